@@ -1,0 +1,134 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vorn {
+
+// Capacities of the design. Every table below is sized by them and numbered from 1:
+// slot 0 of each array exists but is never used, so variable v, cell c and case i
+// sit at index v, c and i as the user counts them.
+inline constexpr int kMaxFactors = 3;
+inline constexpr int kMaxVars = 36;
+inline constexpr std::array<int, 4> kMaxLevels{0, 8, 4, 2};  // by factor, 1-based
+inline constexpr int kMaxCells = 64;                         // 8 x 4 x 2
+inline constexpr int kCellTableRows = kMaxCells + 1;         // 65, heading row counted
+inline constexpr int kTableColumns = 40;                     // 3 levels + size + 36 means
+inline constexpr int kMaxCases = 3000;
+
+// The stored form of an absent minimum or maximum score.
+inline constexpr double NoLimit = -5.1615;
+
+// The limit test: a stored limit x is absent when -5.162 < x < -5.161 with both
+// bounds held in extended precision. The double nearest -5.162 lies just above the
+// extended -5.162, so in doubles this reads -5.162 <= x < -5.161.
+[[nodiscard]] bool IsNoLimit(double x);
+
+using Int32 = std::int32_t;
+
+// Square tables of reals indexed [1..N][1..N].
+template <int N>
+using SquareTable = std::array<std::array<double, N + 1>, N + 1>;
+
+// A rows x columns table of reals indexed (row, column) from 1, kept on the heap
+// because the two case tables are about a megabyte each. Allocated once, when the
+// design record is made; never resized.
+class CaseTable {
+public:
+    CaseTable(int rows, int columns)
+        : columns_(columns + 1), cells_(static_cast<std::size_t>(rows + 1) * (columns + 1), 0.0) {}
+
+    double& operator()(int row, int column) { return cells_[Index(row, column)]; }
+    double operator()(int row, int column) const { return cells_[Index(row, column)]; }
+
+private:
+    [[nodiscard]] std::size_t Index(int row, int column) const {
+        return static_cast<std::size_t>(row) * columns_ + column;
+    }
+    int columns_;
+    std::vector<double> cells_;
+};
+
+// Per-variable parameters, entry v for variable v.
+struct VarParamsTable {
+    std::array<double, kMaxVars + 1> PopMean{};
+    std::array<double, kMaxVars + 1> PopSD{};
+    std::array<double, kMaxVars + 1> Reliability{};
+    std::array<Int32, kMaxVars + 1> Decimals{};
+    std::array<double, kMaxVars + 1> MinScore{};
+    std::array<double, kMaxVars + 1> MaxScore{};
+};
+
+// Module state of the reproducible random source, shared by every state word.
+struct RandomModuleState {
+    Int32 SecondState = 0;
+    Int32 ShuffleOutput = 0;
+    std::array<Int32, 33> ShuffleTable{};  // entries 1..32
+    Int32 SpareReady = 0;
+    double SpareNormal = 0.0;
+};
+
+// The one design record of the program: the numbers that the generator and the
+// writers read, the editors' flags, the run's strings and the working storage.
+// The texts that the user typed live beside it, behind DesignTexts.
+struct DesignState {
+    DesignState();
+
+    // Design size and derived counts.
+    Int32 NumFactors = 0;
+    Int32 NumVars = 0;
+    std::array<Int32, kMaxFactors + 1> Levels{};  // 1..3
+    Int32 TotalRows = 0;                          // NumCells + 1
+    Int32 TotalColumns = 0;                       // NumFactors + NumVars + 1
+    Int32 FirstScoreColumn = 0;                   // NumFactors + 1
+    Int32 TotalCases = 0;
+
+    VarParamsTable VarParams;
+
+    SquareTable<kMaxVars> CorrMatrix{};
+    SquareTable<kMaxVars> GenCorrMatrix{};
+
+    // Row c is cell c; column k holds what column k - 1 of the cell editor's grid shows.
+    std::array<std::array<double, kTableColumns + 1>, kCellTableRows + 1> CellTable{};
+    std::array<Int32, kCellTableRows + 1> CellN{};
+    Int32 CellSizePreset = 0;
+
+    // Seed and run strings.
+    Int32 Seed = 0;
+    Int32 GeneratorState = 0;
+    std::string Title;
+    std::string DataFileName = "VORN.TXT";
+    std::string InfoFileName = "VORN_INFO.TXT";
+    std::string SetupFileName = "VORN_SETUP.TXT";
+    std::string ProductLine;
+    std::string NoticeLine;
+    std::string ContactLine;
+    std::string SaveFileName;
+    std::string OpenFileName;
+    Int32 CorrFillSeed = 0;
+    Int32 CorrFillState = 0;
+
+    // Editor flags shared between the main window and the editors.
+    bool VarParamsAccepted = false;
+    bool CorrAccepted = false;
+    bool InputInvalid = false;
+    std::string InputMessage;
+
+    // Run outputs and working storage.
+    CaseTable GeneratedData;
+    CaseTable Deviates;
+    Int32 LastScoreColumn = 0;
+    std::array<double, kMaxVars + 1> ObservedSD{};
+    std::array<double, kMaxVars + 1> TrueSD{};
+    std::array<double, kMaxVars + 1> ErrorSD{};
+    std::array<double, kMaxVars * kMaxVars + 1> PackedCorr{};  // 666 used
+    SquareTable<kMaxVars> LowerFactor{};
+    RandomModuleState Random;
+
+    // NumCells is not stored: it is TotalRows - 1.
+    [[nodiscard]] Int32 NumCells() const { return TotalRows - 1; }
+};
+
+}  // namespace vorn

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace vorn {
+
+// A text that should hold a number does not. what() is the exact text the user sees,
+// e.g. "'abc' is not a valid floating point value".
+class ConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A file could not be created, opened, written or read. what() names the file and
+// the system's reason.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The message of a text that is no floating point number, quoting the text.
+[[nodiscard]] std::string InvalidFloatMessage(const std::string& text);
+
+}  // namespace vorn

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "design_state.h"
+
+namespace vorn {
+
+// --- Reading ---------------------------------------------------------------------
+
+// A real in the user's locale: optional blanks, an optional sign, digits with at most
+// one decimal separator `separator`, an optional exponent (E or e, optional sign,
+// digits), optional blanks. No grouping, no words such as INF or NAN. A value out of
+// the double range is not a number. Empty text is not a number.
+[[nodiscard]] std::optional<double> ParseReal(std::string_view text, char separator);
+
+// The same, throwing ConversionError("'text' is not a valid floating point value").
+[[nodiscard]] double ParseRealOrThrow(std::string_view text, char separator);
+
+// A decimal integer: optional blanks, an optional sign, decimal digits, optional
+// blanks; it must fit in 32 bits.
+[[nodiscard]] std::optional<Int32> ParseInteger(std::string_view text);
+
+// --- Writing in the user's locale --------------------------------------------------
+
+// General number text: the shortest form with at most 15 significant digits, no
+// trailing zeros, no separator for a whole number; exponent form (1E-5, 2.5E20) for
+// magnitudes below 0.0001 or from 1E15 up.
+[[nodiscard]] std::string GeneralNumberText(double x, char separator);
+
+// Four-decimal text of the correlation fills: rounded half away from zero to four
+// decimals, always four digits after the separator ("0,5000" with a comma).
+[[nodiscard]] std::string FourDecimalText(double x, char separator);
+
+// Fixed text of the random cell means: rounded to `decimals` (0..18) decimals and to at
+// most 9 significant digits, further digits written as 0; from 1E9 up in magnitude the
+// general form with 9 significant digits.
+[[nodiscard]] std::string RandomMeanText(double x, int decimals, char separator);
+
+// --- Writing in the files ----------------------------------------------------------
+
+// The file number form: fixed notation with exactly `decimals` digits after a point
+// (none and no point when 0), a leading "-" for every negative value (also -0.00),
+// rounding half away from zero on the value's decimal expansion taken to 18
+// significant digits; decimals beyond the 18th significant digit are zeros. Very large
+// magnitudes are written in full, digits beyond the 18th significant one as zeros.
+[[nodiscard]] std::string FileNumber(double x, int decimals);
+
+// FileNumber right-aligned in `width` characters; longer text is not cut.
+[[nodiscard]] std::string FileField(double x, int width, int decimals);
+
+// An integer right-aligned in `width` characters; longer text is not cut.
+[[nodiscard]] std::string IntField(long long n, int width);
+
+}  // namespace vorn

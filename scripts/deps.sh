@@ -1,0 +1,21 @@
+# Installs the Debian packages the build needs that are not installed yet.
+# Sourced by ./test and ./run; runs without standard input, as CI does.
+vorn_install_deps() {
+    local packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+                    qt6-base-dev libgl-dev libcli11-dev)
+    if [[ "${VORN_FUZZ:-0}" == 1 ]]; then
+        packages+=(clang libclang-rt-14-dev)
+    fi
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+    done
+    if ((${#missing[@]})); then
+        echo "Installing: ${missing[*]}"
+        local sudo=()
+        [[ $(id -u) -ne 0 ]] && sudo=(sudo -n)
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q < /dev/null
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+            "${missing[@]}" < /dev/null
+    fi
+}
