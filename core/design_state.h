@@ -94,6 +94,11 @@ struct DesignState {
     std::array<std::array<double, kTableColumns + 1>, kCellTableRows + 1> CellTable{};
     std::array<Int32, kCellTableRows + 1> CellN{};
     Int32 CellSizePreset = 0;
+    // The TotalRows for which the cell editor last stored CellN and TotalCases (its OK,
+    // Cancel and size commands); 0 before it ever did. When it differs from TotalRows
+    // (new levels, or TotalRows read from a setup file) the cell sizes belong to another
+    // layout and must be accepted again before a run relies on them.
+    Int32 CellSizesRows = 0;
 
     // Seed and run strings.
     Int32 Seed = 0;
