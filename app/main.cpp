@@ -1,0 +1,19 @@
+#include <QApplication>
+
+#include "design_state.h"
+#include "dialogs.h"
+#include "vorn_windows.h"
+
+int main(int argc, char* argv[]) {
+    // The design record comes first, before the toolkit and any window, with its
+    // initial values and default file names.
+    vorn::DesignState design;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VORN"));
+
+    QtUiDialogs dialogs;
+    VornWindows windows(design, dialogs);
+    windows.showMainWindow();
+    return QApplication::exec();
+}

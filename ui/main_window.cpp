@@ -1,0 +1,576 @@
+#include "main_window.h"
+
+#include <exception>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include "about_box.h"
+#include "cell_setup_editor.h"
+#include "cell_setup_logic.h"
+#include "corr_editor.h"
+#include "corr_logic.h"
+#include "dialogs.h"
+#include "run.h"
+#include "run_box.h"
+#include "string_grid.h"
+#include "var_info_editor.h"
+#include "var_info_logic.h"
+#include "window_look.h"
+#include "wizard_logic.h"
+
+namespace {
+
+constexpr int kClientWidth = 778;
+constexpr int kClientHeight = 487;
+constexpr int kStepWidth = 381;
+constexpr int kStepHeight = 205;
+constexpr int kOkWidth = 75;
+constexpr int kVarInfoColumnWidth = 75;
+constexpr int kCorrColumnWidth = 60;
+constexpr int kCellLevelColumnWidth = 60;
+
+QStringList toQStringList(const std::vector<std::string>& lines) {
+    QStringList list;
+    for (const std::string& line : lines)
+        list.append(QString::fromStdString(line));
+    return list;
+}
+
+// The group box styles: coloured body, bold purple caption (greyed while disabled).
+QString stepBoxStyle(const QString& name, const QColor& color) {
+    return QStringLiteral(
+               "QGroupBox#%1 { background-color: %2; border: 1px solid #808080;"
+               " margin-top: 9px; padding-top: 4px; font-weight: bold; }"
+               "QGroupBox#%1::title { subcontrol-origin: margin; left: 8px; padding: 0 2px;"
+               " color: #800080; }"
+               "QGroupBox#%1::title:disabled { color: #808080; }")
+        .arg(name, color.name());
+}
+
+QString plainBoxStyle(const QString& name, const QColor& color) {
+    return QStringLiteral("QGroupBox#%1 { background-color: %2; border: 1px solid #808080; }")
+        .arg(name, color.name());
+}
+
+template <typename T>
+T* named(T* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QLabel* wrappedLabel(const QString& text, QWidget* parent, const char* name) {
+    auto* label = named(new QLabel(text, parent), name);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* okButton(QWidget* parent, const char* name) {
+    auto* button = named(new QPushButton(QObject::tr("OK"), parent), name);
+    button->setFixedWidth(kOkWidth);
+    return button;
+}
+
+// The prompt at the bottom left and the OK button at the bottom right of a step.
+QHBoxLayout* promptRow(QLabel* prompt, QPushButton* ok) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(prompt, 1);
+    row->addWidget(ok, 0, Qt::AlignBottom);
+    return row;
+}
+
+void setEnabledAll(std::initializer_list<QWidget*> widgets, bool enabled) {
+    for (QWidget* widget : widgets)
+        widget->setEnabled(enabled);
+}
+
+void keepPlaceWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+// The run's message and error boxes, through the window's dialogs.
+class WindowRunHost final : public vorn::RunHost {
+public:
+    WindowRunHost(UiDialogs& dialogs, QWidget* parent) : m_dialogs(dialogs), m_parent(parent) {}
+    void ShowRunMessage(const std::string& text) override {
+        m_dialogs.message(m_parent, QString::fromStdString(text));
+    }
+    void ShowError(const std::string& text) override {
+        m_dialogs.error(m_parent, QString::fromStdString(text));
+    }
+
+private:
+    UiDialogs& m_dialogs;
+    QWidget* m_parent;
+};
+
+}  // namespace
+
+TForm1::TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), m_design(design), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(tr("Ostrelyn (Univariate too!) v.18.9.8"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+
+    createMenus();
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(kClientWidth, kClientHeight);
+    look::setBackground(client, look::kSilver);
+    setCentralWidget(client);
+    createTitleStrip(client);
+    createStepBoxes(client);
+    connectHandlers();
+
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+}
+
+void TForm1::setWindows(const Windows& windows) {
+    m_windows = windows;
+}
+
+std::array<QLineEdit*, 7> TForm1::designBoxes() const {
+    return {txtTitle, txt_fac, txt_var, txt_l1, txt_l2, txt_l3, txtseed};
+}
+
+void TForm1::createMenus() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    File1 = named(bar->addMenu(tr("&File")), "File1");
+    OpenVORNFile1 = named(File1->addAction(tr("Open VORN File")), "OpenVORNFile1");
+    SaveVORNFile1 = named(File1->addAction(tr("Save VORN File")), "SaveVORNFile1");
+    SaveVORNFile1->setEnabled(false);
+    named(File1->addSeparator(), "N2");
+    Exit1 = named(File1->addAction(tr("E&xit")), "Exit1");
+    // While an edit box has the focus it takes Ctrl+X as Cut first (QLineEdit claims
+    // the key through its shortcut override), so typing never ends the program.
+    Exit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    Reset1 = named(bar->addAction(tr("Rese&t")), "Reset1");
+    Reset1->setShortcut(QKeySequence(Qt::Key_F2));
+
+    Help1 = named(bar->addMenu(tr("&Help")), "Help1");
+    About1 = named(Help1->addAction(tr("About")), "About1");
+}
+
+void TForm1::createTitleStrip(QWidget* client) {
+    GroupBox1 = named(new QGroupBox(client), "GroupBox1");
+    GroupBox1->setGeometry(4, 2, kClientWidth - 8, 67);
+    GroupBox1->setStyleSheet(plainBoxStyle(QStringLiteral("GroupBox1"), look::kCream));
+
+    Label6 = wrappedLabel(tr("You can give the INFORMATION FILE a title so you can remember why "
+                             "you generated the data:"),
+                          GroupBox1, "Label6");
+    txtTitle = named(new QLineEdit(GroupBox1), "txtTitle");
+
+    auto* layout = new QVBoxLayout(GroupBox1);
+    layout->setContentsMargins(8, 4, 8, 6);
+    layout->setSpacing(3);
+    layout->addWidget(Label6);
+    layout->addWidget(txtTitle);
+}
+
+void TForm1::createStepBoxes(QWidget* client) {
+    const int left = 4;
+    const int right = left + kStepWidth + 8;
+    const int top = 73;
+    const int bottom = top + kStepHeight + 4;
+
+    box_step1 = named(new QGroupBox(tr(" STEP 1:  DESIGN INFORMATION "), client), "box_step1");
+    box_step1->setGeometry(left, top, kStepWidth, kStepHeight);
+    box_step1->setStyleSheet(stepBoxStyle(QStringLiteral("box_step1"), look::kPaleGreen));
+
+    box_step2 = named(new QGroupBox(tr(" STEP 2:  VARIABLE SETTINGS "), client), "box_step2");
+    box_step2->setGeometry(left, bottom, kStepWidth, kStepHeight);
+    box_step2->setStyleSheet(stepBoxStyle(QStringLiteral("box_step2"), look::kAqua));
+
+    box_step3 =
+        named(new QGroupBox(tr(" STEP 3:  FACTOR/GROUP CELL SETTINGS "), client), "box_step3");
+    box_step3->setGeometry(right, top, kStepWidth, kStepHeight);
+    box_step3->setStyleSheet(stepBoxStyle(QStringLiteral("box_step3"), look::kSkyBlue));
+
+    box_step4 =
+        named(new QGroupBox(tr(" STEP 4:  GENERATE DATA and SAVE FILES "), client), "box_step4");
+    box_step4->setGeometry(right, bottom, kStepWidth, kStepHeight);
+    box_step4->setStyleSheet(stepBoxStyle(QStringLiteral("box_step4"), look::kCream));
+
+    createStep1();
+    createStep2();
+    createStep3();
+    createStep4();
+
+    setEnabledAll({box_step2, btnVarInfo, btnCorrs, lbl_step2, ok_step2, box_step3, btnCellMeans,
+                   lbl_step3, ok_step3, box_step4, btn_random, btnSaveData, lbl_step4, ok_step4},
+                  false);
+    hideLevelRows();
+}
+
+void TForm1::createStep1() {
+    Label3 = named(new QLabel(tr("Number of Factors (1-3)"), box_step1), "Label3");
+    txt_fac = named(new QLineEdit(box_step1), "txt_fac");
+    Label1 = named(new QLabel(tr("Number of Variables (1-36)"), box_step1), "Label1");
+    txt_var = named(new QLineEdit(box_step1), "txt_var");
+    txt_fac->setFixedWidth(60);
+    txt_var->setFixedWidth(60);
+    Label12 = wrappedLabel(tr("FOR UNIVARIATE DATA, set Number of Variables to 1."), box_step1,
+                           "Label12");
+    Label14 = wrappedLabel(tr("FOR UNIVARIATE REGRESSION DATA, set Number of Factors to 1 and set "
+                              "Number of Variables to (Predictors+1). Also, in Step 3, set Number "
+                              "of Levels for Factor 1 to 1."),
+                           box_step1, "Label14");
+    lbl_step1 = wrappedLabel(
+        tr("Move to Step 2 (Variable Settings) by Clicking OK ----------------------------------->"),
+        box_step1, "lbl_step1");
+    ok_step1 = okButton(box_step1, "ok_step1");
+
+    auto* counts = new QGridLayout;
+    counts->setVerticalSpacing(3);
+    counts->addWidget(Label3, 0, 0);
+    counts->addWidget(txt_fac, 0, 1);
+    counts->addWidget(Label1, 1, 0);
+    counts->addWidget(txt_var, 1, 1);
+    counts->setColumnStretch(2, 1);
+
+    auto* layout = new QVBoxLayout(box_step1);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(3);
+    layout->addLayout(counts);
+    layout->addWidget(Label12);
+    layout->addWidget(Label14);
+    layout->addStretch(1);
+    layout->addLayout(promptRow(lbl_step1, ok_step1));
+}
+
+void TForm1::createStep2() {
+    Label4 = wrappedLabel(tr("You may set VARIABLE PARAMETERS and CORRELATIONS to match your "
+                             "particular data generation needs. Otherwise, everything will be "
+                             "set to defaults."),
+                          box_step2, "Label4");
+    btnVarInfo = named(new QPushButton(tr("Change Variable Parameters"), box_step2), "btnVarInfo");
+    btnCorrs = named(new QPushButton(tr("Change Correlations"), box_step2), "btnCorrs");
+    btnVarInfo->setMinimumWidth(220);
+    btnCorrs->setMinimumWidth(220);
+    lbl_step2 = wrappedLabel(tr("Move to Step 3 (Factor/Group Settings) by Clicking OK "
+                                "------------------------------->"),
+                             box_step2, "lbl_step2");
+    ok_step2 = okButton(box_step2, "ok_step2");
+
+    auto* layout = new QVBoxLayout(box_step2);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(4);
+    layout->addWidget(Label4);
+    layout->addWidget(btnVarInfo, 0, Qt::AlignHCenter);
+    layout->addWidget(btnCorrs, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    layout->addLayout(promptRow(lbl_step2, ok_step2));
+}
+
+void TForm1::createStep3() {
+    Label2 = wrappedLabel(tr("You may set cell values (otherwise everything will be default)."),
+                          box_step3, "Label2");
+    lbl_l1 = named(new QLabel(tr("Number of Levels for Factor 1 (1-8):"), box_step3), "lbl_l1");
+    txt_l1 = named(new QLineEdit(box_step3), "txt_l1");
+    lbl_l2 = named(new QLabel(tr("Number of Levels for Factor 2 (1-4):"), box_step3), "lbl_l2");
+    txt_l2 = named(new QLineEdit(box_step3), "txt_l2");
+    lbl_l3 = named(new QLabel(tr("Number of Levels for Factor 3 (1-2):"), box_step3), "lbl_l3");
+    txt_l3 = named(new QLineEdit(box_step3), "txt_l3");
+    btnCellMeans = named(new QPushButton(tr("Setup Cell Settings and Sample Sizes"), box_step3),
+                         "btnCellMeans");
+    lbl_step3 = wrappedLabel(
+        tr("Move to Step 4 (Generating Data) by Clicking OK ----------------------------------->"),
+        box_step3, "lbl_step3");
+    ok_step3 = okButton(box_step3, "ok_step3");
+
+    auto* levels = new QGridLayout;
+    levels->setVerticalSpacing(2);
+    const QColor colors[] = {look::kMaroon, look::kNavy, look::kPurple};
+    QLabel* labels[] = {lbl_l1, lbl_l2, lbl_l3};
+    QLineEdit* boxes[] = {txt_l1, txt_l2, txt_l3};
+    for (int i = 0; i < 3; ++i) {
+        look::setBold(labels[i], true);
+        look::setTextColor(labels[i], colors[i]);
+        look::setTextColor(boxes[i], colors[i]);
+        boxes[i]->setFixedWidth(50);
+        keepPlaceWhenHidden(labels[i]);
+        keepPlaceWhenHidden(boxes[i]);
+        levels->addWidget(labels[i], i, 0);
+        levels->addWidget(boxes[i], i, 1);
+    }
+    levels->setColumnStretch(2, 1);
+
+    auto* layout = new QVBoxLayout(box_step3);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(3);
+    layout->addWidget(Label2);
+    layout->addLayout(levels);
+    layout->addWidget(btnCellMeans, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    layout->addLayout(promptRow(lbl_step3, ok_step3));
+}
+
+void TForm1::createStep4() {
+    GroupBox3 = named(new QGroupBox(box_step4), "GroupBox3");
+    GroupBox3->setStyleSheet(plainBoxStyle(QStringLiteral("GroupBox3"), look::kCream));
+    Label8 = wrappedLabel(tr("Set an Integer Seed (the starting place) for the Generator:"),
+                          GroupBox3, "Label8");
+    txtseed = named(new QLineEdit(GroupBox3), "txtseed");
+    txtseed->setFixedWidth(110);
+    btn_random = named(new QPushButton(tr("Set Randomly"), GroupBox3), "btn_random");
+
+    auto* seedRow = new QHBoxLayout;
+    seedRow->addWidget(txtseed);
+    seedRow->addWidget(btn_random);
+    seedRow->addStretch(1);
+    auto* seedLayout = new QVBoxLayout(GroupBox3);
+    seedLayout->setContentsMargins(6, 4, 6, 4);
+    seedLayout->setSpacing(3);
+    seedLayout->addWidget(Label8);
+    seedLayout->addLayout(seedRow);
+
+    Label5 = wrappedLabel(tr("Default name for Files is VORNDATA.TXT"), box_step4, "Label5");
+    btnSaveData = named(new QPushButton(tr("Change File Name"), box_step4), "btnSaveData");
+    lbl_step4 = wrappedLabel(
+        tr("Generate Data and Save Files by Clicking OK ----------------------------------->"),
+        box_step4, "lbl_step4");
+    ok_step4 = okButton(box_step4, "ok_step4");
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(Label5, 1);
+    fileRow->addWidget(btnSaveData);
+
+    auto* layout = new QVBoxLayout(box_step4);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(4);
+    layout->addWidget(GroupBox3);
+    layout->addLayout(fileRow);
+    layout->addStretch(1);
+    layout->addLayout(promptRow(lbl_step4, ok_step4));
+}
+
+void TForm1::connectHandlers() {
+    connect(ok_step1, &QPushButton::clicked, this, &TForm1::ok_step1Click);
+    connect(txt_fac, &QLineEdit::textChanged, this, &TForm1::txt_facChange);
+    connect(txt_var, &QLineEdit::textChanged, this, &TForm1::txt_varChange);
+    connect(btnVarInfo, &QPushButton::clicked, this, &TForm1::btnVarInfoClick);
+    connect(btnCorrs, &QPushButton::clicked, this, &TForm1::btnCorrsClick);
+    connect(ok_step2, &QPushButton::clicked, this, &TForm1::ok_step2Click);
+    connect(txt_l1, &QLineEdit::textChanged, this, &TForm1::txt_l1Change);
+    connect(txt_l2, &QLineEdit::textChanged, this, &TForm1::txt_l2Change);
+    connect(txt_l3, &QLineEdit::textChanged, this, &TForm1::txt_l3Change);
+    connect(btnCellMeans, &QPushButton::clicked, this, &TForm1::btnCellMeansClick);
+    connect(ok_step3, &QPushButton::clicked, this, &TForm1::ok_step3Click);
+    connect(txtseed, &QLineEdit::textChanged, this, &TForm1::txtseedChange);
+    connect(btn_random, &QPushButton::clicked, this, &TForm1::btn_randomClick);
+    connect(btnSaveData, &QPushButton::clicked, this, &TForm1::btnSaveDataClick);
+    connect(ok_step4, &QPushButton::clicked, this, &TForm1::btnGenerateClick);
+    connect(OpenVORNFile1, &QAction::triggered, this, &TForm1::OpenVORNFile1Click);
+    connect(SaveVORNFile1, &QAction::triggered, this, &TForm1::SaveVORNFile1Click);
+    connect(Reset1, &QAction::triggered, this, &TForm1::Reset1Click);
+    connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
+    connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+}
+
+// --- Step 1 ----------------------------------------------------------------------
+
+void TForm1::ok_step1Click() {
+    guarded([this] {
+        const vorn::Step1Result result = vorn::ApplyStep1(m_design, *m_windows.texts);
+        if (!result.Passed()) {
+            m_dialogs.message(this, QString::fromStdString(result.message));
+            (result.failed == vorn::Step1Field::Factors ? txt_fac : txt_var)->setFocus();
+            return;
+        }
+        box_step2->setEnabled(true);
+        btnVarInfo->setEnabled(true);
+        btnCorrs->setEnabled(result.corrs_enabled);
+    });
+}
+
+void TForm1::txt_facChange() {
+    countsChanged();
+}
+
+void TForm1::txt_varChange() {
+    countsChanged();
+}
+
+void TForm1::countsChanged() {
+    setEnabledAll({box_step2, ok_step2, lbl_step2, box_step3, ok_step3, lbl_step3, box_step4,
+                   ok_step4, lbl_step4, btnVarInfo, btnCorrs, btnCellMeans, btn_random,
+                   btnSaveData},
+                  false);
+    hideLevelRows();
+}
+
+// --- Step 2 ----------------------------------------------------------------------
+
+void TForm1::backToStep2() {
+    setEnabledAll({box_step3, ok_step3, lbl_step3, box_step4, ok_step4, lbl_step4, btnCellMeans,
+                   btn_random, btnSaveData},
+                  false);
+    hideLevelRows();
+}
+
+void TForm1::btnVarInfoClick() {
+    backToStep2();
+    guarded([this] {
+        m_windows.varInfo->StringGrid1->setAllColumnWidths(kVarInfoColumnWidth);
+        vorn::PrepareVarInfoGrid(m_design, *m_windows.texts);
+        do {
+            m_windows.varInfo->exec();
+        } while (m_design.InputInvalid);
+    });
+}
+
+void TForm1::btnCorrsClick() {
+    backToStep2();
+    guarded([this] {
+        m_windows.correlations->StringGrid1->setAllColumnWidths(kCorrColumnWidth);
+        vorn::PrepareCorrGrid(m_design, *m_windows.texts);
+        do {
+            m_windows.correlations->exec();
+        } while (m_design.InputInvalid);
+    });
+}
+
+void TForm1::ok_step2Click() {
+    box_step3->setEnabled(true);
+    btnCellMeans->setEnabled(true);
+    for (int factor = 1; factor <= 3; ++factor)
+        if (m_design.NumFactors >= factor)
+            setLevelRowVisible(factor, true);
+    txt_l1->setFocus();
+}
+
+// --- Step 3 ----------------------------------------------------------------------
+
+void TForm1::txt_l1Change() {
+    setEnabledAll({box_step4, ok_step4, lbl_step4, btn_random, btnSaveData}, false);
+}
+
+void TForm1::txt_l2Change() {
+    txt_l1Change();
+}
+
+void TForm1::txt_l3Change() {
+    txt_l1Change();
+}
+
+void TForm1::btnCellMeansClick() {
+    guarded([this] {
+        const vorn::CellSetupOpenResult opening = vorn::CellSetupOpen(m_design, *m_windows.texts);
+        if (!opening.info_lines.empty()) {
+            m_windows.runBox->showLines(toQStringList(opening.info_lines));
+            return;
+        }
+        if (!opening.level_message.empty()) {
+            m_dialogs.message(this, QString::fromStdString(opening.level_message));
+            designBoxes()[static_cast<std::size_t>(opening.focus)]->setFocus();
+            return;
+        }
+        if (!opening.open)
+            return;
+
+        StringGrid* grid = m_windows.cellSetup->StringGrid1;
+        grid->setFixedCounts(m_design.NumFactors, 1);
+        for (int column = 0; column <= m_design.NumFactors; ++column)
+            grid->setColumnWidth(column, kCellLevelColumnWidth);
+        do {
+            m_windows.cellSetup->exec();
+        } while (vorn::CellSetupShowAgain(m_design));
+        box_step4->setEnabled(true);
+    });
+}
+
+void TForm1::ok_step3Click() {
+    setEnabledAll({box_step4, btn_random, btnSaveData, ok_step4}, true);
+    SaveVORNFile1->setEnabled(true);
+}
+
+// --- Step 4 ----------------------------------------------------------------------
+
+void TForm1::txtseedChange() {}
+
+void TForm1::btn_randomClick() {
+    guarded([this] { vorn::SetSeedRandomly(m_design, *m_windows.texts); });
+}
+
+void TForm1::btnSaveDataClick() {
+    guarded([this] {
+        const QString path = m_dialogs.saveFileName(this, tr("Text files (*.TXT)"),
+                                                    QStringLiteral("VORN"), QStringLiteral("TXT"));
+        if (path.isEmpty())
+            return;
+        vorn::SetDataFileName(m_design, path.toStdString());
+    });
+}
+
+void TForm1::btnGenerateClick() {
+    guarded([this] {
+        WindowRunHost host(m_dialogs, this);
+        vorn::RunGeneration(m_design, *m_windows.texts, m_windows.about->captions(), host);
+    });
+}
+
+// --- Menu ------------------------------------------------------------------------
+
+void TForm1::OpenVORNFile1Click() {}
+
+void TForm1::SaveVORNFile1Click() {}
+
+void TForm1::Reset1Click() {
+    SaveVORNFile1->setEnabled(false);
+    guarded([this] { vorn::ResetDesign(m_design, *m_windows.texts); });
+    ok_step1->setEnabled(true);
+    setEnabledAll({box_step2, ok_step2, box_step3, ok_step3, box_step4, ok_step4, btnVarInfo,
+                   btnCorrs, btnCellMeans},
+                  false);
+}
+
+void TForm1::Exit1Click() {
+    close();
+}
+
+void TForm1::About1Click() {
+    m_windows.about->exec();
+}
+
+// --- Helpers ---------------------------------------------------------------------
+
+void TForm1::hideLevelRows() {
+    for (int factor = 1; factor <= 3; ++factor)
+        setLevelRowVisible(factor, false);
+}
+
+void TForm1::setLevelRowVisible(int factor, bool visible) {
+    QLabel* const labels[] = {lbl_l1, lbl_l2, lbl_l3};
+    QLineEdit* const boxes[] = {txt_l1, txt_l2, txt_l3};
+    labels[factor - 1]->setVisible(visible);
+    boxes[factor - 1]->setVisible(visible);
+}
+
+void TForm1::guarded(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        m_dialogs.error(this, QString::fromStdString(error.what()));
+    }
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <array>
+#include <functional>
+
+#include <QMainWindow>
+
+#include "design_state.h"
+#include "design_texts.h"
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QWidget;
+class TAboutVORN;
+class TformCellSetup;
+class TformCorrelations;
+class TformVarInfo;
+class TRunBox;
+class UiDialogs;
+
+// The main window "Form1": the four-step wizard. Its enabled and visible states, with
+// DesignState, are the whole state of the wizard; the handlers below are its events.
+class TForm1 final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent = nullptr);
+
+    // The other windows and the texts over all of them; set once at start-up, before
+    // the first event.
+    struct Windows {
+        TformCellSetup* cellSetup = nullptr;
+        TAboutVORN* about = nullptr;
+        TformCorrelations* correlations = nullptr;
+        TformVarInfo* varInfo = nullptr;
+        TRunBox* runBox = nullptr;
+        vorn::DesignTexts* texts = nullptr;
+    };
+    void setWindows(const Windows& windows);
+
+    // The boxes that hold design texts, in the order of vorn::Box.
+    [[nodiscard]] std::array<QLineEdit*, 7> designBoxes() const;
+
+    QMenu* File1 = nullptr;
+    QAction* OpenVORNFile1 = nullptr;
+    QAction* SaveVORNFile1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* Reset1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* About1 = nullptr;
+
+    QGroupBox* GroupBox1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* txtTitle = nullptr;
+
+    QGroupBox* box_step1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLineEdit* txt_fac = nullptr;
+    QLabel* Label1 = nullptr;
+    QLineEdit* txt_var = nullptr;
+    QLabel* Label12 = nullptr;
+    QLabel* Label14 = nullptr;
+    QLabel* lbl_step1 = nullptr;
+    QPushButton* ok_step1 = nullptr;
+
+    QGroupBox* box_step2 = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* btnVarInfo = nullptr;
+    QPushButton* btnCorrs = nullptr;
+    QLabel* lbl_step2 = nullptr;
+    QPushButton* ok_step2 = nullptr;
+
+    QGroupBox* box_step3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lbl_l1 = nullptr;
+    QLineEdit* txt_l1 = nullptr;
+    QLabel* lbl_l2 = nullptr;
+    QLineEdit* txt_l2 = nullptr;
+    QLabel* lbl_l3 = nullptr;
+    QLineEdit* txt_l3 = nullptr;
+    QPushButton* btnCellMeans = nullptr;
+    QLabel* lbl_step3 = nullptr;
+    QPushButton* ok_step3 = nullptr;
+
+    QGroupBox* box_step4 = nullptr;
+    QGroupBox* GroupBox3 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* txtseed = nullptr;
+    QPushButton* btn_random = nullptr;
+    QLabel* Label5 = nullptr;
+    QPushButton* btnSaveData = nullptr;
+    QLabel* lbl_step4 = nullptr;
+    QPushButton* ok_step4 = nullptr;
+
+public slots:
+    void ok_step1Click();
+    void txt_facChange();
+    void txt_varChange();
+    void btnVarInfoClick();
+    void btnCorrsClick();
+    void ok_step2Click();
+    void txt_l1Change();
+    void txt_l2Change();
+    void txt_l3Change();
+    void btnCellMeansClick();
+    void ok_step3Click();
+    void txtseedChange();
+    void btn_randomClick();
+    void btnSaveDataClick();
+    void btnGenerateClick();
+    void OpenVORNFile1Click();
+    void SaveVORNFile1Click();
+    void Reset1Click();
+    void Exit1Click();
+    void About1Click();
+
+private:
+    void createMenus();
+    void createTitleStrip(QWidget* client);
+    void createStepBoxes(QWidget* client);
+    void createStep1();
+    void createStep2();
+    void createStep3();
+    void createStep4();
+    void connectHandlers();
+
+    // What a change of the design's size and the opening of step 2's editors undo.
+    void countsChanged();
+    void backToStep2();
+    void hideLevelRows();
+    void setLevelRowVisible(int factor, bool visible);
+
+    // Runs a handler's core work; an exception leaving the core ends the action with
+    // the error box, and the program goes on.
+    void guarded(const std::function<void()>& action);
+
+    vorn::DesignState& m_design;
+    UiDialogs& m_dialogs;
+    Windows m_windows;
+};

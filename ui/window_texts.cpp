@@ -1,0 +1,49 @@
+#include "window_texts.h"
+
+#include <QLineEdit>
+#include <QLocale>
+
+#include "string_grid.h"
+
+WindowTexts::WindowTexts(const std::array<QLineEdit*, 7>& boxes, StringGrid* varInfo,
+                         StringGrid* correlations, StringGrid* cellSetup)
+    : m_boxes(boxes), m_grids{varInfo, correlations, cellSetup} {}
+
+std::string WindowTexts::BoxText(vorn::Box box) const {
+    return m_boxes[static_cast<std::size_t>(box)]->text().toStdString();
+}
+
+void WindowTexts::SetBoxText(vorn::Box box, const std::string& text) {
+    QLineEdit* edit = m_boxes[static_cast<std::size_t>(box)];
+    const QString value = QString::fromStdString(text);
+    if (edit->text() != value)
+        edit->setText(value);
+}
+
+std::string WindowTexts::CellText(vorn::Grid which, int column, int row) const {
+    return grid(which)->cellText(column, row).toStdString();
+}
+
+void WindowTexts::SetCellText(vorn::Grid which, int column, int row, const std::string& text) {
+    grid(which)->setCellText(column, row, QString::fromStdString(text));
+}
+
+void WindowTexts::SetGridSize(vorn::Grid which, int columns, int rows) {
+    grid(which)->setGridSize(columns, rows);
+}
+
+std::pair<int, int> WindowTexts::GridSize(vorn::Grid which) const {
+    const StringGrid* g = grid(which);
+    return {g->columnCount(), g->rowCount()};
+}
+
+char WindowTexts::DecimalSeparator() const {
+    const QString point = QLocale().decimalPoint();
+    if (point.size() == 1 && point.at(0).unicode() < 0x80)
+        return static_cast<char>(point.at(0).unicode());
+    return '.';
+}
+
+StringGrid* WindowTexts::grid(vorn::Grid which) const {
+    return m_grids[static_cast<std::size_t>(which)];
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+
+#include "design_texts.h"
+
+class QLineEdit;
+class StringGrid;
+
+// The design's texts as the windows hold them: the main window's edit boxes and the
+// three editors' grids. Setting a box to a different text fires its text-changed
+// handler, as typing does; setting the text it already shows fires nothing.
+class WindowTexts final : public vorn::DesignTexts {
+public:
+    // Boxes in the order of vorn::Box: title, factors, variables, level 1..3, seed.
+    WindowTexts(const std::array<QLineEdit*, 7>& boxes, StringGrid* varInfo,
+                StringGrid* correlations, StringGrid* cellSetup);
+
+    [[nodiscard]] std::string BoxText(vorn::Box box) const override;
+    void SetBoxText(vorn::Box box, const std::string& text) override;
+    [[nodiscard]] std::string CellText(vorn::Grid grid, int column, int row) const override;
+    void SetCellText(vorn::Grid grid, int column, int row, const std::string& text) override;
+    void SetGridSize(vorn::Grid grid, int columns, int rows) override;
+    [[nodiscard]] std::pair<int, int> GridSize(vorn::Grid grid) const override;
+    // The first character of the user's locale decimal point; '.' when it is not ASCII.
+    [[nodiscard]] char DecimalSeparator() const override;
+
+private:
+    [[nodiscard]] StringGrid* grid(vorn::Grid which) const;
+
+    std::array<QLineEdit*, 7> m_boxes;
+    std::array<StringGrid*, 3> m_grids;
+};
