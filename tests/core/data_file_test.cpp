@@ -1,1 +1,98 @@
+#include "data_file.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "writers_fixture.h"
+
+namespace vorn {
+namespace {
+
+std::string DataFileText(const DesignState& design) {
+    std::ostringstream out;
+    WriteDataFile(out, design);
+    return out.str();
+}
+
+// A design of `factors` factors and `vars` variables with `cases` cases, all scores 0.
+std::unique_ptr<DesignState> PlainDesign(int factors, int vars, int cases) {
+    auto design = std::make_unique<DesignState>();
+    design->NumFactors = factors;
+    design->NumVars = vars;
+    design->FirstScoreColumn = factors + 1;
+    design->TotalColumns = factors + vars + 1;
+    design->TotalCases = cases;
+    for (int i = 1; i <= cases; ++i)
+        for (int f = 1; f <= factors; ++f)
+            design->GeneratedData(i, f) = 1;
+    return design;
+}
+
+TEST(DataFileTest, WorkedExampleIsFourLines) {
+    auto design = testing::WorkedExampleDesign();
+    testing::FillWorkedExampleScores(*design);
+    EXPECT_EQ(DataFileText(*design),
+              "factor1,score1,score2\r\n"
+              "1,40.17,74.6\r\n"
+              "1,41.44,103.4\r\n"
+              "1,52.14,92.4\r\n");
+}
+
+TEST(DataFileTest, NoCasesGivesTheHeaderOnly) {
+    auto design = PlainDesign(2, 3, 0);
+    EXPECT_EQ(DataFileText(*design), "factor1,factor2,score1,score2,score3\r\n");
+}
+
+TEST(DataFileTest, ThreeFactorsAndThirtySixVariables) {
+    auto design = PlainDesign(3, 36, 2);
+    design->GeneratedData(2, 1) = 8;
+    design->GeneratedData(2, 2) = 4;
+    design->GeneratedData(2, 3) = 2;
+    design->GeneratedData(2, 39) = -1.5;
+    design->VarParams.Decimals[36] = 1;
+    std::istringstream lines(DataFileText(*design));
+    std::string header;
+    std::string first;
+    std::string second;
+    std::string rest;
+    std::getline(lines, header);
+    std::getline(lines, first);
+    std::getline(lines, second);
+    EXPECT_FALSE(std::getline(lines, rest));
+    EXPECT_EQ(header.substr(0, 22), "factor1,factor2,factor");
+    EXPECT_EQ(header.substr(header.size() - 16), "score35,score36\r");
+    for (const std::string& line : {header, first, second})
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 38) << line;
+    EXPECT_EQ(second.substr(0, 8), "8,4,2,0,");
+    EXPECT_EQ(second.substr(second.size() - 8), ",0,-1.5\r");
+}
+
+// Each score's decimals come from its own variable; levels never get a point.
+TEST(DataFileTest, ScoresUseTheirVariablesDecimals) {
+    struct Case {
+        double score;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2.5, 0, "3"},          {-2.5, 0, "-3"},         {0.5, 0, "1"},
+        {-0.4, 0, "-0"},        {0.125, 2, "0.13"},      {-0.001, 2, "-0.00"},
+        {1234567.891, 2, "1234567.89"}, {1.005, 2, "1.00"}, {7, 3, "7.000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto design = PlainDesign(1, 2, 1);
+        design->GeneratedData(1, 2) = 5;
+        design->GeneratedData(1, 3) = c.score;
+        design->VarParams.Decimals[1] = 1;
+        design->VarParams.Decimals[2] = c.decimals;
+        EXPECT_EQ(DataFileText(*design), std::string("factor1,score1,score2\r\n1,5.0,") + c.text + "\r\n");
+    }
+}
+
+}  // namespace
+}  // namespace vorn
