@@ -1,1 +1,113 @@
-// Filled in by its own change.
+#include "random_source.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace vorn {
+
+namespace {
+
+// The two components of L'Ecuyer's generator with their Schrage decompositions
+// (q = m div a, r = m mod a).
+constexpr Int32 kM1 = 2147483563;
+constexpr Int32 kA1 = 40014;
+constexpr Int32 kQ1 = 53668;
+constexpr Int32 kR1 = 12211;
+constexpr Int32 kM2 = 2147483399;
+constexpr Int32 kA2 = 40692;
+constexpr Int32 kQ2 = 52774;
+constexpr Int32 kR2 = 3791;
+constexpr Int32 kWrap = kM1 - 1;
+
+constexpr int kTableSize = 32;
+constexpr int kWarmUp = 8;
+
+// The slot divisor is the real 1 + 2147483562/32 = 67108862.3125 = 1073741797/16, so
+// floor(x / 67108862.3125) = floor(16x / 1073741797) exactly in 64-bit integers.
+constexpr std::int64_t kSlotNumerator = 16;
+constexpr std::int64_t kSlotDenominator = 1073741797;
+
+// 1/m1 held in extended precision; the division rounds once to the nearest value.
+const long double kScale = 1.0L / 2147483563.0L;
+// 1 - 1.2e-7, compared in extended precision; the capped result is its nearest double.
+constexpr long double kCeiling = 0.99999988L;
+constexpr double kCeilingResult = 0.99999988;
+
+static_assert(kM1 / kA1 == kQ1 && kM1 % kA1 == kR1);
+static_assert(kM2 / kA2 == kQ2 && kM2 % kA2 == kR2);
+
+// Schrage's step s := a*s mod m without overflow: every product and difference fits
+// in 32 bits for any s in 0..2^31-1.
+constexpr Int32 SchrageStep(Int32 s, Int32 a, Int32 q, Int32 r, Int32 m) {
+    const Int32 k = s / q;
+    s = a * (s - k * q) - k * r;
+    if (s < 0)
+        s += m;
+    return s;
+}
+
+constexpr Int32 FirstStep(Int32 s) { return SchrageStep(s, kA1, kQ1, kR1, kM1); }
+constexpr Int32 SecondStep(Int32 s) { return SchrageStep(s, kA2, kQ2, kR2, kM2); }
+
+}  // namespace
+
+double UniformDeviate(RandomModuleState& module, Int32& state) {
+    if (state <= 0) {
+        // 0 and INT32_MIN (whose negation does not fit) both start from 1.
+        state = (state == 0 || state == std::numeric_limits<Int32>::min()) ? 1 : -state;
+        module.SecondState = state;
+        for (int j = kTableSize + kWarmUp; j >= 1; --j) {
+            state = FirstStep(state);
+            if (j <= kTableSize)
+                module.ShuffleTable[j] = state;
+        }
+        module.ShuffleOutput = module.ShuffleTable[1];
+    }
+
+    state = FirstStep(state);
+    module.SecondState = SecondStep(module.SecondState);
+
+    // ShuffleOutput lies in 0..2147483562 once initialised, which gives slots 1..32;
+    // the clamp only keeps a hand-edited module state inside the table.
+    std::int64_t slot = 1 + kSlotNumerator * module.ShuffleOutput / kSlotDenominator;
+    if (slot < 1 || slot > kTableSize)
+        slot = slot < 1 ? 1 : kTableSize;
+
+    module.ShuffleOutput = module.ShuffleTable[slot] - module.SecondState;
+    module.ShuffleTable[slot] = state;
+    if (module.ShuffleOutput < 1)
+        module.ShuffleOutput += kWrap;
+
+    const long double t = static_cast<long double>(module.ShuffleOutput) * kScale;
+    if (t < kCeiling)
+        return static_cast<double>(t);
+    return kCeilingResult;
+}
+
+double NormalDeviate(RandomModuleState& module, Int32& state) {
+    if (module.SpareReady == 1) {
+        module.SpareReady = 0;
+        return module.SpareNormal;
+    }
+
+    // Marsaglia's polar method: a pair outside the unit disc, or at its centre, is
+    // discarded whole.
+    double x = 0.0;
+    double y = 0.0;
+    double s = 0.0;
+    do {
+        x = static_cast<double>(2.0L * UniformDeviate(module, state) - 1.0L);
+        y = static_cast<double>(2.0L * UniformDeviate(module, state) - 1.0L);
+        s = static_cast<double>(static_cast<long double>(x) * x + static_cast<long double>(y) * y);
+    } while (!(s > 0.0 && s < 1.0));
+
+    const double f = static_cast<double>(std::sqrt(-2.0L * std::log(static_cast<long double>(s)) / s));
+
+    // The deviate of the first uniform waits; the second one's is returned first.
+    module.SpareNormal = static_cast<double>(static_cast<long double>(x) * f);
+    module.SpareReady = 1;
+    return static_cast<double>(static_cast<long double>(y) * f);
+}
+
+}  // namespace vorn
