@@ -211,8 +211,9 @@ std::optional<double> ParseReal(std::string_view text, char separator) {
     std::size_t i = 0;
     bool seen_separator = false;
     bool seen_digit = false;
-    long long leading_position = 0;  // decimal order of the first nonzero digit + 1
     bool seen_nonzero = false;
+    // Significant digits before the separator, or zeros after it before the first
+    // significant digit: enough to tell overflow from underflow below.
     long long whole_digits = 0;
     long long leading_fraction_zeros = 0;
     for (; i < rest.size(); ++i) {
@@ -240,7 +241,8 @@ std::optional<double> ParseReal(std::string_view text, char separator) {
     if (!seen_digit) {
         return std::nullopt;
     }
-    leading_position = whole_digits > 0 ? whole_digits : -leading_fraction_zeros;
+    // The first significant digit stands at 10^(leading_position - 1).
+    const long long leading_position = whole_digits > 0 ? whole_digits : -leading_fraction_zeros;
 
     // Exponent: E or e, an optional sign, at least one digit.
     long long exponent = 0;
