@@ -1,1 +1,199 @@
-// Filled in by its own change.
+#include "generator.h"
+
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "random_source.h"
+
+namespace vorn {
+
+namespace {
+
+// The runtime's texts for the floating-point faults a run can meet.
+constexpr const char* kDivisionByZero = "Floating point division by zero";
+constexpr const char* kInvalidOperation = "Invalid floating point operation";
+constexpr const char* kOverflow = "Floating point overflow";
+
+[[noreturn]] void Fault(const char* message) { throw std::domain_error(message); }
+
+// Rounds an extended-precision result to the double it is stored as. A NaN is an
+// invalid operation; a result that is (or rounds to) infinity is an overflow.
+double Store(long double value) {
+    if (std::isnan(value))
+        Fault(kInvalidOperation);
+    const double stored = static_cast<double>(value);
+    if (std::isinf(stored))
+        Fault(kOverflow);
+    return stored;
+}
+
+// Packed lower-triangular position of element (r, c), c <= r, counting from 1.
+constexpr int Packed(int r, int c) { return r * (r - 1) / 2 + c; }
+
+// The checks that keep GenerateData inside its tables. Throws std::invalid_argument.
+void CheckLayout(const DesignState& design) {
+    auto refuse = [](const std::string& what) {
+        throw std::invalid_argument("Cannot generate data: " + what);
+    };
+    if (design.NumFactors < 1 || design.NumFactors > kMaxFactors)
+        refuse("the number of factors is " + std::to_string(design.NumFactors) + "; it must be 1 to " +
+               std::to_string(kMaxFactors) + ".");
+    if (design.NumVars < 1 || design.NumVars > kMaxVars)
+        refuse("the number of variables is " + std::to_string(design.NumVars) + "; it must be 1 to " +
+               std::to_string(kMaxVars) + ".");
+    const int cells = design.NumCells();
+    if (cells < 0 || cells > kMaxCells)
+        refuse("the number of cells is " + std::to_string(cells) + "; it must be 0 to " +
+               std::to_string(kMaxCells) + ".");
+    long long laid_out = 0;
+    for (int c = 1; c <= cells; ++c) {
+        if (design.CellN[c] > 0)
+            laid_out += design.CellN[c];
+    }
+    if (laid_out > kMaxCases)
+        refuse("the cells hold " + std::to_string(laid_out) + " cases; at most " +
+               std::to_string(kMaxCases) + " are possible.");
+    if (design.TotalCases > laid_out)
+        refuse("the total number of cases is " + std::to_string(design.TotalCases) +
+               ", more than the " + std::to_string(laid_out) + " cases the cell sizes give.");
+}
+
+// Step 1: the observed, true and error standard deviations of variable v. A reliability
+// outside (0, 1] meets a square root of a negative number, a division by zero or 0/0,
+// except where a zero PopSD makes the error variance -0.
+void ComputeScales(DesignState& design, int v) {
+    const double pop_sd = design.VarParams.PopSD[v];
+    const double reliability = design.VarParams.Reliability[v];
+    if (std::isnan(reliability) || reliability < 0.0)
+        Fault(kInvalidOperation);
+    const long double root = std::sqrt(static_cast<long double>(reliability));
+    if (root == 0.0L)
+        Fault(pop_sd == 0.0 || std::isnan(pop_sd) ? kInvalidOperation : kDivisionByZero);
+    const double observed = Store(pop_sd / root);
+    const long double observed_squared = static_cast<long double>(observed) * observed;
+    const double true_sd = Store(std::sqrt(observed_squared * reliability));
+    const long double error_variance = (1.0L - reliability) * observed_squared;
+    if (error_variance < 0.0L)
+        Fault(kInvalidOperation);
+    const double error_sd = Store(std::sqrt(error_variance));
+    design.ObservedSD[v] = observed;
+    design.TrueSD[v] = true_sd;
+    design.ErrorSD[v] = error_sd;
+}
+
+}  // namespace
+
+void CholeskyFactor(int n, double* packed) {
+    double* const p = packed;
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) {
+            for (int r = i; r <= n; ++r) {
+                double s = p[Packed(r, i)];
+                for (int k = 1; k <= i - 1; ++k) {
+                    s = Store(s - static_cast<long double>(p[Packed(r, i - k)]) * p[Packed(i, i - k)]);
+                }
+                p[Packed(r, i)] = s;
+            }
+        }
+        if (p[Packed(i, i)] <= 0.0)
+            p[Packed(i, i)] = 0.0;
+        const double d = Store(std::sqrt(static_cast<long double>(p[Packed(i, i)])));
+        for (int r = i; r <= n; ++r) {
+            p[Packed(r, i)] = d == 0.0 ? 0.0 : Store(p[Packed(r, i)] / static_cast<long double>(d));
+        }
+    }
+}
+
+void GenerateData(DesignState& design) {
+    CheckLayout(design);
+
+    const int num_vars = design.NumVars;
+    const int num_factors = design.NumFactors;
+    const int num_cells = design.NumCells();
+    const int total_cases = design.TotalCases;
+    design.LastScoreColumn = design.TotalColumns - 1;
+
+    for (int v = 1; v <= num_vars; ++v)
+        ComputeScales(design, v);
+
+    for (int r = 1; r <= num_vars; ++r) {
+        for (int c = 1; c <= r; ++c)
+            design.PackedCorr[Packed(r, c)] = design.GenCorrMatrix[r][c];
+    }
+    CholeskyFactor(num_vars, design.PackedCorr.data());
+    for (int r = 1; r <= num_vars; ++r) {
+        for (int c = 1; c <= num_vars; ++c)
+            design.LowerFactor[r][c] = c <= r ? design.PackedCorr[Packed(r, c)] : 0.0;
+    }
+
+    // A spare left by an earlier run, or by the correlation editor's random fill, must
+    // not become this run's first deviate.
+    RandomModuleState& random = design.Random;
+    random.SpareReady = 0;
+    Int32& state = design.GeneratorState;
+
+    // Independent deviates, variable by variable.
+    CaseTable& deviates = design.Deviates;
+    for (int v = 1; v <= num_vars; ++v) {
+        for (int i = 1; i <= total_cases; ++i)
+            deviates(i, v) = NormalDeviate(random, state);
+    }
+
+    // Cases are numbered cell by cell; a cell of size 0 or less contributes none.
+    CaseTable& data = design.GeneratedData;
+    int counter = 0;
+    for (int c = 1; c <= num_cells; ++c) {
+        for (int n = 0; n < design.CellN[c]; ++n) {
+            ++counter;
+            for (int f = 1; f <= num_factors; ++f)
+                data(counter, f) = design.CellTable[c][f];
+        }
+    }
+
+    // Correlate: y = L d per case, each partial sum rounded to a double. Terms above the
+    // diagonal of L are products with +0 or -0; adding them to a partial sum that is
+    // never -0 leaves it unchanged, so the sums stop at the diagonal.
+    std::array<double, kMaxVars + 1> y{};
+    for (int i = 1; i <= total_cases; ++i) {
+        for (int v = 1; v <= num_vars; ++v) {
+            const auto& row = design.LowerFactor[v];
+            double s = 0.0;
+            for (int k = 1; k <= v; ++k)
+                s = static_cast<double>(s + static_cast<long double>(row[k]) * deviates(i, k));
+            if (std::isinf(s))
+                Fault(kOverflow);
+            y[v] = s;
+        }
+        for (int v = 1; v <= num_vars; ++v)
+            deviates(i, v) = y[v];
+    }
+
+    // Scores, one error deviate per score even when ErrorSD is 0, censored lower limit
+    // first. The case's cell is followed along as the cases were laid out above.
+    int cell = 0;
+    int left_in_cell = 0;
+    for (int i = 1; i <= total_cases; ++i) {
+        while (left_in_cell <= 0) {
+            ++cell;
+            left_in_cell = design.CellN[cell];
+        }
+        --left_in_cell;
+        const auto& cell_row = design.CellTable[cell];
+        for (int v = 1; v <= num_vars; ++v) {
+            const double e = Store(static_cast<long double>(NormalDeviate(random, state)) * design.ErrorSD[v]);
+            double x = Store(static_cast<long double>(deviates(i, v)) * design.TrueSD[v] +
+                             cell_row[num_factors + 1 + v] + e);
+            const double min_score = design.VarParams.MinScore[v];
+            const double max_score = design.VarParams.MaxScore[v];
+            if (!IsNoLimit(min_score) && x < min_score)
+                x = min_score;
+            if (!IsNoLimit(max_score) && x > max_score)
+                x = max_score;
+            data(i, num_factors + v) = x;
+        }
+    }
+}
+
+}  // namespace vorn

@@ -4,15 +4,28 @@
 
 namespace vorn {
 
-// Left-looking Cholesky factorisation of the n x n matrix held packed lower-triangular
-// row by row in packed[1..n(n+1)/2]; element (r, c), c <= r, at r(r-1)/2 + c. A
-// non-positive pivot zeroes its column.
+// Left-looking Cholesky factorisation of the n x n matrix (n in 1..36) held packed
+// lower-triangular row by row in packed[1..n(n+1)/2]; element (r, c), c <= r, at
+// r(r-1)/2 + c. Factors in place with extended-precision intermediates, each partial
+// sum rounded to a double. A non-positive pivot zeroes its column; no error is given
+// for a matrix that is not positive definite. Throws std::domain_error with
+// "Invalid floating point operation" on a NaN and "Floating point overflow" on a
+// value that becomes infinite (only possible for entries far outside -1..1).
 void CholeskyFactor(int n, double* packed);
 
 // Fills design.GeneratedData rows 1..TotalCases with censored correlated normal scores
-// drawn through NormalDeviate with design.GeneratorState. The caller sets
-// GeneratorState from Seed before the call. Throws std::domain_error (nothing written)
-// when a reliability lies outside (0, 1] or a value overflows.
+// drawn through NormalDeviate with design.GeneratorState; the caller sets
+// GeneratorState from Seed before the call. Clears the spare normal deviate first.
+//
+// Throws std::invalid_argument, changing nothing, unless NumFactors is 1..3, NumVars
+// 1..36, NumCells 0..64, the positive CellN of cells 1..NumCells add up to at most 3000
+// and TotalCases is no more than that sum.
+// Throws std::domain_error with the runtime's fault text on a floating-point fault:
+// "Floating point division by zero" (a reliability of 0 with PopSD not 0),
+// "Invalid floating point operation" (a negative reliability or square root of a
+// negative number, 0/0, a NaN), "Floating point overflow" (a value that becomes
+// infinite). Faults in the per-variable scales and the factorisation are found before
+// any deviate is drawn; an overflowing score ends the call while scores are written.
 void GenerateData(DesignState& design);
 
 }  // namespace vorn
