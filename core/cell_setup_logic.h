@@ -71,7 +71,8 @@ struct CellSetupOkResult {
 };
 
 // OK. Parses every cell column by column (0..NumFactors + NumVars) and row by row
-// into a scratch copy: level columns as reals, empty size -> 1, empty mean ->
+// into a scratch copy: level columns as reals (an empty level cell, as Cancel leaves
+// for factors 2 and 3, takes the layout's level), empty size -> 1, empty mean ->
 // PopMean[v]. Only when every cell parsed: CellTable, CellN (truncated toward zero),
 // TotalCases and CellSizesRows are stored, the size and mean cells written back in
 // general number text, the 3000 message prepared when the total is above 3000, and
@@ -80,9 +81,9 @@ struct CellSetupOkResult {
 
 // Cancel. CellSizePreset := 1; CellTable from the level columns with every size 1 and
 // every mean PopMean[v]; CellN := 1, TotalCases := NumCells, CellSizesRows :=
-// TotalRows; every cell outside column 0 and row 0 emptied. Never throws: a level cell
-// that is no number reads as 0 (the level columns always hold the numbers written at
-// opening). The window then closes the editor (button) or keeps it (menu).
+// TotalRows; every cell outside column 0 and row 0 emptied. Never fails: a level cell
+// that is empty or no number takes the layout's level. The window then closes the
+// editor (button) or keeps it (menu).
 void CellSetupCancel(DesignState& design, DesignTexts& texts);
 
 // The N buttons (size 1, 5, 10, 20, 25, 50): CellSizePreset := size, every cell's

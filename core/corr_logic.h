@@ -59,7 +59,7 @@ struct CorrCancelResult {
 };
 
 // Cancel. CorrAccepted := false; empties the body cells 1..n (headers stay);
-// GenCorrMatrix rows and columns 0..min(n + 1, 36) := identity (CorrMatrix kept);
+// GenCorrMatrix rows and columns 1..min(n + 1, 36) := identity (CorrMatrix kept);
 // InputInvalid := false. The window then closes the editor.
 CorrCancelResult CorrCancel(DesignState& design, DesignTexts& texts);
 

@@ -1,1 +1,216 @@
-// Filled in by its own change.
+#include "var_info_logic.h"
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "errors.h"
+#include "number_text.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr std::array<const char*, kVarInfoColumns> kHeaders{
+    "", "POP MEAN", "STD DEV", "RELIABILITY", "# DECIMALS", "MIN SCORE", "MAX SCORE"};
+
+constexpr double kDefaultPopMean = 0.0;
+constexpr double kDefaultPopSD = 1.0;
+constexpr double kDefaultReliability = 1.0;
+constexpr Int32 kDefaultDecimals = 2;
+constexpr double kMinReliability = 0.0001;
+
+int ColumnIndex(VarColumn column) { return static_cast<int>(column); }
+
+// Truncation toward zero into 32 bits; magnitudes beyond the range saturate.
+Int32 TruncateToInt32(double x) {
+    if (!(x > static_cast<double>(std::numeric_limits<Int32>::min()) - 1.0)) {
+        return std::numeric_limits<Int32>::min();
+    }
+    if (!(x < static_cast<double>(std::numeric_limits<Int32>::max()) + 1.0)) {
+        return std::numeric_limits<Int32>::max();
+    }
+    return static_cast<Int32>(std::trunc(x));
+}
+
+// The cell text of a stored limit: empty when the limit test says there is none.
+std::string LimitText(double x, char separator) {
+    return IsNoLimit(x) ? std::string() : GeneralNumberText(x, separator);
+}
+
+// Sets one field of variable v to its default and writes the cell from the stored value.
+void SetDefault(DesignState& design, DesignTexts& texts, VarColumn column, int v) {
+    VarParamsTable& p = design.VarParams;
+    const char separator = texts.DecimalSeparator();
+    const int c = ColumnIndex(column);
+    switch (column) {
+        case VarColumn::PopMean:
+            p.PopMean[v] = kDefaultPopMean;
+            texts.SetCellText(Grid::VarInfo, c, v, GeneralNumberText(p.PopMean[v], separator));
+            break;
+        case VarColumn::PopSD:
+            p.PopSD[v] = kDefaultPopSD;
+            texts.SetCellText(Grid::VarInfo, c, v, GeneralNumberText(p.PopSD[v], separator));
+            break;
+        case VarColumn::Reliability:
+            p.Reliability[v] = kDefaultReliability;
+            texts.SetCellText(Grid::VarInfo, c, v, GeneralNumberText(p.Reliability[v], separator));
+            break;
+        case VarColumn::Decimals:
+            p.Decimals[v] = kDefaultDecimals;
+            texts.SetCellText(Grid::VarInfo, c, v, std::to_string(p.Decimals[v]));
+            break;
+        case VarColumn::MinScore:
+            p.MinScore[v] = NoLimit;
+            texts.SetCellText(Grid::VarInfo, c, v, LimitText(p.MinScore[v], separator));
+            break;
+        case VarColumn::MaxScore:
+            p.MaxScore[v] = NoLimit;
+            texts.SetCellText(Grid::VarInfo, c, v, LimitText(p.MaxScore[v], separator));
+            break;
+    }
+}
+
+// Reads the real of a cell, or `empty_value` for a cell without any characters.
+// Throws ConversionError for text that is no number.
+double ReadCell(const DesignTexts& texts, int column, int row, double empty_value) {
+    const std::string text = texts.CellText(Grid::VarInfo, column, row);
+    if (text.empty()) {
+        return empty_value;
+    }
+    return ParseRealOrThrow(text, texts.DecimalSeparator());
+}
+
+// Reads row v into VarParams[v], field by field, so that a conversion error leaves the
+// fields before the bad cell stored.
+void ReadRow(DesignState& design, const DesignTexts& texts, int v) {
+    VarParamsTable& p = design.VarParams;
+    p.PopMean[v] = ReadCell(texts, ColumnIndex(VarColumn::PopMean), v, kDefaultPopMean);
+    p.PopSD[v] = ReadCell(texts, ColumnIndex(VarColumn::PopSD), v, kDefaultPopSD);
+    p.Reliability[v] = ReadCell(texts, ColumnIndex(VarColumn::Reliability), v, kDefaultReliability);
+    p.Decimals[v] = TruncateToInt32(ReadCell(texts, ColumnIndex(VarColumn::Decimals), v, kDefaultDecimals));
+    p.MinScore[v] = ReadCell(texts, ColumnIndex(VarColumn::MinScore), v, NoLimit);
+    p.MaxScore[v] = ReadCell(texts, ColumnIndex(VarColumn::MaxScore), v, NoLimit);
+}
+
+void WriteRow(const DesignState& design, DesignTexts& texts, int v) {
+    const VarParamsTable& p = design.VarParams;
+    const char separator = texts.DecimalSeparator();
+    texts.SetCellText(Grid::VarInfo, ColumnIndex(VarColumn::PopMean), v, GeneralNumberText(p.PopMean[v], separator));
+    texts.SetCellText(Grid::VarInfo, ColumnIndex(VarColumn::PopSD), v, GeneralNumberText(p.PopSD[v], separator));
+    texts.SetCellText(Grid::VarInfo, ColumnIndex(VarColumn::Reliability), v,
+                      GeneralNumberText(p.Reliability[v], separator));
+    texts.SetCellText(Grid::VarInfo, ColumnIndex(VarColumn::Decimals), v, std::to_string(p.Decimals[v]));
+    texts.SetCellText(Grid::VarInfo, ColumnIndex(VarColumn::MinScore), v, LimitText(p.MinScore[v], separator));
+    texts.SetCellText(Grid::VarInfo, ColumnIndex(VarColumn::MaxScore), v, LimitText(p.MaxScore[v], separator));
+}
+
+// The five checks of row v in their fixed order; each failure overwrites the message,
+// so only the last one of the whole OK survives.
+void CheckRow(DesignState& design, int v) {
+    const VarParamsTable& p = design.VarParams;
+    const auto fail = [&design](const char* message) {
+        design.InputInvalid = true;
+        design.InputMessage = message;
+    };
+    if (p.PopSD[v] < 0.0) {
+        fail(kSDInvalidMessage);
+    }
+    if (p.Reliability[v] < kMinReliability || p.Reliability[v] > 1.0) {
+        fail(kReliabilityInvalidMessage);
+    }
+    if (p.Decimals[v] < 0) {
+        fail(kDecimalsInvalidMessage);
+    }
+    if (!IsNoLimit(p.MinScore[v]) && !(p.MinScore[v] < p.PopMean[v])) {
+        fail(kMinScoreInvalidMessage);
+    }
+    if (!IsNoLimit(p.MaxScore[v]) && !(p.MaxScore[v] > p.PopMean[v])) {
+        fail(kMaxScoreInvalidMessage);
+    }
+}
+
+}  // namespace
+
+void PrepareVarInfoGrid(const DesignState& design, DesignTexts& texts) {
+    texts.SetGridSize(Grid::VarInfo, kVarInfoColumns, design.NumVars + 1);
+    for (int c = 1; c < kVarInfoColumns; ++c) {
+        texts.SetCellText(Grid::VarInfo, c, 0, kHeaders[c]);
+    }
+    for (int v = 1; v <= design.NumVars; ++v) {
+        texts.SetCellText(Grid::VarInfo, 0, v, "Variable " + std::to_string(v));
+    }
+}
+
+VarInfoOkResult VarInfoOk(DesignState& design, DesignTexts& texts) {
+    VarInfoOkResult result;
+    design.InputInvalid = false;
+    result.enable_step2 = design.NumFactors > 0 && (design.NumVars == 1 || design.CorrAccepted);
+    design.VarParamsAccepted = true;
+    try {
+        for (int v = 1; v <= design.NumVars; ++v) {
+            ReadRow(design, texts, v);
+            WriteRow(design, texts, v);
+            CheckRow(design, v);
+        }
+    } catch (const ConversionError& error) {
+        result.conversion_error = error.what();
+        result.show_again = design.InputInvalid;
+        return result;
+    }
+    if (design.InputInvalid) {
+        result.info_lines.push_back(design.InputMessage);
+    }
+    result.show_again = design.InputInvalid;
+    return result;
+}
+
+VarInfoCancelResult VarInfoCancel(DesignState& design, DesignTexts& texts) {
+    design.VarParamsAccepted = false;
+    const int rows = texts.GridSize(Grid::VarInfo).second;
+    for (int row = 1; row < rows; ++row) {
+        for (int c = 1; c < kVarInfoColumns; ++c) {
+            texts.SetCellText(Grid::VarInfo, c, row, "");
+        }
+    }
+    VarParamsTable& p = design.VarParams;
+    for (int v = 1; v <= design.NumVars; ++v) {
+        p.PopMean[v] = kDefaultPopMean;
+        p.PopSD[v] = kDefaultPopSD;
+        p.Reliability[v] = kDefaultReliability;
+        p.Decimals[v] = kDefaultDecimals;
+        p.MinScore[v] = NoLimit;
+        p.MaxScore[v] = NoLimit;
+    }
+    design.InputInvalid = false;
+    return VarInfoCancelResult{};
+}
+
+void VarInfoSetColumnDefault(DesignState& design, DesignTexts& texts, VarColumn column) {
+    for (int v = 1; v <= design.NumVars; ++v) {
+        SetDefault(design, texts, column, v);
+    }
+}
+
+void VarInfoSetAllDefaults(DesignState& design, DesignTexts& texts) {
+    for (int c = 1; c < kVarInfoColumns; ++c) {
+        VarInfoSetColumnDefault(design, texts, static_cast<VarColumn>(c));
+    }
+}
+
+void VarInfoCopyColumnRow1(const DesignState& design, DesignTexts& texts, VarColumn column) {
+    const int c = ColumnIndex(column);
+    const std::string text = texts.CellText(Grid::VarInfo, c, 1);
+    for (int v = 2; v <= design.NumVars; ++v) {
+        texts.SetCellText(Grid::VarInfo, c, v, text);
+    }
+}
+
+void VarInfoCopyAllRow1(const DesignState& design, DesignTexts& texts) {
+    for (int c = 1; c < kVarInfoColumns; ++c) {
+        VarInfoCopyColumnRow1(design, texts, static_cast<VarColumn>(c));
+    }
+}
+
+}  // namespace vorn
