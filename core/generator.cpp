@@ -152,26 +152,34 @@ void GenerateData(DesignState& design) {
         }
     }
 
-    // Correlate: y = L d per case, each partial sum rounded to a double. Terms above the
-    // diagonal of L are products with +0 or -0; adding them to a partial sum that is
-    // never -0 leaves it unchanged, so the sums stop at the diagonal.
+    // Correlate: y = L d per case, each partial sum rounded to a double, every y[v]
+    // summed over k in increasing order. The sums run column by column so that the
+    // variables' sums proceed side by side. Terms above the diagonal of L are products
+    // with +0 or -0; adding them to a partial sum that is never -0 leaves it unchanged,
+    // so the sums stop at the diagonal.
     std::array<double, kMaxVars + 1> y{};
     for (int i = 1; i <= total_cases; ++i) {
-        for (int v = 1; v <= num_vars; ++v) {
-            const auto& row = design.LowerFactor[v];
-            double s = 0.0;
-            for (int k = 1; k <= v; ++k)
-                s = static_cast<double>(s + static_cast<long double>(row[k]) * deviates(i, k));
-            if (std::isinf(s))
-                Fault(kOverflow);
-            y[v] = s;
+        y.fill(0.0);
+        for (int k = 1; k <= num_vars; ++k) {
+            const long double d = deviates(i, k);
+            for (int v = k; v <= num_vars; ++v)
+                y[v] = static_cast<double>(y[v] + design.LowerFactor[v][k] * d);
         }
-        for (int v = 1; v <= num_vars; ++v)
+        for (int v = 1; v <= num_vars; ++v) {
+            if (std::isinf(y[v]))
+                Fault(kOverflow);
             deviates(i, v) = y[v];
+        }
     }
 
     // Scores, one error deviate per score even when ErrorSD is 0, censored lower limit
     // first. The case's cell is followed along as the cases were laid out above.
+    std::array<bool, kMaxVars + 1> has_min{};
+    std::array<bool, kMaxVars + 1> has_max{};
+    for (int v = 1; v <= num_vars; ++v) {
+        has_min[v] = !IsNoLimit(design.VarParams.MinScore[v]);
+        has_max[v] = !IsNoLimit(design.VarParams.MaxScore[v]);
+    }
     int cell = 0;
     int left_in_cell = 0;
     for (int i = 1; i <= total_cases; ++i) {
@@ -185,12 +193,10 @@ void GenerateData(DesignState& design) {
             const double e = Store(static_cast<long double>(NormalDeviate(random, state)) * design.ErrorSD[v]);
             double x = Store(static_cast<long double>(deviates(i, v)) * design.TrueSD[v] +
                              cell_row[num_factors + 1 + v] + e);
-            const double min_score = design.VarParams.MinScore[v];
-            const double max_score = design.VarParams.MaxScore[v];
-            if (!IsNoLimit(min_score) && x < min_score)
-                x = min_score;
-            if (!IsNoLimit(max_score) && x > max_score)
-                x = max_score;
+            if (has_min[v] && x < design.VarParams.MinScore[v])
+                x = design.VarParams.MinScore[v];
+            if (has_max[v] && x > design.VarParams.MaxScore[v])
+                x = design.VarParams.MaxScore[v];
             data(i, num_factors + v) = x;
         }
     }

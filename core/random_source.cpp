@@ -50,39 +50,69 @@ constexpr Int32 SchrageStep(Int32 s, Int32 a, Int32 q, Int32 r, Int32 m) {
 constexpr Int32 FirstStep(Int32 s) { return SchrageStep(s, kA1, kQ1, kR1, kM1); }
 constexpr Int32 SecondStep(Int32 s) { return SchrageStep(s, kA2, kQ2, kR2, kM2); }
 
-}  // namespace
+// The three words a draw changes besides the table, held in locals so that the
+// draws of one normal pair run in registers; Load and Save move them to and from
+// the caller's state word and the module state.
+struct Words {
+    Int32 first;
+    Int32 second;
+    Int32 output;
 
-double UniformDeviate(RandomModuleState& module, Int32& state) {
-    if (state <= 0) {
-        // 0 and INT32_MIN (whose negation does not fit) both start from 1.
-        state = (state == 0 || state == std::numeric_limits<Int32>::min()) ? 1 : -state;
-        module.SecondState = state;
-        for (int j = kTableSize + kWarmUp; j >= 1; --j) {
-            state = FirstStep(state);
-            if (j <= kTableSize)
-                module.ShuffleTable[j] = state;
-        }
-        module.ShuffleOutput = module.ShuffleTable[1];
+    static Words Load(const RandomModuleState& module, Int32 state) {
+        return {state, module.SecondState, module.ShuffleOutput};
     }
+    void Save(RandomModuleState& module, Int32& state) const {
+        state = first;
+        module.SecondState = second;
+        module.ShuffleOutput = output;
+    }
+};
 
-    state = FirstStep(state);
-    module.SecondState = SecondStep(module.SecondState);
+// Rebuilds the second component, the table and the output from a state of zero or
+// less; 0 and INT32_MIN (whose negation does not fit) both start from 1.
+void Initialise(Words& words, RandomModuleState& module) {
+    Int32 s = (words.first == 0 || words.first == std::numeric_limits<Int32>::min()) ? 1 : -words.first;
+    words.second = s;
+    for (int j = kTableSize + kWarmUp; j >= 1; --j) {
+        s = FirstStep(s);
+        if (j <= kTableSize)
+            module.ShuffleTable[j] = s;
+    }
+    words.first = s;
+    words.output = module.ShuffleTable[1];
+}
 
-    // ShuffleOutput lies in 0..2147483562 once initialised, which gives slots 1..32;
-    // the clamp only keeps a hand-edited module state inside the table.
-    std::int64_t slot = 1 + kSlotNumerator * module.ShuffleOutput / kSlotDenominator;
+inline double Draw(Words& words, RandomModuleState& module) {
+    if (words.first <= 0)
+        Initialise(words, module);
+
+    words.first = FirstStep(words.first);
+    words.second = SecondStep(words.second);
+
+    // The output lies in 0..2147483562 once initialised, which gives slots 1..32; the
+    // clamp only keeps a hand-edited module state inside the table.
+    std::int64_t slot = 1 + kSlotNumerator * words.output / kSlotDenominator;
     if (slot < 1 || slot > kTableSize)
         slot = slot < 1 ? 1 : kTableSize;
 
-    module.ShuffleOutput = module.ShuffleTable[slot] - module.SecondState;
-    module.ShuffleTable[slot] = state;
-    if (module.ShuffleOutput < 1)
-        module.ShuffleOutput += kWrap;
+    words.output = module.ShuffleTable[slot] - words.second;
+    module.ShuffleTable[slot] = words.first;
+    if (words.output < 1)
+        words.output += kWrap;
 
-    const long double t = static_cast<long double>(module.ShuffleOutput) * kScale;
+    const long double t = static_cast<long double>(words.output) * kScale;
     if (t < kCeiling)
         return static_cast<double>(t);
     return kCeilingResult;
+}
+
+}  // namespace
+
+double UniformDeviate(RandomModuleState& module, Int32& state) {
+    Words words = Words::Load(module, state);
+    const double result = Draw(words, module);
+    words.Save(module, state);
+    return result;
 }
 
 double NormalDeviate(RandomModuleState& module, Int32& state) {
@@ -93,14 +123,16 @@ double NormalDeviate(RandomModuleState& module, Int32& state) {
 
     // Marsaglia's polar method: a pair outside the unit disc, or at its centre, is
     // discarded whole.
+    Words words = Words::Load(module, state);
     double x = 0.0;
     double y = 0.0;
     double s = 0.0;
     do {
-        x = static_cast<double>(2.0L * UniformDeviate(module, state) - 1.0L);
-        y = static_cast<double>(2.0L * UniformDeviate(module, state) - 1.0L);
+        x = static_cast<double>(2.0L * Draw(words, module) - 1.0L);
+        y = static_cast<double>(2.0L * Draw(words, module) - 1.0L);
         s = static_cast<double>(static_cast<long double>(x) * x + static_cast<long double>(y) * y);
     } while (!(s > 0.0 && s < 1.0));
+    words.Save(module, state);
 
     const double f = static_cast<double>(std::sqrt(-2.0L * std::log(static_cast<long double>(s)) / s));
 
