@@ -1,10 +1,13 @@
 #include "random_source.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "clock_random.h"
 
 namespace vorn {
 namespace {
@@ -213,6 +216,42 @@ TEST(NormalDeviateTest, LargeSampleIsStandardNormal) {
     EXPECT_NEAR(mean, 0.0, 0.01);
     EXPECT_NEAR(variance, 1.0, 0.015);
     EXPECT_NEAR(static_cast<double>(beyond_two) / kCount, 0.05, 0.0025);
+}
+
+TEST(ClockRandomTest, LinearCongruentialSequence) {
+    ClockRandom random(0);
+    const std::uint32_t states[] = {1u, 134775814u, 3698175007u, 870078620u};
+    for (const std::uint32_t expected : states) {
+        EXPECT_EQ(random.NextReal(), expected / 4294967296.0);
+        EXPECT_EQ(random.State(), expected);
+    }
+    random.SetState(0);
+    EXPECT_EQ(random.NextInt(1000), 0u);            // floor(1 * 1000 / 2^32)
+    EXPECT_EQ(random.NextInt(1000), 31u);           // floor(134775814 * 1000 / 2^32)
+    EXPECT_EQ(random.NextInt(4294967295u), 3698175006u);  // the 64-bit product is needed
+}
+
+// Restores the real clock when a test that replaced it ends.
+struct FixedTicks {
+    explicit FixedTicks(ClockRandom::TickSource source) { ClockRandom::SetTickSource(source); }
+    ~FixedTicks() { ClockRandom::SetTickSource(nullptr); }
+};
+
+TEST(ClockRandomTest, ReseedKeepsTheLowBitsOfTheClock) {
+    const FixedTicks ticks([]() -> std::uint64_t { return 0x123456789ull; });
+    ClockRandom random(5);
+    random.Reseed();
+    EXPECT_EQ(random.State(), 0x23456789u);
+    EXPECT_EQ(random.NextInt(7), 6u);  // next state 4261783982
+    EXPECT_EQ(ClockSeed(), 9922739);   // floor(4261783982 * 10^7 / 2^32)
+}
+
+TEST(ClockRandomTest, ClockSeedFromTheRealClockStaysInRange) {
+    for (int i = 0; i < 100; ++i) {
+        const std::int32_t seed = ClockSeed();
+        ASSERT_GE(seed, 0);
+        ASSERT_LE(seed, 9999999);
+    }
 }
 
 }  // namespace
