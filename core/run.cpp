@@ -1,1 +1,125 @@
-// Filled in by its own change.
+#include "run.h"
+
+#include <charconv>
+#include <cstdint>
+#include <exception>
+#include <ostream>
+
+#include "clock_random.h"
+#include "data_file.h"
+#include "file_io.h"
+#include "generator.h"
+#include "info_report.h"
+#include "number_text.h"
+#include "setup_file.h"
+
+namespace vorn {
+
+namespace {
+
+// The seed text as a real at 64-bit-mantissa precision, so that every integer up to
+// 2^63 - 1 converts exactly. ParseReal decides what is a number; the text is then read
+// again in extended precision.
+std::optional<long double> SeedReal(const std::string& text, char separator) {
+    const std::optional<double> parsed = ParseReal(text, separator);
+    if (!parsed)
+        return std::nullopt;
+
+    // from_chars takes neither blanks nor a leading '+'; ParseReal has already checked
+    // where they stand, so dropping them leaves the same number.
+    std::string plain;
+    for (const char ch : text) {
+        if (ch == ' ' || ch == '\t' || ch == '+')
+            continue;
+        plain += ch == separator ? '.' : ch;
+    }
+    long double value = 0;
+    const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (error != std::errc() || end != plain.data() + plain.size())
+        return *parsed;
+    return value;
+}
+
+}  // namespace
+
+std::optional<Int32> SeedFromText(const std::string& text, char separator) {
+    const std::optional<long double> value = SeedReal(text, separator);
+    if (!value)
+        return std::nullopt;
+    // 64-bit range of the truncated value: -2^63 <= trunc(x) < 2^63.
+    constexpr long double kTwoTo63 = 9223372036854775808.0L;
+    if (!(*value > -kTwoTo63 - 1.0L && *value < kTwoTo63))
+        return std::nullopt;
+    const auto whole = static_cast<std::int64_t>(*value);  // truncates toward zero
+    return static_cast<Int32>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
+}
+
+std::string RunMessage(const DesignState& design) {
+    const std::string gap = "\r\n\r\n\r\n";
+    return "JUST A REMINDER..." + gap + "VORN Data was saved in file: " + design.DataFileName + gap +
+           "VORN Generation Information was saved in file: " + design.InfoFileName + gap +
+           "VORN Setup Information was saved in file: " + design.SetupFileName + "\r\n";
+}
+
+std::string RunLayoutProblem(const DesignState& design) {
+    const std::string accept_again =
+        " Set up the cell settings and sample sizes again (step 3) before generating.";
+    if (design.NumFactors < 1 || design.NumFactors > kMaxFactors || design.NumVars < 1 ||
+        design.NumVars > kMaxVars)
+        return "The numbers of factors and variables are not set (step 1).";
+    const int cells = design.NumCells();
+    if (cells < 0 || cells > kMaxCells)
+        return "The design has " + std::to_string(cells) + " cells; at most " +
+               std::to_string(kMaxCells) + " are possible." + accept_again;
+
+    if (design.CellSizesRows != design.TotalRows)
+        return "The cell sample sizes were set for another cell layout." + accept_again;
+
+    long long total = 0;
+    long long positive_total = 0;
+    for (int c = 1; c <= cells; ++c) {
+        total += design.CellN[c];
+        if (design.CellN[c] > 0)
+            positive_total += design.CellN[c];
+    }
+    if (total != design.TotalCases || positive_total > kMaxCases || total > kMaxCases)
+        return "The cell sample sizes do not match the current design." + accept_again;
+    return {};
+}
+
+bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about,
+                   RunHost& host) {
+    if (const std::string problem = RunLayoutProblem(design); !problem.empty()) {
+        host.ShowError(problem);
+        return false;
+    }
+
+    design.Title = texts.BoxText(Box::Title);
+    if (const std::optional<Int32> seed = SeedFromText(texts.BoxText(Box::Seed), texts.DecimalSeparator())) {
+        design.Seed = *seed;
+    } else {
+        // An unreadable seed is no error: a fresh one is drawn and shown.
+        design.Seed = ClockSeed();
+        texts.SetBoxText(Box::Seed, std::to_string(design.Seed));
+    }
+    design.GeneratorState = design.Seed >= 0 ? -design.Seed : design.Seed;
+    design.ProductLine = about.product;
+    design.NoticeLine = about.notice;
+    design.ContactLine = about.contact;
+
+    try {
+        GenerateData(design);
+        WriteTextFile(design.DataFileName, [&](std::ostream& out) { WriteDataFile(out, design); });
+        WriteTextFile(design.InfoFileName, [&](std::ostream& out) { WriteInfoReport(out, design); });
+        WriteTextFile(design.SetupFileName, [&](std::ostream& out) {
+            WriteSetupFile(out, design, texts, SetupForm::Run);
+        });
+    } catch (const std::exception& error) {
+        host.ShowError(error.what());
+        return false;
+    }
+    host.ShowRunMessage(RunMessage(design));
+    return true;
+}
+
+}  // namespace vorn

@@ -8,7 +8,9 @@
 
 namespace vorn {
 
-// The three About-box captions that a run copies.
+// The three About-box captions that a run copies into ProductLine, NoticeLine and
+// ContactLine. A real run passes kAboutProductLine, kAboutNoticeLine and
+// kAboutContactLine (about_texts.h), the same constants the About box shows.
 struct AboutCaptions {
     std::string product;
     std::string notice;
@@ -24,19 +26,36 @@ public:
     virtual void ShowError(const std::string& text) = 0;
 };
 
-// Seed box text -> seed: the locale real truncated toward zero to 64 bits, low 32 bits
-// as a signed integer; nothing when the text is no number or does not fit in 64 bits.
+// Seed box text -> seed: the real in the user's locale (ParseReal with `separator`),
+// truncated toward zero to a 64-bit integer, whose low 32 bits read as a signed integer
+// are the seed: 12.7 -> 12, -3.9 -> -3, 4294967297 -> 1. Nothing when the text is no
+// number or its truncated value does not fit in 64 bits.
 [[nodiscard]] std::optional<Int32> SeedFromText(const std::string& text, char separator);
 
-// The end-of-run message naming the three files.
+// The end-of-run message naming the three files, lines parted by CR LF pairs.
 [[nodiscard]] std::string RunMessage(const DesignState& design);
 
-// The generation run of step 4: title and seed from the texts (an unreadable seed is
-// replaced by a clock seed, written back into the seed box), GeneratorState, the About
-// copies, GenerateData, the data file, the information report, the setup file (run
-// form), then the end message. A file or generation error is shown through the host
-// and ends the run; files finished before it stay. Returns true when the run
-// completed.
+// Why the stored cell sizes cannot be generated from: NumFactors or NumVars outside
+// 1..3 and 1..36, TotalRows outside 1..65 (0..64 cells), cell sizes stored for another
+// TotalRows (CellSizesRows), or the sizes of cells 1..NumCells adding up to more than
+// 3000 (counting only the positive sizes, as generation lays them out, or all of them)
+// or to another total than TotalCases. Empty when they fit. This keeps a run from
+// using cell sizes that the cell editor accepted for another layout, as after opening
+// a setup file or changing the levels.
+[[nodiscard]] std::string RunLayoutProblem(const DesignState& design);
+
+// The generation run of step 4:
+//  1. refuse through host.ShowError, changing nothing, when RunLayoutProblem finds one;
+//  2. Title := the title box; Seed := SeedFromText(seed box), or when that gives nothing
+//     a ClockSeed() in 0..9999999, written back into the seed box in decimal;
+//  3. GeneratorState := -Seed when Seed >= 0, else Seed; the About copies;
+//  4. GenerateData;
+//  5. the data file at DataFileName, the report at InfoFileName, the setup file (run
+//     form) at SetupFileName, each created, written and closed before the next;
+//  6. host.ShowRunMessage(RunMessage(design)).
+// Any exception from generation or a file (FileError) goes to host.ShowError(what())
+// and ends the run there: files finished before it stay, no end message follows.
+// Returns true when the run completed.
 bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about,
                    RunHost& host);
 

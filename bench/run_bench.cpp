@@ -1,0 +1,103 @@
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "about_texts.h"
+#include "design_state.h"
+#include "design_texts.h"
+#include "run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class QuietHost final : public vorn::RunHost {
+public:
+    void ShowRunMessage(const std::string&) override {}
+    void ShowError(const std::string& text) override { error = text; }
+    std::string error;
+};
+
+// The largest design the program allows: 3 factors with 8, 4 and 2 levels (64 cells),
+// 36 variables with correlations of 0.3, 3000 cases (56 cells of 47 and 8 of 46).
+std::unique_ptr<vorn::DesignState> FullDesign(vorn::MemoryDesignTexts& texts) {
+    auto design = std::make_unique<vorn::DesignState>();
+    vorn::DesignState& d = *design;
+    d.NumFactors = 3;
+    d.NumVars = 36;
+    d.Levels = {0, 8, 4, 2};
+    d.TotalRows = 65;
+    d.TotalColumns = 40;
+    d.FirstScoreColumn = 4;
+    texts.SetBoxText(vorn::Box::Title, "Full capacity");
+    texts.SetBoxText(vorn::Box::Factors, "3");
+    texts.SetBoxText(vorn::Box::Variables, "36");
+    texts.SetBoxText(vorn::Box::Level1, "8");
+    texts.SetBoxText(vorn::Box::Level2, "4");
+    texts.SetBoxText(vorn::Box::Level3, "2");
+    texts.SetBoxText(vorn::Box::Seed, "12345");
+    for (int v = 1; v <= 36; ++v) {
+        d.VarParams.PopMean[v] = 50 + v;
+        d.VarParams.PopSD[v] = 10;
+        d.VarParams.Reliability[v] = 0.8;
+        d.VarParams.Decimals[v] = 2;
+        d.VarParams.MinScore[v] = 0;
+        d.VarParams.MaxScore[v] = vorn::NoLimit;
+        for (int w = 1; w <= 36; ++w)
+            d.CorrMatrix[v][w] = v == w ? 1.0 : 0.3;
+        const char* row[6] = {"50", "10", "0.8", "2", "0", ""};
+        for (int column = 1; column <= 6; ++column)
+            texts.SetCellText(vorn::Grid::VarInfo, column, v, row[column - 1]);
+    }
+    d.GenCorrMatrix = d.CorrMatrix;
+    int c = 0;
+    for (int l1 = 1; l1 <= 8; ++l1) {
+        for (int l2 = 1; l2 <= 4; ++l2) {
+            for (int l3 = 1; l3 <= 2; ++l3) {
+                ++c;
+                const int size = c <= 56 ? 47 : 46;
+                auto& cell = d.CellTable[c];
+                cell[1] = l1;
+                cell[2] = l2;
+                cell[3] = l3;
+                cell[4] = size;
+                for (int v = 1; v <= 36; ++v)
+                    cell[4 + v] = 50 + v + c;
+                d.CellN[c] = size;
+                d.TotalCases += size;
+                for (int column = 0; column <= 39; ++column) {
+                    const int shown = column <= 3 ? static_cast<int>(cell[column + 1]) : 50 + c;
+                    texts.SetCellText(vorn::Grid::CellSetup, column, c, std::to_string(shown));
+                }
+            }
+        }
+    }
+    d.CellSizesRows = 65;
+    return design;
+}
+
+void BM_FullRun(benchmark::State& state) {
+    const fs::path folder = fs::temp_directory_path() / ("vorn_run_bench_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    vorn::MemoryDesignTexts texts;
+    auto design = FullDesign(texts);
+    design->DataFileName = (folder / "VORN.TXT").string();
+    design->InfoFileName = (folder / "VORN_INFO.TXT").string();
+    design->SetupFileName = (folder / "VORN_SETUP.TXT").string();
+    const vorn::AboutCaptions about{vorn::kAboutProductLine, vorn::kAboutNoticeLine, vorn::kAboutContactLine};
+    QuietHost host;
+    for (auto _ : state) {
+        if (!vorn::RunGeneration(*design, texts, about, host)) {
+            state.SkipWithError(host.error.c_str());
+            break;
+        }
+    }
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_FullRun)->Unit(benchmark::kMillisecond);
+
+}  // namespace
