@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "clock_random.h"
@@ -51,10 +52,13 @@ void FinishFill(DesignState& design) {
     }
 }
 
-// Variables whose Cholesky pivot is not positive, found by factoring a packed copy
-// of GenCorrMatrix: CholeskyFactor zeroes the column of such a pivot, and a positive
-// pivot leaves a positive diagonal element.
+// Variables whose correlations the generator cannot reproduce. The generator factors
+// GenCorrMatrix and zeroes the column of a pivot that is not positive; for a matrix that
+// is only semi-definite (two variables correlated at exactly 1, say) the zeroed column
+// loses nothing and L times L-transpose still gives the matrix back. So a variable is
+// affected when its row of L times L-transpose misses the matrix by more than rounding.
 std::vector<int> NonPositivePivots(const DesignState& design) {
+    constexpr double kTolerance = 1e-9;
     const int n = design.NumVars;
     std::array<double, kMaxVars * (kMaxVars + 1) / 2 + 1> packed{};
     for (int r = 1; r <= n; ++r) {
@@ -63,10 +67,18 @@ std::vector<int> NonPositivePivots(const DesignState& design) {
         }
     }
     CholeskyFactor(n, packed.data());
+    const auto factor = [&packed](int r, int c) { return packed[r * (r - 1) / 2 + c]; };
     std::vector<int> vars;
-    for (int k = 1; k <= n; ++k) {
-        if (!(packed[k * (k - 1) / 2 + k] > 0.0)) {
-            vars.push_back(k);
+    for (int r = 1; r <= n; ++r) {
+        for (int c = 1; c <= r; ++c) {
+            long double product = 0.0L;
+            for (int k = 1; k <= c; ++k) {
+                product += static_cast<long double>(factor(r, k)) * factor(c, k);
+            }
+            if (std::fabs(static_cast<double>(product) - design.GenCorrMatrix[r][c]) > kTolerance) {
+                vars.push_back(r);
+                break;
+            }
         }
     }
     return vars;

@@ -30,8 +30,9 @@ struct CorrOkResult {
     // Non-empty: clear the information box and show these lines in it, modally. Either
     // the one line kCorrInvalidMessage (a value outside -1..1), or, when every value was
     // in range but the matrix is not positive definite, a warning that names the
-    // variables whose Cholesky pivot was not positive (Var01..Var36). The warning does
-    // not make the OK invalid.
+    // variables whose correlations the generator cannot reproduce (Var01..Var36). A
+    // matrix that is only semi-definite, such as a correlation of exactly 1, is
+    // reproduced and gives no warning. The warning does not make the OK invalid.
     std::vector<std::string> info_lines;
     // Non-empty: a lower cell held text that is no number; the exact error-box text.
     // The cells before it are stored in CorrMatrix with their mirrors, CorrAccepted and
@@ -40,8 +41,8 @@ struct CorrOkResult {
     std::string conversion_error;
     // The opening button shows the editor again (design.InputInvalid after this OK).
     bool show_again = false;
-    // The variables (1-based) whose pivot was not positive; empty when the matrix is
-    // positive definite or a value was out of range (then no factorisation is tried).
+    // The variables (1-based) whose correlations the factor does not reproduce; empty
+    // when it reproduces them all or a value was out of range (then nothing is tried).
     std::vector<int> not_positive_definite_vars;
 };
 

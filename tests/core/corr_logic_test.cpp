@@ -107,8 +107,8 @@ TEST_F(CorrTest, OkRangeCheckAndWriteBack) {
         EXPECT_EQ(design->InputInvalid, !c.valid);
         EXPECT_EQ(result.show_again, !c.valid);
         if (c.valid) {
-            // With two variables, -1 and 1 are accepted but draw the singular-matrix warning.
-            EXPECT_EQ(result.info_lines.empty(), std::abs(c.value) != 1.0);
+            // -1 and 1 are accepted; the generator reproduces them, so no warning either.
+            EXPECT_TRUE(result.info_lines.empty());
             EXPECT_FALSE(design->InputInvalid);
         } else {
             EXPECT_EQ(result.info_lines, std::vector<std::string>{"At least one correlation is not valid"});
@@ -375,12 +375,14 @@ TEST_F(CorrTest, MatrixThatIsNotPositiveDefiniteIsAcceptedWithAWarning) {
         const char* names;
     };
     const Case cases[] = {
-        // Correlated at exactly 1: the second pivot is exactly 0.
-        {2, {"1"}, {2}, "Variables affected: Var02"},
+        // Correlated at exactly 1: the second pivot is exactly 0, and the zeroed column
+        // still gives the data that correlation, so there is nothing to warn about.
+        {2, {"1"}, {}, ""},
+        {4, {"1", "0", "0", "0", "0", "1"}, {}, ""},
         // 0.9, 0.9 and -0.9 cannot hold together: the third pivot is negative.
         {3, {"0.9", "0.9", "-0.9"}, {3}, "Variables affected: Var03"},
-        // Two separate perfect pairs.
-        {4, {"1", "0", "0", "0", "0", "1"}, {2, 4}, "Variables affected: Var02, Var04"},
+        // Variable 4 follows 1 and 2 closely, so the fault in 3 reaches it too.
+        {4, {"0.9", "0.9", "0.9", "-0.9", "0", "0"}, {3, 4}, "Variables affected: Var03, Var04"},
         {3, {"0.5", "0.5", "0.5"}, {}, ""},
         {3, {"", "", ""}, {}, ""},
     };
