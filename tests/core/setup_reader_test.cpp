@@ -741,5 +741,32 @@ TEST(SetupFileCommands, FixtureWrittenByHandOpens) {
     EXPECT_EQ(texts.BoxText(Box::Seed), "123");
 }
 
+TEST(SetupFileCommands, ExamplesOpen) {
+    struct Case {
+        const char* file;
+        int factors;
+        int vars;
+        int total_rows;
+    };
+    const Case cases[] = {
+        {"univariate.TXT", 1, 1, 2},
+        {"two_groups.TXT", 1, 2, 3},
+        {"two_by_three.TXT", 2, 3, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        DesignState design;
+        MemoryDesignTexts texts;
+        CoreSetupHost host(design, texts);
+        ASSERT_TRUE(OpenSetupFileCommand(VORN_TEST_DATA_DIR "/../../../examples/" + std::string(c.file),
+                                         design, texts, host));
+        EXPECT_EQ(design.NumFactors, c.factors);
+        EXPECT_EQ(design.NumVars, c.vars);
+        EXPECT_EQ(design.TotalRows, c.total_rows);
+        EXPECT_EQ(design.CorrMatrix[c.vars][c.vars], 1.0);
+        EXPECT_FALSE(texts.BoxText(Box::Seed).empty());
+    }
+}
+
 }  // namespace
 }  // namespace vorn
