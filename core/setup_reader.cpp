@@ -197,6 +197,8 @@ void CheckShape(const SetupFileContents& contents) {
 
 }  // namespace
 
+// The whole file is read and checked before the design is touched, so a file that
+// cannot be taken leaves every box, grid and number as it was.
 SetupFileContents ReadSetupFile(std::istream& in, std::string_view file_name) {
     SetupScanner scanner(in, file_name);
     SetupFileContents contents;
