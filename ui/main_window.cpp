@@ -191,8 +191,8 @@ void TForm1::createTitleStrip(QWidget* client) {
 void TForm1::createStepBoxes(QWidget* client) {
     const int left = 4;
     const int right = left + kStepWidth + 8;
-    const int top = 73;
-    const int bottom = top + kStepHeight + 4;
+    const int top = 72;
+    const int bottom = top + kStepHeight + 3;
 
     box_step1 = named(new QGroupBox(tr(" STEP 1:  DESIGN INFORMATION "), client), "box_step1");
     box_step1->setGeometry(left, top, kStepWidth, kStepHeight);
