@@ -3,7 +3,13 @@
 namespace vorn {
 
 std::string InvalidFloatMessage(const std::string& text) {
-    return "'" + text + "' is not a valid floating point value";
+    static constexpr std::string_view kTail = "' is not a valid floating point value";
+    std::string message;
+    message.reserve(text.size() + kTail.size() + 1);
+    message += '\'';
+    message += text;
+    message += kTail;
+    return message;
 }
 
 }  // namespace vorn

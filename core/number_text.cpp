@@ -43,9 +43,13 @@ struct DecimalExpansion {
 
 DecimalExpansion Expand(double x) {
     DecimalExpansion e{};
-    // "%.17e" gives d.ddddddddddddddddde+XXX: one digit, a point, 17 digits, exponent.
+    // Scientific form with 17 decimals, correctly rounded like printf's "%.17e" but
+    // several times faster: d.ddddddddddddddddde+XX, one digit, a point, 17 digits,
+    // the exponent. The data file formats every score through here.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17e", std::fabs(x));
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer - 1, std::fabs(x), std::chars_format::scientific, 17);
+    *written.ptr = '\0';
     e.digits[0] = buffer[0];
     std::copy(buffer + 2, buffer + 2 + (kExpansionDigits - 1), e.digits + 1);
     const char* exponent_text = buffer + 2 + (kExpansionDigits - 1) + 1;  // after 'e'
@@ -137,9 +141,15 @@ std::string FixedText(double x, int decimals, char separator) {
     return JoinFixed(x < 0, RoundFixed(Expand(x), decimals, kExpansionDigits), separator);
 }
 
+// The leading digits of the largest double, 1.7976931348623157081E308.
+constexpr std::string_view kLargestDoubleDigits = "179769313486231570";
+constexpr int kLargestDoubleExponent = 308;
+
 // General text with `precision` (1..18) significant digits: rounded half away from
 // zero on the 18-digit expansion, trailing zeros dropped, exponent form below 0.0001
-// and from 10^precision up in magnitude after the rounding.
+// and from 10^precision up in magnitude after the rounding. A rounding that would pass
+// the largest double is cut off instead, so that the text always reads back:
+// 1.7976931348623157E308 gives 1.79769313486231E308, not 1.79769313486232E308.
 std::string GeneralText(double x, int precision, char separator) {
     if (!std::isfinite(x)) {
         return NonFiniteText(x);
@@ -155,6 +165,10 @@ std::string GeneralText(double x, int precision, char separator) {
         if (digits.size() > static_cast<std::size_t>(precision)) {
             digits.pop_back();  // a carry out of the first digit: 9.99 -> 10.0
             ++exponent;
+        }
+        if (exponent == kLargestDoubleExponent &&
+            digits > kLargestDoubleDigits.substr(0, static_cast<std::size_t>(precision))) {
+            digits.assign(e.digits, e.digits + precision);
         }
     }
     digits.erase(digits.find_last_not_of('0') + 1);
