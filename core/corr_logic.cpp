@@ -19,7 +19,13 @@ constexpr const char* kDiagonalText = "1.0000";
 constexpr const char* kUpperText = "XXXXXX";
 
 // Two-digit variable numbers: 01..09, then 10..36.
-std::string TwoDigits(int k) { return (k < 10 ? "0" : "") + std::to_string(k); }
+std::string TwoDigits(int k) {
+    std::string text = std::to_string(k);
+    if (k < 10) {
+        text.insert(text.begin(), '0');
+    }
+    return text;
+}
 
 // A lower cell's value: 0 for a cell without any characters, else its text read as a
 // number. Throws ConversionError for text that is no number.
