@@ -26,6 +26,7 @@
 #include "dialogs.h"
 #include "run.h"
 #include "run_box.h"
+#include "setup_reader.h"
 #include "string_grid.h"
 #include "var_info_editor.h"
 #include "var_info_logic.h"
@@ -117,6 +118,27 @@ public:
 private:
     UiDialogs& m_dialogs;
     QWidget* m_parent;
+};
+
+// The Open command's hold on the window. Step 1 is a real click's handler, so its
+// messages and enabling are the user's. A file brings its own cell layout while the
+// accepted cell sizes belong to the former one, so step 3's OK and step 4 stay shut
+// until the cell editor has been accepted again; only that editor's OK re-enables
+// ok_step3, and only ok_step3 re-enables ok_step4 and "Set Randomly".
+class WindowSetupHost final : public vorn::SetupHost {
+public:
+    explicit WindowSetupHost(TForm1& form) : m_form(form) {}
+
+    void ClickStep1() override { m_form.ok_step1Click(); }
+    void EnableSaveData() override { m_form.btnSaveData->setEnabled(true); }
+    void RequireCellEditor() override {
+        setEnabledAll({m_form.ok_step3, m_form.lbl_step3, m_form.box_step4, m_form.ok_step4,
+                       m_form.btn_random},
+                      false);
+    }
+
+private:
+    TForm1& m_form;
 };
 
 }  // namespace
@@ -532,9 +554,30 @@ void TForm1::btnGenerateClick() {
 
 // --- Menu ------------------------------------------------------------------------
 
-void TForm1::OpenVORNFile1Click() {}
+void TForm1::OpenVORNFile1Click() {
+    // The core reads and checks the whole file before it touches a box; a rejected or
+    // unreadable file leaves the window as it was.
+    guarded([this] {
+        const QString path =
+            m_dialogs.openFileName(this, tr("Text Files (*.TXT)"), QStringLiteral("TXT"));
+        if (path.isEmpty())
+            return;
+        WindowSetupHost host(*this);
+        if (!vorn::OpenSetupFileCommand(path.toStdString(), m_design, *m_windows.texts, host))
+            m_dialogs.message(this, QString::fromUtf8(vorn::kNotSetupFileMessage));
+    });
+}
 
-void TForm1::SaveVORNFile1Click() {}
+void TForm1::SaveVORNFile1Click() {
+    guarded([this] {
+        const QString path = m_dialogs.saveFileName(this, tr("Text Files (*.TXT)"),
+                                                    QStringLiteral("VORN_INPUT"),
+                                                    QStringLiteral("TXT"));
+        if (path.isEmpty())
+            return;
+        vorn::SaveSetupFile(path.toStdString(), m_design, *m_windows.texts);
+    });
+}
 
 void TForm1::Reset1Click() {
     SaveVORNFile1->setEnabled(false);

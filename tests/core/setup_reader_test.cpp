@@ -750,7 +750,7 @@ TEST(SetupFileCommands, ExamplesOpen) {
     };
     const Case cases[] = {
         {"univariate.TXT", 1, 1, 2},
-        {"two_groups.TXT", 1, 2, 3},
+        {"regression.TXT", 1, 5, 2},
         {"two_by_three.TXT", 2, 3, 7},
     };
     for (const Case& c : cases) {

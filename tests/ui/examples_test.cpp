@@ -1,0 +1,94 @@
+#include <memory>
+#include <set>
+#include <string>
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "setup_walk.h"
+
+// Each example setup file opens in the windows without a message, its editors accept
+// their texts as they stand, and a run writes its data.
+class ExamplesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void exampleOpensAndGenerates_data();
+    void exampleOpensAndGenerates();
+
+private:
+    QString m_startDir;
+};
+
+void ExamplesTest::initTestCase() {
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_startDir = QDir::currentPath();
+}
+
+void ExamplesTest::exampleOpensAndGenerates_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("factors");
+    QTest::addColumn<int>("variables");
+    QTest::addColumn<int>("cells");
+    QTest::addColumn<int>("cases");
+    QTest::addColumn<QByteArray>("header");
+
+    QTest::newRow("univariate") << QStringLiteral("univariate.TXT") << 1 << 1 << 1 << 100
+                                << QByteArray("factor1,score1");
+    QTest::newRow("regression") << QStringLiteral("regression.TXT") << 1 << 5 << 1 << 200
+                                << QByteArray("factor1,score1,score2,score3,score4,score5");
+    QTest::newRow("two by three") << QStringLiteral("two_by_three.TXT") << 2 << 3 << 6 << 120
+                                  << QByteArray("factor1,factor2,score1,score2,score3");
+}
+
+void ExamplesTest::exampleOpensAndGenerates() {
+    QFETCH(QString, file);
+    QFETCH(int, factors);
+    QFETCH(int, variables);
+    QFETCH(int, cells);
+    QFETCH(int, cases);
+    QFETCH(QByteArray, header);
+
+    auto program = std::make_unique<Program>();
+    program->windows.showMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program->form));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+
+    openThroughMenu(*program, QStringLiteral(VORN_EXAMPLES_DIR "/") + file);
+    QVERIFY2(program->dialogs.errors.isEmpty(), qPrintable(program->dialogs.errors.join('\n')));
+    QVERIFY2(program->dialogs.messages.isEmpty(), qPrintable(program->dialogs.messages.join('\n')));
+    acceptOpenedDesign(program->form);
+    if (QTest::currentTestFailed())
+        return;
+    const vorn::DesignState& design = program->design;
+    QCOMPARE(design.NumFactors, factors);
+    QCOMPARE(design.NumVars, variables);
+    QCOMPARE(design.NumCells(), cells);
+    QCOMPARE(design.TotalCases, cases);
+    QVERIFY(!program->form.txtseed->text().isEmpty());
+
+    // A factorial example is worth opening only when its cells differ: every cell has
+    // its own mean on each variable.
+    if (cells > 1) {
+        for (int v = 1; v <= variables; ++v) {
+            std::set<std::string> means;
+            for (int cell = 1; cell <= cells; ++cell)
+                means.insert(program->windows.texts.CellText(vorn::Grid::CellSetup, factors + v, cell));
+            QCOMPARE(static_cast<int>(means.size()), cells);
+        }
+    }
+
+    runInFolder(program->form, folder.path());
+    QVERIFY2(program->dialogs.errors.isEmpty(), qPrintable(program->dialogs.errors.join('\n')));
+    const QByteArray data = fileBytes(folder.filePath(QStringLiteral("VORN.TXT")));
+    QVERIFY(data.startsWith(header + "\r\n"));
+    QCOMPARE(static_cast<int>(data.count("\r\n")), 1 + cases);
+    program.reset();
+    QDir::setCurrent(m_startDir);
+}
+
+QTEST_MAIN(ExamplesTest)
+#include "examples_test.moc"
