@@ -1,0 +1,74 @@
+#include <unistd.h>
+
+#include <iostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "batch.h"
+
+#ifndef VORN_VERSION
+#define VORN_VERSION "2.0.2"
+#endif
+
+int main(int argc, char** argv) {
+    vorn::BatchOptions options;
+    std::string seed;
+    long long count = 0;
+
+    CLI::App app(
+        "Generates VORN data sets from a setup file without windows: the setup file is opened, its "
+        "variables and cells accepted as they stand, and each data set written with its information "
+        "report and setup file, byte for byte as the windows write them.",
+        "vorn-batch");
+    app.set_version_flag("--version", std::string("vorn-batch ") + VORN_VERSION);
+    app.add_option("SETUP_FILE", options.setup_path, "A setup file saved by VORN")->required();
+    app.add_option("-o,--output", options.output_path,
+                   "The data file; the _INFO.TXT and _SETUP.TXT files go beside it")
+        ->type_name("PATH")
+        ->capture_default_str();
+    app.add_option("-s,--seed", seed,
+                   "The seed, read as the seed box reads it (default: the setup file's seed; an "
+                   "unreadable seed is replaced by a random one)")
+        ->type_name("N");
+    app.add_option("-n,--count", count,
+                   "Write K data sets with seeds N..N+K-1, numbered before the extension "
+                   "(VORN_0001.TXT, VORN_0001_INFO.TXT, ...)")
+        ->type_name("K")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                const bool digits = !text.empty() && text.size() <= 10 &&
+                                    text.find_first_not_of("0123456789") == std::string::npos;
+                if (digits && std::stoll(text) >= 1 && std::stoll(text) <= vorn::kMaxBatchCount)
+                    return std::string();
+                return "the count must be a whole number from 1 to " + std::to_string(vorn::kMaxBatchCount) +
+                       ", not " + text;
+            },
+            "", "COUNT"));
+    app.add_flag("--summary", options.summary,
+                 "Also write an answer key NAME_SUMMARY.TXT beside each data set");
+    app.add_flag("-q,--quiet", options.quiet, "Print neither the seed nor progress");
+    app.footer(
+        "Exit status: 0 success, 1 a file could not be read or written, 2 bad usage or a design "
+        "that the editors refuse.");
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        static_cast<void>(app.exit(e));
+        return static_cast<int>(vorn::BatchStatus::InvalidDesign);
+    }
+
+    if (app.count("--seed") > 0)
+        options.seed_text = seed;
+    if (app.count("--count") > 0)
+        options.count = count;
+    options.decimal_separator = vorn::LocaleDecimalSeparator();
+
+    vorn::StreamBatchSink sink(std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
+    return static_cast<int>(vorn::RunBatch(options, sink));
+}

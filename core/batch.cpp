@@ -1,0 +1,270 @@
+#include "batch.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "about_texts.h"
+#include "answer_key.h"
+#include "cell_setup_logic.h"
+#include "clock_random.h"
+#include "design_state.h"
+#include "design_texts.h"
+#include "errors.h"
+#include "file_io.h"
+#include "run.h"
+#include "setup_reader.h"
+#include "var_info_logic.h"
+#include "wizard_logic.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr std::string_view kInfoSuffix = "_INFO.TXT";
+
+struct Refusal {
+    BatchStatus status = BatchStatus::InvalidDesign;
+    std::string message;
+};
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+// The run's host for a program without windows: there is no end-of-run message to
+// show, and an error is kept with its kind. The run reports an exception from inside
+// its handler, so the exception in flight tells a file error from a generation fault;
+// a refused layout comes with none.
+class BatchRunHost final : public RunHost {
+public:
+    void ShowRunMessage(const std::string& /*text*/) override {}
+
+    void ShowError(const std::string& text) override {
+        message_ = text;
+        status_ = BatchStatus::InvalidDesign;
+        if (const std::exception_ptr current = std::current_exception()) {
+            try {
+                std::rethrow_exception(current);
+            } catch (const FileError&) {
+                status_ = BatchStatus::FileFailure;
+            } catch (...) {
+            }
+        }
+    }
+
+    [[nodiscard]] BatchStatus Status() const { return status_; }
+    [[nodiscard]] const std::string& Message() const { return message_; }
+
+private:
+    BatchStatus status_ = BatchStatus::Success;
+    std::string message_;
+};
+
+// The Open command, then OK in the variable editor, the cell setup button and OK in
+// the cell editor, each on the texts as the file left them. Returns what the windows
+// would have shown instead of going on. Throws FileError when the file cannot be read.
+std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts) {
+    const auto refuse = [&path](const std::string& message) {
+        return Refusal{BatchStatus::InvalidDesign, path + ": " + message};
+    };
+
+    SetupFileContents contents;
+    try {
+        contents = OpenSetupFile(path);
+    } catch (const NotSetupFileError& error) {
+        return refuse(error.what());
+    } catch (const SetupFileError& error) {
+        return Refusal{BatchStatus::InvalidDesign, error.what()};
+    }
+    design.OpenFileName = path;
+    CoreSetupHost host(design, texts);
+    ApplySetupFile(contents, design, texts, host);
+    if (!host.LastStep1().Passed())
+        return refuse(host.LastStep1().message);
+
+    PrepareVarInfoGrid(design, texts);
+    const VarInfoOkResult variables = VarInfoOk(design, texts);
+    if (!variables.conversion_error.empty())
+        return refuse(variables.conversion_error);
+    if (variables.show_again || !variables.info_lines.empty())
+        return refuse(variables.info_lines.empty() ? design.InputMessage : JoinLines(variables.info_lines));
+
+    const CellSetupOpenResult opening = CellSetupOpen(design, texts);
+    if (!opening.info_lines.empty())
+        return refuse(JoinLines(opening.info_lines));
+    if (!opening.level_message.empty())
+        return refuse(opening.level_message);
+    if (!opening.open)
+        return refuse("The cell settings could not be set up.");
+
+    const CellSetupOkResult cells = CellSetupOk(design, texts);
+    if (!cells.conversion_error.empty())
+        return refuse(cells.conversion_error);
+    if (!cells.info_lines.empty())
+        return refuse(JoinLines(cells.info_lines));
+    if (CellSetupShowAgain(design))
+        return refuse("The total sample size is above " + std::to_string(kMaxCases) + ".");
+
+    if (const std::string problem = RunLayoutProblem(design); !problem.empty())
+        return refuse(problem);
+    return std::nullopt;
+}
+
+Int32 SeedOfDataSet(Int32 first_seed, long long index) {
+    // Seeds run on in 32 bits, as the seed box keeps the low 32 bits of what it reads.
+    return static_cast<Int32>(static_cast<std::uint32_t>(first_seed) +
+                              static_cast<std::uint32_t>(static_cast<std::uint64_t>(index - 1)));
+}
+
+}  // namespace
+
+void StreamBatchSink::Report(const std::string& line) {
+    out_ << line << '\n' << std::flush;
+}
+
+void StreamBatchSink::Error(const std::string& message) {
+    if (bar_shown_) {
+        err_ << '\n';
+        bar_shown_ = false;
+    }
+    std::string_view rest(message);
+    for (;;) {
+        const std::size_t end = rest.find('\n');
+        err_ << "vorn-batch: " << rest.substr(0, end) << '\n';
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    err_.flush();
+}
+
+void StreamBatchSink::Progress(long long done, long long total) {
+    if (!progress_bar_)
+        return;
+    constexpr long long kWidth = 40;
+    const long long filled = total > 0 ? std::clamp(done * kWidth / total, 0LL, kWidth) : kWidth;
+    err_ << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
+         << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << done << '/' << total;
+    bar_shown_ = done < total;
+    if (!bar_shown_)
+        err_ << '\n';
+    err_.flush();
+}
+
+BatchFileNames FilesBeside(const std::string& data_path) {
+    const OutputFileNames names = DeriveOutputFileNames(data_path);
+    const std::string stem = names.info.substr(0, names.info.size() - kInfoSuffix.size());
+    const std::filesystem::path folder = std::filesystem::path(data_path).parent_path();
+    const auto beside = [&folder](const std::string& name) {
+        return folder.empty() ? name : (folder / name).string();
+    };
+    return {data_path, beside(names.info), beside(names.setup), beside(stem + "_SUMMARY.TXT")};
+}
+
+std::string NumberedDataPath(const std::string& output_path, long long index, long long count) {
+    const std::size_t folder_end = output_path.find_last_of('/');
+    const std::size_t name_start = folder_end == std::string::npos ? 0 : folder_end + 1;
+    const std::size_t dot = output_path.find_last_of('.');
+    const std::size_t split = dot != std::string::npos && dot >= name_start ? dot : output_path.size();
+
+    const std::size_t digits = std::max<std::size_t>(4, std::to_string(count).size());
+    std::string number = std::to_string(index);
+    if (number.size() < digits)
+        number.insert(0, digits - number.size(), '0');
+    return output_path.substr(0, split) + "_" + number + output_path.substr(split);
+}
+
+BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
+    if (options.count && (*options.count < 1 || *options.count > kMaxBatchCount)) {
+        sink.Error("The count must be from 1 to " + std::to_string(kMaxBatchCount) + ".");
+        return BatchStatus::InvalidDesign;
+    }
+
+    const auto design = std::make_unique<DesignState>();
+    MemoryDesignTexts texts(options.decimal_separator);
+    try {
+        if (const std::optional<Refusal> refusal = PrepareDesign(options.setup_path, *design, texts)) {
+            sink.Error(refusal->message);
+            return refusal->status;
+        }
+    } catch (const FileError& error) {
+        sink.Error(error.what());
+        return BatchStatus::FileFailure;
+    } catch (const std::exception& error) {
+        sink.Error(options.setup_path + ": " + error.what());
+        return BatchStatus::InvalidDesign;
+    }
+
+    Int32 first_seed = 0;
+    if (const std::optional<Int32> seed =
+            SeedFromText(options.seed_text.value_or(texts.BoxText(Box::Seed)), options.decimal_separator)) {
+        first_seed = *seed;
+    } else {
+        first_seed = ClockSeed();  // an unreadable seed is no error, as in the run
+    }
+    const long long total = options.count.value_or(1);
+    if (!options.quiet) {
+        if (options.count)
+            sink.Report("Seeds: " + std::to_string(first_seed) + " to " +
+                        std::to_string(SeedOfDataSet(first_seed, total)));
+        else
+            sink.Report("Seed: " + std::to_string(first_seed));
+    }
+
+    const AboutCaptions about{kAboutProductLine, kAboutNoticeLine, kAboutContactLine};
+    for (long long index = 1; index <= total; ++index) {
+        const BatchFileNames names =
+            FilesBeside(options.count ? NumberedDataPath(options.output_path, index, total) : options.output_path);
+        design->DataFileName = names.data;
+        design->InfoFileName = names.info;
+        design->SetupFileName = names.setup;
+        // The run reads the seed from the seed box and writes the box into the setup file.
+        texts.SetBoxText(Box::Seed, std::to_string(SeedOfDataSet(first_seed, index)));
+
+        BatchRunHost host;
+        if (!RunGeneration(*design, texts, about, host)) {
+            sink.Error(host.Message());
+            return host.Status();
+        }
+        if (options.summary) {
+            try {
+                WriteTextFile(names.summary, [&](std::ostream& out) { WriteAnswerKey(out, *design); });
+            } catch (const FileError& error) {
+                sink.Error(error.what());
+                return BatchStatus::FileFailure;
+            }
+        }
+        if (options.count && !options.quiet)
+            sink.Progress(index, total);
+    }
+    return BatchStatus::Success;
+}
+
+char LocaleDecimalSeparator() {
+    const char* current = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = current != nullptr ? current : "C";
+    char separator = '.';
+    if (std::setlocale(LC_NUMERIC, "") != nullptr) {
+        const char* point = std::localeconv()->decimal_point;
+        if (point != nullptr && point[0] != '\0' && point[1] == '\0' &&
+            static_cast<unsigned char>(point[0]) < 0x80)
+            separator = point[0];
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    return separator;
+}
+
+}  // namespace vorn

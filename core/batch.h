@@ -1,0 +1,99 @@
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace vorn {
+
+// vorn-batch: runs a setup file without windows, as a user would who opens it, presses
+// OK in the variable editor, the cell setup button and OK in the cell editor without
+// changing anything, and starts the run, once or for a range of seeds.
+
+// The program's exit statuses.
+enum class BatchStatus : int {
+    Success = 0,
+    FileFailure = 1,    // a file could not be read or written
+    InvalidDesign = 2,  // bad usage, a rejected setup file or a design the editors refuse
+};
+
+// The most data sets one call writes: each 32-bit seed once.
+inline constexpr long long kMaxBatchCount = 4294967296LL;
+
+struct BatchOptions {
+    std::string setup_path;
+    // The data file; the report and setup file go beside it, named as "Change File
+    // Name" names them.
+    std::string output_path = "VORN.TXT";
+    // Read as the run reads the seed box; nothing takes the setup file's seed text. An
+    // unreadable text is replaced by a fresh clock seed, as in the run.
+    std::optional<std::string> seed_text;
+    // Data sets with seeds N..N+count-1, each numbered before the extension
+    // (study_0001.TXT); nothing makes one unnumbered data set. 1..kMaxBatchCount.
+    std::optional<long long> count;
+    bool summary = false;  // an answer key NAME_SUMMARY.TXT beside each data set
+    bool quiet = false;    // no seed line and no progress
+    // The separator of the seed text and of the setup file's editor texts, as the
+    // windows read them in the user's locale.
+    char decimal_separator = '.';
+};
+
+// Where vorn-batch's messages go.
+class BatchSink {
+public:
+    virtual ~BatchSink() = default;
+    // An ordinary result line (the seed used).
+    virtual void Report(const std::string& line) = 0;
+    // Why the program stops. May hold several lines parted by '\n'.
+    virtual void Error(const std::string& message) = 0;
+    // `done` of `total` numbered data sets are written.
+    virtual void Progress(long long done, long long total) = 0;
+};
+
+// Reports to `out`, errors to `err` behind the program's name, and a progress bar
+// redrawn in place on `err` when `progress_bar` is set (the caller sets it when err is
+// a terminal).
+class StreamBatchSink final : public BatchSink {
+public:
+    StreamBatchSink(std::ostream& out, std::ostream& err, bool progress_bar)
+        : out_(out), err_(err), progress_bar_(progress_bar) {}
+
+    void Report(const std::string& line) override;
+    void Error(const std::string& message) override;
+    void Progress(long long done, long long total) override;
+
+private:
+    std::ostream& out_;
+    std::ostream& err_;
+    bool progress_bar_;
+    bool bar_shown_ = false;
+};
+
+// The four files of one data set.
+struct BatchFileNames {
+    std::string data;
+    std::string info;
+    std::string setup;
+    std::string summary;
+};
+
+// The report, setup file and answer key of the data file at `data_path`, in its
+// folder: its file name without the extension, then "_INFO.TXT", "_SETUP.TXT" and
+// "_SUMMARY.TXT".
+[[nodiscard]] BatchFileNames FilesBeside(const std::string& data_path);
+
+// Data set `index` (1..count) of `count`: its number in at least four digits, more
+// when count has more, before the extension of `output_path` (the part from the last
+// "." of the file name on): "study.TXT", 1, 3 -> "study_0001.TXT".
+[[nodiscard]] std::string NumberedDataPath(const std::string& output_path, long long index, long long count);
+
+// The whole program after its options were parsed. Reads and checks the setup file
+// and the editors' OKs before anything is written; a refusal writes nothing. A file
+// error stops at the file concerned: data sets finished before it keep their files.
+[[nodiscard]] BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink);
+
+// The decimal separator of the user's locale (LC_ALL, LC_NUMERIC, LANG), '.' when it
+// is not one ASCII character. The process's own locale is left as it was.
+[[nodiscard]] char LocaleDecimalSeparator();
+
+}  // namespace vorn
