@@ -154,7 +154,7 @@ CellSetupOkResult CellSetupOk(DesignState& design, DesignTexts& texts) {
             }
         }
     } catch (const ConversionError& error) {
-        result.conversion_error = error.what();
+        result.conversion_error = error.Message();
         result.keep_open = true;
         return result;
     }
@@ -216,7 +216,7 @@ std::string CellSetupSetSizesFromRow1(DesignState& design, DesignTexts& texts) {
         try {
             size = TruncateToInt32(ParseRealOrThrow(text, texts.DecimalSeparator()));
         } catch (const ConversionError& error) {
-            return error.what();
+            return error.Message();
         }
     }
     CellSetupSetAllSizes(design, texts, size);

@@ -139,7 +139,7 @@ CorrOkResult CorrOk(DesignState& design, DesignTexts& texts) {
             }
         }
     } catch (const ConversionError& error) {
-        result.conversion_error = error.what();
+        result.conversion_error = error.Message();
         result.show_again = design.InputInvalid;
         return result;
     }
@@ -180,7 +180,7 @@ std::string CorrSetAllR12(DesignState& design, DesignTexts& texts) {
     try {
         v = ReadLowerCell(texts, 1, 2);
     } catch (const ConversionError& error) {
-        return error.what();
+        return error.Message();
     }
     design.CorrMatrix[1][2] = v;
     const std::string text = FourDecimalText(v, texts.DecimalSeparator());

@@ -7,10 +7,16 @@
 namespace vorn {
 
 // A text that should hold a number does not. what() is the exact text the user sees,
-// e.g. "'abc' is not a valid floating point value".
+// e.g. "'abc' is not a valid floating point value". Message() is the same text whole:
+// what() ends at a NUL that the quoted text may hold (a setup file can bring one).
 class ConversionError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ConversionError(const std::string& message) : std::runtime_error(message), message_(message) {}
+
+    [[nodiscard]] const std::string& Message() const noexcept { return message_; }
+
+private:
+    std::string message_;
 };
 
 // A file could not be created, opened, written or read. what() names the file and

@@ -12,6 +12,7 @@
 #include "info_report.h"
 #include "number_text.h"
 #include "setup_file.h"
+#include "var_info_logic.h"
 
 namespace vorn {
 
@@ -87,11 +88,23 @@ std::string RunLayoutProblem(const DesignState& design) {
     return {};
 }
 
+std::string RunDecimalsProblem(const DesignState& design) {
+    for (int v = 1; v <= design.NumVars && v <= kMaxVars; ++v) {
+        if (design.VarParams.Decimals[v] > kMaxDecimals)
+            return "Variable " + std::to_string(v) + " asks for " + std::to_string(design.VarParams.Decimals[v]) +
+                   " decimals; at most " + std::to_string(kMaxDecimals) +
+                   " can be written. Change the variable parameters (step 2) before generating.";
+    }
+    return {};
+}
+
 bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about,
                    RunHost& host) {
-    if (const std::string problem = RunLayoutProblem(design); !problem.empty()) {
-        host.ShowError(problem);
-        return false;
+    for (const std::string& problem : {RunLayoutProblem(design), RunDecimalsProblem(design)}) {
+        if (!problem.empty()) {
+            host.ShowError(problem);
+            return false;
+        }
     }
 
     design.Title = texts.BoxText(Box::Title);

@@ -44,8 +44,15 @@ public:
 // a setup file or changing the levels.
 [[nodiscard]] std::string RunLayoutProblem(const DesignState& design);
 
+// Why the files cannot be written: a variable that asks for more than kMaxDecimals
+// decimals (var_info_logic.h). The variable editor refuses such a number, but the
+// values after a cell that is no number keep what an earlier OK stored. Empty when
+// every variable of the design fits.
+[[nodiscard]] std::string RunDecimalsProblem(const DesignState& design);
+
 // The generation run of step 4:
-//  1. refuse through host.ShowError, changing nothing, when RunLayoutProblem finds one;
+//  1. refuse through host.ShowError, changing nothing, when RunLayoutProblem or
+//     RunDecimalsProblem finds one;
 //  2. Title := the title box; Seed := SeedFromText(seed box), or when that gives nothing
 //     a ClockSeed() in 0..9999999, written back into the seed box in decimal;
 //  3. GeneratorState := -Seed when Seed >= 0, else Seed; the About copies;

@@ -120,7 +120,7 @@ void CheckRow(DesignState& design, int v) {
     if (p.Reliability[v] < kMinReliability || p.Reliability[v] > 1.0) {
         fail(kReliabilityInvalidMessage);
     }
-    if (p.Decimals[v] < 0) {
+    if (p.Decimals[v] < 0 || p.Decimals[v] > kMaxDecimals) {
         fail(kDecimalsInvalidMessage);
     }
     if (!IsNoLimit(p.MinScore[v]) && !(p.MinScore[v] < p.PopMean[v])) {
@@ -155,7 +155,7 @@ VarInfoOkResult VarInfoOk(DesignState& design, DesignTexts& texts) {
             CheckRow(design, v);
         }
     } catch (const ConversionError& error) {
-        result.conversion_error = error.what();
+        result.conversion_error = error.Message();
         result.show_again = design.InputInvalid;
         return result;
     }

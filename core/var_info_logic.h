@@ -25,6 +25,12 @@ enum class VarColumn : int {
 
 inline constexpr int kVarInfoColumns = 7;  // the label column and six data columns
 
+// The most decimals a variable may ask for. The files write exactly that many digits
+// after the point, and no double has a significant digit (of the 18 that the files
+// write) beyond the 341st decimal, so more would only add zeros, without end: a number
+// of decimals typed as 1E9 would make every score a gigabyte long.
+inline constexpr Int32 kMaxDecimals = 341;
+
 // The five range messages, in the order the checks run within a row.
 inline constexpr const char* kSDInvalidMessage = "At least one of the Standard deviations is not valid";
 inline constexpr const char* kReliabilityInvalidMessage = "At least one of the Reliability values is not valid";
@@ -61,7 +67,8 @@ struct VarInfoOkResult {
 // row in turn: read the six cells (empty cell -> default 0, 1, 1, 2, NoLimit, NoLimit;
 // decimals truncated toward zero), write the row back (general number text, decimals
 // as an integer, an empty cell for a limit that is NoLimit by the limit test), and run
-// the five checks, each failure setting InputInvalid and replacing InputMessage.
+// the five checks, each failure setting InputInvalid and replacing InputMessage. The
+// decimals check refuses a number below 0 or above kMaxDecimals.
 // Never throws for a bad cell text: see conversion_error.
 [[nodiscard]] VarInfoOkResult VarInfoOk(DesignState& design, DesignTexts& texts);
 
