@@ -1,21 +1,57 @@
 #pragma once
 
-#include <QDialog>
-
 #include "design_state.h"
+#include "editor_window.h"
 
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
 class StringGrid;
 
-// The "Correlations Among Variables" editor: a modal window over the main window whose grid
-// StringGrid1 holds the design's texts. Created once at start-up, hidden between uses.
-class TformCorrelations final : public QDialog {
+// The "Correlations Among Variables" editor: a modal window over the main window whose
+// grid StringGrid1 holds the lower triangle of the correlation matrix as texts. Created
+// once at start-up, hidden between uses. Its commands forward to the core
+// (corr_logic.h).
+class TformCorrelations final : public EditorWindow {
     Q_OBJECT
 
 public:
     explicit TformCorrelations(vorn::DesignState& design, QWidget* parent = nullptr);
 
+    QLabel* Label3 = nullptr;
     StringGrid* StringGrid1 = nullptr;
 
+    QFrame* Panel1 = nullptr;
+    QLabel* Label6 = nullptr;
+    QPushButton* btncorr12 = nullptr;
+    QPushButton* btncorrdefault = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Button3 = nullptr;
+
+    QLabel* Label1 = nullptr;
+    QPushButton* BitBtnCancel = nullptr;
+    QPushButton* BitBtnOK = nullptr;
+
+    QMenu* File1 = nullptr;
+    QAction* OpenFileofCorrelations1 = nullptr;
+    QAction* SaveFileofCorrelations1 = nullptr;
+    QAction* Cancel1 = nullptr;
+    QAction* OK1 = nullptr;
+
+public slots:
+    void BitBtnOKClick();
+    void BitBtnCancelClick();
+    void btncorr12Click();
+    void btncorrdefaultClick();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+
 private:
-    vorn::DesignState& m_design;
+    void createFillPanel();
+    void createCommands();
 };

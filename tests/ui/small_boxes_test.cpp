@@ -63,7 +63,9 @@ void SmallBoxesTest::windowsAreCreatedHiddenWithTheirCaptions() {
     QVERIFY(window);
     QVERIFY(window->isHidden());
     QCOMPARE(window->windowTitle(), caption);
-    QCOMPARE(window->size(), size);
+    // The editors' client area lies below their menu bar.
+    const auto* client = window->findChild<QWidget*>(QStringLiteral("client"));
+    QCOMPARE(client ? client->size() : window->size(), size);
     QCOMPARE(window->minimumSize(), window->maximumSize());
     QVERIFY(!(window->windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(window->windowFlags() & Qt::WindowSystemMenuHint));

@@ -1,0 +1,223 @@
+#include "editor_window.h"
+
+#include <exception>
+#include <utility>
+
+#include <QCloseEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QShowEvent>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include "dialogs.h"
+#include "main_window.h"
+#include "run_box.h"
+#include "string_grid.h"
+#include "window_look.h"
+
+namespace {
+
+// The editors' text size: the classic 8-point dialog font.
+constexpr int kFontPixels = 11;
+
+bool isEnterKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+Qt::KeyboardModifiers withoutKeypad(Qt::KeyboardModifiers modifiers) {
+    return modifiers & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+}
+
+}  // namespace
+
+EditorGridDelegate::EditorGridDelegate(Keys keys, QObject* parent)
+    : QStyledItemDelegate(parent), m_keys(std::move(keys)) {}
+
+bool EditorGridDelegate::eventFilter(QObject* object, QEvent* event) {
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (!editor || event->type() != QEvent::KeyPress)
+        return QStyledItemDelegate::eventFilter(object, event);
+
+    // The base filter would store the text of an Enter only later (queued), after the
+    // window had already run OK on the old text; here it is stored first.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = withoutKeypad(key->modifiers());
+    if (isEnterKey(key->key()) && modifiers == Qt::NoModifier && m_keys.enter) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        m_keys.enter();
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && m_keys.escape) {
+        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+        m_keys.escape();
+        return true;
+    }
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && m_keys.tabOut) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        m_keys.tabOut(key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+        return true;
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+EditorWindow::EditorWindow(vorn::DesignState& design, QWidget* parent, const QString& name,
+                           const QString& title, const QSize& clientSize,
+                           const QColor& background)
+    : QDialog(parent, look::fixedDialogFlags()), m_design(design) {
+    setObjectName(name);
+    setWindowTitle(title);
+    look::setBackground(this, background);
+    look::setPixelFont(this, kFontPixels);
+
+    m_menu = new QMenuBar(this);
+    m_menu->setObjectName(QStringLiteral("MainMenu1"));
+    m_menu->setNativeMenuBar(false);
+    m_client = new QWidget(this);
+    m_client->setObjectName(QStringLiteral("client"));
+    m_client->setFixedSize(clientSize);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(m_menu);
+    layout->addWidget(m_client);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->activate();  // fixed to the menu bar plus the client area from the start
+}
+
+void EditorWindow::attach(TForm1& form, vorn::DesignTexts& texts, TRunBox& runBox,
+                          UiDialogs& dialogs) {
+    m_texts = &texts;
+    m_runBox = &runBox;
+    m_dialogs = &dialogs;
+    TForm1* const main = &form;
+    connect(this, &EditorWindow::step2Enabled, main, [main] {
+        main->ok_step2->setEnabled(true);
+        main->lbl_step2->setEnabled(true);
+    });
+    connect(this, &EditorWindow::cellMeansDisabled, main,
+            [main] { main->btnCellMeans->setEnabled(false); });
+    connect(this, &EditorWindow::step3Enabled, main, [main] {
+        main->ok_step3->setEnabled(true);
+        main->lbl_step3->setEnabled(true);
+    });
+}
+
+StringGrid* EditorWindow::createGrid(const QRect& place, int fontPixels,
+                                     bool tabMovesBetweenCells) {
+    m_grid = new StringGrid(m_client);
+    m_grid->setObjectName(QStringLiteral("StringGrid1"));
+    m_grid->setGeometry(place);
+    QFont narrow = m_grid->font();
+    narrow.setPixelSize(fontPixels);
+    narrow.setStretch(QFont::SemiCondensed);
+    m_grid->setFont(narrow);
+    m_grid->setTabKeyNavigation(tabMovesBetweenCells);
+
+    EditorGridDelegate::Keys keys;
+    keys.enter = [this] {
+        if (m_ok)
+            m_ok->click();
+    };
+    keys.escape = [this] {
+        if (m_cancel)
+            m_cancel->click();
+    };
+    if (!tabMovesBetweenCells)
+        keys.tabOut = [this](bool forward) { focusNextPrevChild(forward); };
+    m_grid->setItemDelegate(new EditorGridDelegate(std::move(keys), m_grid));
+    return m_grid;
+}
+
+void EditorWindow::setCommandButtons(QPushButton* ok, QPushButton* cancel) {
+    m_ok = ok;
+    m_cancel = cancel;
+    m_ok->setDefault(true);
+}
+
+void EditorWindow::finishGridEdit() {
+    if (!m_grid)
+        return;
+    const QModelIndex index = m_grid->currentIndex();
+    QWidget* const editor = index.isValid() ? m_grid->indexWidget(index) : nullptr;
+    if (!editor)
+        return;
+    QAbstractItemDelegate* const delegate = m_grid->itemDelegate();
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void EditorWindow::showInfo(const std::vector<std::string>& lines) {
+    QStringList list;
+    for (const std::string& line : lines)
+        list.append(QString::fromStdString(line));
+    m_runBox->showLines(list);
+}
+
+void EditorWindow::showError(const std::string& text) {
+    m_dialogs->error(this, QString::fromStdString(text));
+}
+
+void EditorWindow::guarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        showError(error.what());
+    }
+}
+
+void EditorWindow::closeByButton(QDialog::DialogCode result) {
+    const bool keep = std::exchange(m_keepOpen, false);
+    if (!keep && isVisible())
+        done(result);
+}
+
+void EditorWindow::keyPressEvent(QKeyEvent* event) {
+    if (withoutKeypad(event->modifiers()) == Qt::NoModifier) {
+        if (event->key() == Qt::Key_Escape && m_cancel) {
+            m_cancel->click();
+            return;
+        }
+        if (isEnterKey(event->key()) && m_ok) {
+            m_ok->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void EditorWindow::closeEvent(QCloseEvent* event) {
+    // No close box: the window is left through OK or Cancel only.
+    if (event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void EditorWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_grid)
+        return;
+    // Typing goes to the current cell, so it must be one that takes text: the layout
+    // may have changed the fixed columns since the grid last placed it.
+    const QTableWidgetItem* current = m_grid->currentItem();
+    if (!current || !(current->flags() & Qt::ItemIsEditable)) {
+        bool placed = false;
+        for (int row = 0; row < m_grid->rowCount() && !placed; ++row) {
+            for (int column = 0; column < m_grid->columnCount() && !placed; ++column) {
+                const QTableWidgetItem* cell = m_grid->item(row, column);
+                if (cell && (cell->flags() & Qt::ItemIsEditable)) {
+                    m_grid->setCurrentCell(row, column, QItemSelectionModel::ClearAndSelect);
+                    placed = true;
+                }
+            }
+        }
+    }
+    m_grid->setFocus();
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QDialog>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include "design_state.h"
+#include "design_texts.h"
+
+class QMenuBar;
+class StringGrid;
+class TForm1;
+class TRunBox;
+class UiDialogs;
+
+// The in-place editing of an editor's grid, with the window's keys taking precedence:
+// Enter stores the typed text and presses OK, Esc drops the edit and presses Cancel,
+// and where the grid is left by Tab, Tab stores the text and moves the focus on.
+class EditorGridDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    struct Keys {
+        std::function<void()> enter;
+        std::function<void()> escape;
+        std::function<void(bool forward)> tabOut;  // empty: Tab moves from cell to cell
+    };
+
+    EditorGridDelegate(Keys keys, QObject* parent);
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
+
+private:
+    Keys m_keys;
+};
+
+// What the three grid editors share: a fixed modal window with a menu bar above a
+// client area of a given size, no close box, a grid, and an OK and a Cancel button
+// that also answer Enter and Esc. A command's button closes the window after the
+// command has run (its modal result), unless the command asked to keep it open; the
+// menu item of the same command leaves the window as the command left it.
+class EditorWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    // The main window whose controls the editor changes, the texts over all windows,
+    // the information box and the message boxes. Set once at start-up.
+    void attach(TForm1& form, vorn::DesignTexts& texts, TRunBox& runBox, UiDialogs& dialogs);
+
+signals:
+    // The main window's effects of an editor's commands.
+    void step2Enabled();       // ok_step2 and lbl_step2 enabled
+    void cellMeansDisabled();  // btnCellMeans disabled
+    void step3Enabled();       // ok_step3 and lbl_step3 enabled
+
+protected:
+    EditorWindow(vorn::DesignState& design, QWidget* parent, const QString& name,
+                 const QString& title, const QSize& clientSize, const QColor& background);
+
+    // The area below the menu bar, where the controls go.
+    [[nodiscard]] QWidget* client() const { return m_client; }
+    [[nodiscard]] QMenuBar* menu() const { return m_menu; }
+
+    // Creates the grid at `place` in the client area, its texts `fontPixels` high in a
+    // narrowed face so that headings fit the fixed column widths. Tab moves from cell
+    // to cell when `tabMovesBetweenCells`, else it leaves the grid.
+    StringGrid* createGrid(const QRect& place, int fontPixels, bool tabMovesBetweenCells);
+
+    // Binds a command to its button and its menu item. A click on the button runs
+    // `handler` and then closes the window with `result` (the button's modal result),
+    // unless the handler called keepOpen() or already closed it; the menu item runs
+    // `handler` alone.
+    template <typename Window>
+    void bindCommand(QPushButton* button, QAction* item, void (Window::*handler)(),
+                     QDialog::DialogCode result) {
+        auto* window = static_cast<Window*>(this);
+        connect(button, &QPushButton::clicked, window, [this, window, handler, result] {
+            m_keepOpen = false;
+            (window->*handler)();
+            closeByButton(result);
+        });
+        connect(item, &QAction::triggered, window, handler);
+    }
+
+    // Enter presses `ok` and Esc presses `cancel`, also while a cell is being edited.
+    void setCommandButtons(QPushButton* ok, QPushButton* cancel);
+
+    // Called by a command that must leave the window open even when its button ran it.
+    void keepOpen() { m_keepOpen = true; }
+
+    // Ends an in-place edit of the grid with its text stored, so that a command reads
+    // what was typed. Every command calls it first.
+    void finishGridEdit();
+
+    [[nodiscard]] vorn::DesignTexts& texts() const { return *m_texts; }
+    void showInfo(const std::vector<std::string>& lines);
+    void showError(const std::string& text);
+
+    // Runs a command's core work; an exception leaving the core ends the command with
+    // the error box (a slot must not let it escape).
+    void guarded(const std::function<void()>& command);
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    vorn::DesignState& m_design;
+
+private:
+    void closeByButton(QDialog::DialogCode result);
+
+    QMenuBar* m_menu = nullptr;
+    QWidget* m_client = nullptr;
+    StringGrid* m_grid = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    bool m_keepOpen = false;
+
+    vorn::DesignTexts* m_texts = nullptr;
+    TRunBox* m_runBox = nullptr;
+    UiDialogs* m_dialogs = nullptr;
+};
