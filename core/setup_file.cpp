@@ -39,8 +39,15 @@ void WriteSetupFile(std::ostream& out, const DesignState& design, const DesignTe
     Line(out, "====================CORRELATIONS");
     for (int i = 1; i <= vars; ++i) {
         std::string row;
-        for (int j = 1; j <= vars; ++j)
-            row += FileField(design.CorrMatrix[i][j], 8, 4);
+        for (int j = 1; j <= vars; ++j) {
+            const std::string field = FileField(design.CorrMatrix[i][j], 8, 4);
+            // A valid correlation always leaves a blank at the front of its field. An
+            // out-of-range one kept after a refused OK (-10 or less, 1000 or more) fills
+            // it, and touching fields could not be read back, so such a field gets a blank.
+            if (j > 1 && field.front() != ' ')
+                row += ' ';
+            row += field;
+        }
         Line(out, row);
     }
 

@@ -159,13 +159,17 @@ TEST(SetupFileTest, CorrelationFieldsAreEightCharactersWithFourDecimals) {
     d.NumVars = 1;
     EXPECT_EQ(CorrelationSection(SetupText(d, fixture.texts, SetupForm::Save)), "  1.0000\r\n");
 
-    // Out-of-range values grow their field rather than being cut.
-    d.NumVars = 2;
+    // Out-of-range values, kept after a refused OK, grow their field rather than being
+    // cut, and a field that would touch the one before it gets a blank so the file
+    // reads back.
+    d.NumVars = 3;
     d.CorrMatrix[1][2] = -123.5;
+    d.CorrMatrix[1][3] = -10;
     d.CorrMatrix[2][1] = 1000;
     EXPECT_EQ(CorrelationSection(SetupText(d, fixture.texts, SetupForm::Save)),
-              "  1.0000-123.5000\r\n"
-              "1000.0000  1.0000\r\n");
+              "  1.0000 -123.5000 -10.0000\r\n"
+              "1000.0000  1.0000  0.1235\r\n"
+              " -0.2500  0.1235  1.0000\r\n");
 }
 
 // With three factors a cell block holds the levels of factors 2 and 3, the size and

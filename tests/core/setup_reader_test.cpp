@@ -327,6 +327,25 @@ TEST(SetupReaderRoundTrip, CorrelationGridGetsGeneralNumberTextsBelowTheDiagonal
     }
 }
 
+// A correlation refused by the editor stays in the matrix after Cancel and is saved; its
+// wide field must not run into the one before it, or the file could not be opened.
+TEST(SetupReaderRoundTrip, OutOfRangeCorrelationsReadBack) {
+    SourceDesign source;
+    MakeSource(source, {1, 3, {2, 1, 1}});
+    source.design.CorrMatrix[1][2] = -10;
+    source.design.CorrMatrix[1][3] = 1234.5;
+    source.design.CorrMatrix[2][1] = -99.25;
+
+    DesignState design;
+    MemoryDesignTexts texts;
+    CoreSetupHost host(design, texts);
+    ApplySetupFile(Read(WriteText(source, SetupForm::Save)), design, texts, host);
+    EXPECT_EQ(design.CorrMatrix[1][2], -10.0);
+    EXPECT_EQ(design.CorrMatrix[1][3], 1234.5);
+    EXPECT_EQ(design.CorrMatrix[2][1], -99.25);
+    EXPECT_EQ(design.CorrMatrix[2][2], source.design.CorrMatrix[2][2]);
+}
+
 TEST(SetupReaderRoundTrip, OneMegabyteLinesAreReadWhole) {
     SourceDesign source;
     MakeSource(source, {1, 2, {2, 1, 1}});
