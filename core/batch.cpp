@@ -13,6 +13,7 @@
 #include "about_texts.h"
 #include "answer_key.h"
 #include "cell_setup_logic.h"
+#include "corr_logic.h"
 #include "clock_random.h"
 #include "design_state.h"
 #include "design_texts.h"
@@ -94,6 +95,13 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
     ApplySetupFile(contents, design, texts, host);
     if (!host.LastStep1().Passed())
         return refuse(host.LastStep1().message);
+
+    // The correlations are numbers already; the windows check their range only when the
+    // correlation editor is accepted, which a batch never does, so check them here.
+    for (int i = 1; i <= design.NumVars; ++i)
+        for (int j = 1; j <= design.NumVars; ++j)
+            if (!(design.CorrMatrix[i][j] >= -1.0 && design.CorrMatrix[i][j] <= 1.0))
+                return refuse(kCorrInvalidMessage);
 
     PrepareVarInfoGrid(design, texts);
     const VarInfoOkResult variables = VarInfoOk(design, texts);

@@ -221,6 +221,7 @@ TEST_F(BatchTest, RefusedDesignWritesNothing) {
         {9, "abc", "'abc' is not a valid floating point value"},
         {10, "-1", kSDInvalidMessage},
         {11, "1.5", kReliabilityInvalidMessage},
+        {31, "  0.4000  1.0000 -1.3000", "At least one correlation is not valid"},
         {34, "9", "the number of LEVELS for Factor 1 must be 1-8."},
         {36, "x", "the number of LEVELS for Factor 2 must be 1-4."},
         {45, "2991", "TOTAL SAMPLE SIZE (3026) is too large."},
