@@ -55,6 +55,7 @@ TformCellSetup::TformCellSetup(vorn::DesignState& design, QWidget* parent)
 
     StringGrid1 = createGrid(QRect(8, 40, 745, 233), 11, false);
     StringGrid1->setAllColumnWidths(kMeanColumnWidth);
+    StringGrid1->setColumnSizing(true);
 
     createSizeButtons();
     createMeanButtons();

@@ -1,17 +1,213 @@
 #include "string_grid.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <QBrush>
 #include <QColor>
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTableView>
+#include <QWheelEvent>
 
 namespace {
 
 const QColor kFixedCellColor(0xC0, 0xC0, 0xC0);
 constexpr int kRowHeight = 24;
 constexpr int kDefaultColumnWidth = 64;
+constexpr int kMinimumColumnWidth = 8;
+// How far from a column border, in pixels either side, a press starts sizing.
+constexpr int kSizingMargin = 3;
+
+// The smallest scroll offset, at least `least`, that puts the start of a body section
+// (from `firstBody` up to `last`) at the fixed edge `frozen` pixels into the viewport;
+// `fallback` when there is none.
+int wholeSectionOffset(const QHeaderView* header, int firstBody, int last, int frozen, int least,
+                    int fallback) {
+    for (int section = firstBody; section <= last; ++section) {
+        const int aligned = header->sectionPosition(section) - frozen;
+        if (aligned >= least)
+            return aligned;
+    }
+    return fallback;
+}
+
+// The scroll offset along one axis that shows `section` of `header` in the body part of
+// a viewport `page` pixels long, whose first `frozen` pixels the fixed sections cover;
+// `offset` is the present one. A section brought in from the far side puts the first
+// body section that lets it fit whole at the fixed edge, as a grid scrolled by cells
+// would, unless the section is wider than the body.
+int bodyScrollOffset(const QHeaderView* header, int firstBody, int section, int offset,
+                     int frozen, int page, QAbstractItemView::ScrollHint hint) {
+    const int start = header->sectionPosition(section);
+    const int end = start + header->sectionSize(section);
+    const int body = page - frozen;
+    switch (hint) {
+    case QAbstractItemView::PositionAtTop:
+        return start - frozen;
+    case QAbstractItemView::PositionAtCenter:
+        return start - frozen - (body - (end - start)) / 2;
+    case QAbstractItemView::PositionAtBottom:
+        break;
+    case QAbstractItemView::EnsureVisible:
+        if (start - frozen < offset)
+            return start - frozen;
+        if (end <= offset + page)
+            return offset;
+        break;
+    }
+    return wholeSectionOffset(header, firstBody, section, frozen, end - page, start - frozen);
+}
+
+// Lets the scrolling end, as it starts, with a whole body section at the fixed edge,
+// even where that leaves room after the last section; `previous` is the offset that
+// the range's recalculation may have cut short.
+void endOnWholeSection(QScrollBar* bar, const QHeaderView* header, int firstBody, int frozen,
+                       int previous) {
+    if (bar->maximum() <= 0)
+        return;
+    bar->setMaximum(wholeSectionOffset(header, firstBody, header->count() - 1, frozen,
+                                    bar->maximum(), bar->maximum()));
+    bar->setValue(std::min(previous, bar->maximum()));
+}
 
 }  // namespace
+
+// A view of the grid's own model and selection that shows some of its fixed cells over
+// the grid's viewport. It takes no focus, no editing and no selection; it follows the
+// grid's scrolling along the axis it shows body cells on, hands the wheel to the grid,
+// and, where it shows fixed rows and the grid allows it, sizes columns by their borders.
+class StringGrid::FixedView final : public QTableView {
+public:
+    enum class Part { Rows, Columns, Corner };
+
+    FixedView(StringGrid* grid, Part part, const QString& name)
+        : QTableView(grid), m_grid(grid), m_part(part) {
+        setObjectName(name);
+        setModel(grid->model());
+        setSelectionModel(grid->selectionModel());
+        horizontalHeader()->hide();
+        verticalHeader()->hide();
+        horizontalHeader()->setMinimumSectionSize(kMinimumColumnWidth);
+        setFocusPolicy(Qt::NoFocus);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setAutoScroll(false);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setTabKeyNavigation(false);
+        setWordWrap(false);
+        setShowGrid(grid->showGrid());
+        setGridStyle(grid->gridStyle());
+        viewport()->setMouseTracking(true);
+    }
+
+    [[nodiscard]] bool showsRow(int row) const {
+        return m_part == Part::Columns || row < m_grid->m_fixedRows;
+    }
+    [[nodiscard]] bool showsColumn(int column) const {
+        return m_part == Part::Rows || column < m_grid->m_fixedColumns;
+    }
+
+    // Takes the grid's scroll range and offset along the axis on which this view shows
+    // body cells.
+    void followGrid() {
+        if (m_part == Part::Rows)
+            follow(horizontalScrollBar(), m_grid->horizontalScrollBar());
+        else if (m_part == Part::Columns)
+            follow(verticalScrollBar(), m_grid->verticalScrollBar());
+    }
+
+    // The fixed cells stay where they are; the grid scrolls the body.
+    void scrollTo(const QModelIndex&, ScrollHint) override {}
+
+protected:
+    void updateGeometries() override {
+        QTableView::updateGeometries();
+        followGrid();  // its own range would stop short of the grid's whole-cell end
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        if (event->button() != Qt::LeftButton)
+            return;
+        const int x = event->position().toPoint().x();
+        m_sizedColumn = borderNear(x);
+        if (m_sizedColumn >= 0) {
+            m_sizingFromX = x;
+            m_sizingFromWidth = m_grid->columnWidth(m_sizedColumn);
+        }
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override {
+        event->accept();
+        const int x = event->position().toPoint().x();
+        if (m_sizedColumn >= 0) {
+            const int width = m_sizingFromWidth + x - m_sizingFromX;
+            m_grid->setColumnWidth(m_sizedColumn, std::max(kMinimumColumnWidth, width));
+            return;
+        }
+        if (event->buttons() == Qt::NoButton && borderNear(x) >= 0)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        event->accept();
+        if (event->button() == Qt::LeftButton)
+            m_sizedColumn = -1;
+    }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+
+    void wheelEvent(QWheelEvent* event) override {
+        // The views share the grid viewport's top left corner, so the position holds.
+        QCoreApplication::sendEvent(m_grid->viewport(), event);
+    }
+
+private:
+    static void follow(QScrollBar* own, const QScrollBar* grid) {
+        own->setRange(grid->minimum(), grid->maximum());
+        own->setValue(grid->value());
+    }
+
+    // The column whose right border lies within the sizing margin of x, or -1. Only
+    // the views of the fixed rows size columns, and each only the columns it shows
+    // uncovered: the corner the fixed columns, the row view the body columns.
+    [[nodiscard]] int borderNear(int x) const {
+        if (!m_grid->m_columnSizing || m_part == Part::Columns)
+            return -1;
+        const int fixedColumns = m_grid->m_fixedColumns;
+        const int first = m_part == Part::Corner ? 0 : fixedColumns;
+        const int last = m_part == Part::Corner ? std::min(fixedColumns, model()->columnCount())
+                                                : model()->columnCount();
+        const int coveredUpTo = m_part == Part::Corner ? 0 : m_grid->fixedWidth();
+        int nearest = -1;
+        int nearestDistance = kSizingMargin + 1;
+        for (int column = first; column < last; ++column) {
+            const int border = columnViewportPosition(column) + columnWidth(column);
+            const int distance = std::abs(x - border);
+            if (border > coveredUpTo && distance < nearestDistance) {
+                nearest = column;
+                nearestDistance = distance;
+            }
+        }
+        return nearest;
+    }
+
+    StringGrid* m_grid;
+    Part m_part;
+    int m_sizedColumn = -1;
+    int m_sizingFromX = 0;
+    int m_sizingFromWidth = 0;
+};
 
 StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->hide();
@@ -19,12 +215,59 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
-    horizontalHeader()->setMinimumSectionSize(8);
+    horizontalHeader()->setMinimumSectionSize(kMinimumColumnWidth);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     setWordWrap(false);
+    // By pixel, so that the body can stop with a whole cell at the fixed edge whatever
+    // the widths of the columns scrolled away.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     connect(this, &QTableWidget::itemChanged, this, &StringGrid::storeEditedText);
+
+    m_fixedRowsView = new FixedView(this, FixedView::Part::Rows, QStringLiteral("fixedRows"));
+    m_fixedColumnsView =
+        new FixedView(this, FixedView::Part::Columns, QStringLiteral("fixedColumns"));
+    m_cornerView = new FixedView(this, FixedView::Part::Corner, QStringLiteral("fixedCorner"));
+
+    m_links = {
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, m_fixedRowsView,
+                [this] { m_fixedRowsView->followGrid(); }),
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, m_fixedColumnsView,
+                [this] { m_fixedColumnsView->followGrid(); }),
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+                [this](int column, int, int width) {
+                    for (FixedView* view : {m_fixedRowsView, m_fixedColumnsView, m_cornerView})
+                        view->setColumnWidth(column, width);
+                    placeFixedViews();
+                }),
+        connect(verticalHeader(), &QHeaderView::sectionResized, this,
+                [this](int row, int, int height) {
+                    for (FixedView* view : {m_fixedRowsView, m_fixedColumnsView, m_cornerView})
+                        view->setRowHeight(row, height);
+                    placeFixedViews();
+                }),
+        // After the views' own headers have taken the new sections.
+        connect(model(), &QAbstractItemModel::rowsInserted, this, &StringGrid::syncFixedViews),
+        connect(model(), &QAbstractItemModel::rowsRemoved, this, &StringGrid::syncFixedViews),
+        connect(model(), &QAbstractItemModel::columnsInserted, this, &StringGrid::syncFixedViews),
+        connect(model(), &QAbstractItemModel::columnsRemoved, this, &StringGrid::syncFixedViews),
+        connect(model(), &QAbstractItemModel::modelReset, this, &StringGrid::syncFixedViews),
+    };
+    syncFixedViews();
+}
+
+StringGrid::~StringGrid() {
+    // The model, headers and scroll bars go only with the widget's children, after this
+    // part of the grid, and still signal on the way. The fixed views go first: the
+    // model's last signals would have them read the grid's scroll bars, already gone.
+    for (const QMetaObject::Connection& link : m_links)
+        disconnect(link);
+    for (FixedView** view : {&m_cornerView, &m_fixedColumnsView, &m_fixedRowsView}) {
+        delete *view;
+        *view = nullptr;
+    }
 }
 
 void StringGrid::setGridSize(int columns, int rows) {
@@ -39,17 +282,26 @@ void StringGrid::setGridSize(int columns, int rows) {
 void StringGrid::setFixedCounts(int fixedColumns, int fixedRows) {
     m_fixedColumns = fixedColumns;
     m_fixedRows = fixedRows;
-    const QSignalBlocker blocker(this);
-    for (int row = 0; row < rowCount(); ++row)
-        for (int column = 0; column < columnCount(); ++column)
-            if (QTableWidgetItem* cell = item(row, column))
-                styleItem(cell, column, row);
+    {
+        const QSignalBlocker blocker(this);
+        for (int row = 0; row < rowCount(); ++row)
+            for (int column = 0; column < columnCount(); ++column)
+                if (QTableWidgetItem* cell = item(row, column))
+                    styleItem(cell, column, row);
+    }
+    syncFixedViews();
 }
 
 void StringGrid::setAllColumnWidths(int width) {
     horizontalHeader()->setDefaultSectionSize(width);
+    for (FixedView* view : {m_fixedRowsView, m_fixedColumnsView, m_cornerView})
+        view->horizontalHeader()->setDefaultSectionSize(width);
     for (int column = 0; column < columnCount(); ++column)
         setColumnWidth(column, width);
+}
+
+void StringGrid::setColumnSizing(bool enabled) {
+    m_columnSizing = enabled;
 }
 
 QString StringGrid::cellText(int column, int row) const {
@@ -67,6 +319,58 @@ void StringGrid::setCellText(int column, int row, const QString& text) {
         cell->setText(text);
         m_writing = false;
     }
+}
+
+void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid() || index.model() != model())
+        return;
+    const QRect area = viewport()->rect();
+    if (index.column() >= m_fixedColumns) {
+        const ScrollHint sideways = hint == PositionAtCenter ? PositionAtCenter : EnsureVisible;
+        QScrollBar* const bar = horizontalScrollBar();
+        const int offset = bodyScrollOffset(horizontalHeader(), m_fixedColumns, index.column(),
+                                            bar->value(), fixedWidth(), area.width(), sideways);
+        bar->setValue(std::clamp(offset, bar->minimum(), bar->maximum()));
+    }
+    if (index.row() >= m_fixedRows) {
+        QScrollBar* const bar = verticalScrollBar();
+        const int offset = bodyScrollOffset(verticalHeader(), m_fixedRows, index.row(),
+                                            bar->value(), fixedHeight(), area.height(), hint);
+        bar->setValue(std::clamp(offset, bar->minimum(), bar->maximum()));
+    }
+    update(index);
+}
+
+QModelIndex StringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex next = QTableWidget::moveCursor(action, modifiers);
+    if (!next.isValid() || isBodyCell(next))
+        return next;
+    // The cursor keeps to the body. Tab and Shift+Tab step over the fixed cells to the
+    // next or previous row's body; any other move stops at the fixed edge.
+    const QModelIndex current = currentIndex();
+    const int lastRow = rowCount() - 1;
+    const int lastColumn = columnCount() - 1;
+    if (current.isValid() && action == MoveNext) {
+        const int row = current.row() < lastRow ? current.row() + 1 : m_fixedRows;
+        return bodyCell(row, m_fixedColumns);
+    }
+    if (current.isValid() && action == MovePrevious) {
+        const int row = current.row() > m_fixedRows ? current.row() - 1 : lastRow;
+        return bodyCell(row, lastColumn);
+    }
+    return bodyCell(std::max(next.row(), m_fixedRows), std::max(next.column(), m_fixedColumns));
+}
+
+void StringGrid::updateGeometries() {
+    const int across = horizontalScrollBar()->value();
+    const int down = verticalScrollBar()->value();
+    QTableWidget::updateGeometries();
+    endOnWholeSection(horizontalScrollBar(), horizontalHeader(), m_fixedColumns, fixedWidth(),
+                      across);
+    endOnWholeSection(verticalScrollBar(), verticalHeader(), m_fixedRows, fixedHeight(), down);
+    // A wheel notch or an arrow on the scroll bar moves by whole rows.
+    verticalScrollBar()->setSingleStep(verticalHeader()->defaultSectionSize());
+    placeFixedViews();
 }
 
 void StringGrid::fillItems() {
@@ -102,4 +406,66 @@ void StringGrid::storeEditedText(QTableWidgetItem* item) {
         m_texts.erase({item->column(), item->row()});
     else
         m_texts[{item->column(), item->row()}] = text;
+}
+
+bool StringGrid::isBodyCell(const QModelIndex& index) const {
+    return index.row() >= m_fixedRows && index.column() >= m_fixedColumns;
+}
+
+QModelIndex StringGrid::bodyCell(int row, int column) const {
+    if (row < m_fixedRows || column < m_fixedColumns || row >= rowCount() ||
+        column >= columnCount())
+        return {};
+    return model()->index(row, column);
+}
+
+int StringGrid::fixedWidth() const {
+    int width = 0;
+    for (int column = 0; column < std::min(m_fixedColumns, columnCount()); ++column)
+        width += columnWidth(column);
+    return width;
+}
+
+int StringGrid::fixedHeight() const {
+    int height = 0;
+    for (int row = 0; row < std::min(m_fixedRows, rowCount()); ++row)
+        height += rowHeight(row);
+    return height;
+}
+
+// Brings the views' sections in line with the grid's: each view shows only its own
+// rows and columns, at the grid's sizes. A hidden section keeps the size given to it.
+void StringGrid::syncFixedViews() {
+    for (FixedView* view : {m_fixedRowsView, m_fixedColumnsView, m_cornerView}) {
+        view->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+        view->horizontalHeader()->setDefaultSectionSize(horizontalHeader()->defaultSectionSize());
+        for (int row = 0; row < rowCount(); ++row) {
+            view->setRowHidden(row, !view->showsRow(row));
+            view->setRowHeight(row, rowHeight(row));
+        }
+        for (int column = 0; column < columnCount(); ++column) {
+            view->setColumnHidden(column, !view->showsColumn(column));
+            view->setColumnWidth(column, columnWidth(column));
+        }
+    }
+    placeFixedViews();
+}
+
+// Lays the views over the top and left of the viewport: the row view as wide as the
+// viewport and the column view as high.
+void StringGrid::placeFixedViews() {
+    if (!m_cornerView)
+        return;  // still constructing
+    const QRect area = viewport()->geometry();
+    const int width = std::min(fixedWidth(), area.width());
+    const int height = std::min(fixedHeight(), area.height());
+    const auto place = [](FixedView* view, const QRect& rect) {
+        view->setGeometry(rect);
+        view->setVisible(!rect.isEmpty());
+        view->raise();
+        view->followGrid();
+    };
+    place(m_fixedRowsView, QRect(area.topLeft(), QSize(area.width(), height)));
+    place(m_fixedColumnsView, QRect(area.topLeft(), QSize(width, area.height())));
+    place(m_cornerView, QRect(area.topLeft(), QSize(width, height)));
 }

@@ -2,13 +2,21 @@
 
 #include <map>
 #include <utility>
+#include <vector>
 
 #include <QString>
 #include <QTableWidget>
 
 // A grid of texts addressed (column, row) from 0, with fixed (heading) rows and columns
 // drawn greyed and not editable, as the editors' grids need. Row 0 and column 0 are
-// ordinary cells, so no Qt header view is shown.
+// ordinary cells of the model, so no Qt header view is shown.
+//
+// The fixed rows and columns stay in view while the body scrolls: views of their own,
+// sharing the model and the selection, lie over the top and left of the viewport and
+// follow the body's scrolling along one axis only (the corner view along none). The
+// cursor keeps to the body cells, and scrolling to a body cell brings it out from under
+// the fixed cells. Where column sizing is on, a column border dragged in the fixed rows
+// resizes the column.
 //
 // Texts are kept by position in a store of their own: a QTableWidget drops its items
 // when rows or columns are removed, while here a text outlives the grid shrinking and
@@ -18,21 +26,49 @@ class StringGrid final : public QTableWidget {
 
 public:
     explicit StringGrid(QWidget* parent = nullptr);
+    ~StringGrid() override;
 
     void setGridSize(int columns, int rows);
     void setFixedCounts(int fixedColumns, int fixedRows);
     void setAllColumnWidths(int width);
+    // Whether a column border dragged in the fixed rows resizes the column; off at first.
+    void setColumnSizing(bool enabled);
+    [[nodiscard]] bool columnSizing() const { return m_columnSizing; }
 
     [[nodiscard]] QString cellText(int column, int row) const;
     void setCellText(int column, int row, const QString& text);
 
+    // Scrolls only along the axes in which `index` lies in the body, until the cell is
+    // clear of the fixed rows and columns; body cells scrolled to from below or from the
+    // right leave the first body row or column whole at the fixed edge.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void updateGeometries() override;
+
 private:
+    class FixedView;
+
     void fillItems();
     void styleItem(QTableWidgetItem* item, int column, int row) const;
     void storeEditedText(QTableWidgetItem* item);
 
+    [[nodiscard]] bool isBodyCell(const QModelIndex& index) const;
+    [[nodiscard]] QModelIndex bodyCell(int row, int column) const;
+    [[nodiscard]] int fixedWidth() const;
+    [[nodiscard]] int fixedHeight() const;
+    void syncFixedViews();
+    void placeFixedViews();
+
     std::map<std::pair<int, int>, QString> m_texts;
+    std::vector<QMetaObject::Connection> m_links;  // cut before the children go
     int m_fixedColumns = 1;
     int m_fixedRows = 1;
     bool m_writing = false;
+    bool m_columnSizing = false;
+
+    FixedView* m_fixedRowsView = nullptr;     // rows 0 .. m_fixedRows - 1, scrolls sideways
+    FixedView* m_fixedColumnsView = nullptr;  // columns 0 .. m_fixedColumns - 1, scrolls down
+    FixedView* m_cornerView = nullptr;        // where the two meet, never scrolls
 };
