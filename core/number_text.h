@@ -60,6 +60,14 @@ namespace vorn {
 // Negative zero prints as zero without a sign; a negative `decimals` counts as 0.
 [[nodiscard]] std::string FileNumber(double x, int decimals);
 
+// The file number form written in place, for the data file's inner loop: zero, and
+// magnitudes from 1E-4 to below 1E15 with 0 to 40 decimals (a negative count as 0), are
+// written at `out` as FileNumber writes them, in at most kFileNumberRoom characters, and
+// the end of the text is returned. Any other value or count writes nothing and returns
+// nullptr: FileNumber gives its text.
+inline constexpr int kFileNumberRoom = 58;
+[[nodiscard]] char* TryWriteFileNumber(char* out, double x, int decimals);
+
 // FileNumber right-aligned in `width` characters; longer text is not cut.
 [[nodiscard]] std::string FileField(double x, int width, int decimals);
 

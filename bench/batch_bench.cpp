@@ -1,0 +1,218 @@
+// What one replication of a batch study costs at full capacity, and where the time
+// goes: generating the scores, turning them into text, and handing the bytes to the
+// file system. The plain write of the same bytes, prepared in memory beforehand, is
+// the floor that writing the data file is measured against.
+//
+// Every file benchmark writes a new file per iteration, as a batch of replications
+// does, and runs on wall-clock time. Counters: files/s and MB/s (10^6 bytes of the
+// data file per second). BM_ThousandReplications runs exactly 1000 replications.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "data_file.h"
+#include "design_state.h"
+#include "file_io.h"
+#include "generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The largest design the tables hold: 3 factors with 8 x 4 x 2 levels (64 cells),
+// 3000 cases (56 cells of 47 and 8 of 46), 36 variables with reliabilities below 1,
+// two decimals, limits on every variable and correlations 0.6^|r - c|.
+std::unique_ptr<vorn::DesignState> FullDesign() {
+    auto design = std::make_unique<vorn::DesignState>();
+    vorn::DesignState& d = *design;
+    d.NumFactors = 3;
+    d.NumVars = vorn::kMaxVars;
+    d.Levels = {0, 8, 4, 2};
+    d.TotalRows = vorn::kMaxCells + 1;
+    d.TotalColumns = d.NumFactors + d.NumVars + 1;
+    d.FirstScoreColumn = d.NumFactors + 1;
+
+    for (int v = 1; v <= d.NumVars; ++v) {
+        d.VarParams.PopMean[v] = 50.0 + v;
+        d.VarParams.PopSD[v] = 10.0;
+        d.VarParams.Reliability[v] = 0.7 + 0.008 * v;
+        d.VarParams.Decimals[v] = 2;
+        d.VarParams.MinScore[v] = 25.0;
+        d.VarParams.MaxScore[v] = 85.0;
+        for (int w = 1; w <= d.NumVars; ++w)
+            d.GenCorrMatrix[v][w] = std::pow(0.6, std::abs(v - w));
+    }
+
+    int cell = 0;
+    for (int a = 1; a <= 8; ++a) {
+        for (int b = 1; b <= 4; ++b) {
+            for (int c = 1; c <= 2; ++c) {
+                ++cell;
+                const int size = cell <= 56 ? 47 : 46;
+                d.CellTable[cell][1] = a;
+                d.CellTable[cell][2] = b;
+                d.CellTable[cell][3] = c;
+                d.CellTable[cell][4] = size;
+                d.CellN[cell] = size;
+                for (int v = 1; v <= d.NumVars; ++v)
+                    d.CellTable[cell][4 + v] = d.VarParams.PopMean[v] + (a - b + c);
+            }
+        }
+    }
+    d.TotalCases = vorn::kMaxCases;
+    d.CellSizesRows = d.TotalRows;
+    d.Seed = 12345;
+    return design;
+}
+
+void Generate(vorn::DesignState& design) {
+    design.GeneratorState = -design.Seed;
+    vorn::GenerateData(design);
+}
+
+// The data file's bytes for the full design, written once.
+const std::string& DataFileBytes() {
+    static const std::string bytes = [] {
+        auto design = FullDesign();
+        Generate(*design);
+        std::ostringstream out;
+        vorn::WriteDataFile(out, *design);
+        return out.str();
+    }();
+    return bytes;
+}
+
+// An output buffer over memory reserved beforehand: writing to it costs the copy only.
+class MemoryBuffer final : public std::streambuf {
+public:
+    explicit MemoryBuffer(std::size_t capacity) : bytes_(capacity) { Rewind(); }
+    void Rewind() { setp(bytes_.data(), bytes_.data() + bytes_.size()); }
+    [[nodiscard]] std::size_t Size() const { return static_cast<std::size_t>(pptr() - pbase()); }
+
+private:
+    std::vector<char> bytes_;
+};
+
+// A folder of its own for the files of one benchmark, removed with it.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& name)
+        : path_(fs::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {
+        fs::create_directories(path_);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+
+    // A new file name per call, numbered like a batch's data sets.
+    std::string NextFile() {
+        char name[32];
+        std::snprintf(name, sizeof name, "study_%04ld.TXT", ++count_);
+        return (path_ / name).string();
+    }
+
+private:
+    fs::path path_;
+    long count_ = 0;
+};
+
+void SetFileCounters(benchmark::State& state, std::size_t file_bytes) {
+    const auto files = static_cast<double>(state.iterations());
+    state.counters["files/s"] = benchmark::Counter(files, benchmark::Counter::kIsRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(files * static_cast<double>(file_bytes) / 1e6, benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file_bytes));
+}
+
+// (a) One replication: GenerateData, then the data file written by WriteDataFile.
+void BM_Replication(benchmark::State& state) {
+    auto design = FullDesign();
+    TempFolder folder("vorn_batch_bench_replication");
+    for (auto _ : state) {
+        Generate(*design);
+        vorn::WriteTextFile(folder.NextFile(), [&](std::ostream& out) { vorn::WriteDataFile(out, *design); });
+    }
+    SetFileCounters(state, DataFileBytes().size());
+}
+BENCHMARK(BM_Replication)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// (a) at the size of a study: exactly 1000 replications, 1000 files.
+void BM_ThousandReplications(benchmark::State& state) { BM_Replication(state); }
+BENCHMARK(BM_ThousandReplications)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1000);
+
+// (b) The same bytes, prepared in memory, written to a new file with one fwrite.
+void BM_PlainWrite(benchmark::State& state) {
+    const std::string& bytes = DataFileBytes();
+    TempFolder folder("vorn_batch_bench_plain");
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(folder.NextFile().c_str(), "wb");
+        if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+            state.SkipWithError("cannot write the file");
+            if (file != nullptr)
+                std::fclose(file);
+            break;
+        }
+        std::fclose(file);
+    }
+    SetFileCounters(state, bytes.size());
+}
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// (b) The same bytes through WriteTextFile, the stream and buffer every writer uses.
+void BM_PlainWriteTextFile(benchmark::State& state) {
+    const std::string& bytes = DataFileBytes();
+    TempFolder folder("vorn_batch_bench_plain_stream");
+    for (auto _ : state) {
+        vorn::WriteTextFile(folder.NextFile(), [&](std::ostream& out) {
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        });
+    }
+    SetFileCounters(state, bytes.size());
+}
+BENCHMARK(BM_PlainWriteTextFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// (c) Generation alone.
+void BM_Generate(benchmark::State& state) {
+    auto design = FullDesign();
+    for (auto _ : state) {
+        Generate(*design);
+        benchmark::DoNotOptimize(design->GeneratedData(vorn::kMaxCases, design->NumFactors + design->NumVars));
+    }
+    SetFileCounters(state, DataFileBytes().size());
+}
+BENCHMARK(BM_Generate)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// (d) WriteDataFile into memory reserved beforehand: formatting alone.
+void BM_WriteDataFileToMemory(benchmark::State& state) {
+    auto design = FullDesign();
+    Generate(*design);
+    const std::size_t file_bytes = DataFileBytes().size();
+    MemoryBuffer buffer(file_bytes + 1);
+    std::ostream out(&buffer);
+    for (auto _ : state) {
+        buffer.Rewind();
+        vorn::WriteDataFile(out, *design);
+        if (buffer.Size() != file_bytes) {
+            state.SkipWithError("the data file's size differs between two writes");
+            break;
+        }
+    }
+    SetFileCounters(state, file_bytes);
+}
+BENCHMARK(BM_WriteDataFileToMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
