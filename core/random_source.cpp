@@ -106,6 +106,39 @@ inline double Draw(Words& words, RandomModuleState& module) {
     return kCeilingResult;
 }
 
+// 2u - 1 rounded to a double, as from extended precision. For u from 2^-13 up the exact
+// difference fits in 64 bits of mantissa (u's last bit lies no lower than 2^-65, the
+// result's 64th bit at 2^-64 or above), so the extended result is exact and rounds once,
+// as the double arithmetic does; only smaller u go through extended precision.
+inline double Centre(double u) {
+    if (u >= 0x1p-13)
+        return 2.0 * u - 1.0;
+    return static_cast<double>(2.0L * u - 1.0L);
+}
+
+// The natural logarithm of s in (0, 1) at extended precision, the same bits as
+// std::log(long double). With the GNU C library on x86-64 that logl is the x87
+// instruction FYL2X (ln 2 * log2 s), or FYL2XP1 on s - 1 when |s - 1| is at most 0.29;
+// the same instructions inline spare the call, whose argument and result pass through
+// memory in 80 bits: a fifth of the time of a normal pair. Elsewhere std::log is used.
+inline long double LogOfSquaredRadius(double s) {
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__GLIBC__)
+    long double ln2;
+    __asm__("fldln2" : "=t"(ln2));
+    long double result;
+    // The library compares |s - 1| with the double 0.29. 1 - s is exact in doubles for s
+    // from 0.5 up, and for smaller s far above 0.29 either way, so the test reads the
+    // same in doubles.
+    if (1.0 - s > 0.29)
+        __asm__("fyl2x" : "=t"(result) : "0"(static_cast<long double>(s)), "u"(ln2) : "st(1)");
+    else
+        __asm__("fyl2xp1" : "=t"(result) : "0"(static_cast<long double>(s) - 1.0L), "u"(ln2) : "st(1)");
+    return result;
+#else
+    return std::log(static_cast<long double>(s));
+#endif
+}
+
 }  // namespace
 
 double UniformDeviate(RandomModuleState& module, Int32& state) {
@@ -128,13 +161,13 @@ double NormalDeviate(RandomModuleState& module, Int32& state) {
     double y = 0.0;
     double s = 0.0;
     do {
-        x = static_cast<double>(2.0L * Draw(words, module) - 1.0L);
-        y = static_cast<double>(2.0L * Draw(words, module) - 1.0L);
+        x = Centre(Draw(words, module));
+        y = Centre(Draw(words, module));
         s = static_cast<double>(static_cast<long double>(x) * x + static_cast<long double>(y) * y);
     } while (!(s > 0.0 && s < 1.0));
     words.Save(module, state);
 
-    const double f = static_cast<double>(std::sqrt(-2.0L * std::log(static_cast<long double>(s)) / s));
+    const double f = static_cast<double>(std::sqrt(-2.0L * LogOfSquaredRadius(s) / s));
 
     // The deviate of the first uniform waits; the second one's is returned first.
     module.SpareNormal = static_cast<double>(static_cast<long double>(x) * f);
