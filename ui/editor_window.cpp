@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QShowEvent>
 #include <QStringList>
@@ -15,6 +16,7 @@
 #include "dialogs.h"
 #include "main_window.h"
 #include "run_box.h"
+#include "single_line_edit.h"
 #include "string_grid.h"
 #include "window_look.h"
 
@@ -35,6 +37,14 @@ Qt::KeyboardModifiers withoutKeypad(Qt::KeyboardModifiers modifiers) {
 
 EditorGridDelegate::EditorGridDelegate(Keys keys, QObject* parent)
     : QStyledItemDelegate(parent), m_keys(std::move(keys)) {}
+
+QWidget* EditorGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        keepSingleLine(line);
+    return editor;
+}
 
 bool EditorGridDelegate::eventFilter(QObject* object, QEvent* event) {
     auto* editor = qobject_cast<QWidget*>(object);

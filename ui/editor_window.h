@@ -33,6 +33,10 @@ public:
 
     EditorGridDelegate(Keys keys, QObject* parent);
 
+    // The default line editor, kept to one line like the main window's boxes.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
 

@@ -27,6 +27,7 @@
 #include "run.h"
 #include "run_box.h"
 #include "setup_reader.h"
+#include "single_line_edit.h"
 #include "string_grid.h"
 #include "var_info_editor.h"
 #include "var_info_logic.h"
@@ -159,6 +160,8 @@ TForm1::TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent)
     setCentralWidget(client);
     createTitleStrip(client);
     createStepBoxes(client);
+    for (QLineEdit* box : designBoxes())
+        keepSingleLine(box);
     connectHandlers();
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
