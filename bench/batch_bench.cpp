@@ -3,9 +3,10 @@
 // file system. The plain write of the same bytes, prepared in memory beforehand, is
 // the floor that writing the data file is measured against.
 //
-// Every file benchmark writes a new file per iteration, as a batch of replications
-// does, and runs on wall-clock time. Counters: files/s and MB/s (10^6 bytes of the
-// data file per second). BM_ThousandReplications runs exactly 1000 replications.
+// Every file benchmark writes a file of its own per iteration, as a batch of
+// replications does, and runs on wall-clock time. Counters: files/s and MB/s (10^6
+// bytes of the data file per second). BM_ThousandReplications and
+// BM_ThousandPlainWrites run exactly 1000 iterations, the size of a study.
 
 #include <benchmark/benchmark.h>
 
@@ -118,14 +119,18 @@ public:
         fs::remove_all(path_, ignored);
     }
 
-    // A new file name per call, numbered like a batch's data sets.
+    // A file name per call, numbered like a batch's data sets: new names up to a study
+    // of 1000, then the same names again, which keeps the folder below 1 GB.
     std::string NextFile() {
         char name[32];
-        std::snprintf(name, sizeof name, "study_%04ld.TXT", ++count_);
+        std::snprintf(name, sizeof name, "study_%04ld.TXT", count_ % kStudySize + 1);
+        ++count_;
         return (path_ / name).string();
     }
 
 private:
+    static constexpr long kStudySize = 1000;
+
     fs::path path_;
     long count_ = 0;
 };
@@ -171,6 +176,10 @@ void BM_PlainWrite(benchmark::State& state) {
     SetFileCounters(state, bytes.size());
 }
 BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// (b) at the size of a study, beside BM_ThousandReplications.
+void BM_ThousandPlainWrites(benchmark::State& state) { BM_PlainWrite(state); }
+BENCHMARK(BM_ThousandPlainWrites)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1000);
 
 // (b) The same bytes through WriteTextFile, the stream and buffer every writer uses.
 void BM_PlainWriteTextFile(benchmark::State& state) {
