@@ -1,5 +1,7 @@
 #include "cell_setup_editor.h"
 
+#include <tuple>
+
 #include <QAction>
 #include <QFrame>
 #include <QGridLayout>
@@ -12,6 +14,7 @@
 #include "cell_setup_logic.h"
 #include "string_grid.h"
 #include "window_look.h"
+#include "window_parts.h"
 
 namespace {
 
@@ -19,15 +22,9 @@ namespace {
 // size columns to 60 pixels whenever it lays the grid out.
 constexpr int kMeanColumnWidth = 80;
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* wrappedLabel(const QString& text, QWidget* parent, const char* name) {
-    auto* label = named(new QLabel(text, parent), name);
-    label->setWordWrap(true);
+// A wrapped label whose text starts at its top.
+QLabel* topLabel(const QString& text, QWidget* parent, const char* name) {
+    auto* label = wrappedLabel(text, parent, name);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return label;
 }
@@ -46,7 +43,7 @@ QFrame* panel(QWidget* parent, const char* name, const QRect& place) {
 TformCellSetup::TformCellSetup(vorn::DesignState& design, QWidget* parent)
     : EditorWindow(design, parent, QStringLiteral("formCellSetup"), tr("Cell Setup"),
                    QSize(762, 449), look::kSkyBlue) {
-    Label1 = wrappedLabel(tr("The data in the columns labeled \"Factor #\" are the levels of that "
+    Label1 = topLabel(tr("The data in the columns labeled \"Factor #\" are the levels of that "
                              "factor (independent variable).  Cell population standard deviations "
                              "are automatically set to the values from Step 2."),
                           client(), "Label1");
@@ -64,7 +61,7 @@ TformCellSetup::TformCellSetup(vorn::DesignState& design, QWidget* parent)
 
 void TformCellSetup::createSizeButtons() {
     Panel2 = panel(client(), "Panel2", QRect(396, 281, 200, 160));
-    Label2 = wrappedLabel(tr("Set all Cell Sizes to:"), Panel2, "Label2");
+    Label2 = topLabel(tr("Set all Cell Sizes to:"), Panel2, "Label2");
     look::setBold(Label2);
     btncellequal1 = named(new QPushButton(tr("Cell Size in ROW 1"), Panel2), "btncellequal1");
     Button1 = named(new QPushButton(tr("N = 1"), Panel2), "Button1");
@@ -100,7 +97,7 @@ void TformCellSetup::createSizeButtons() {
 
 void TformCellSetup::createMeanButtons() {
     Panel3 = panel(client(), "Panel3", QRect(8, 281, 380, 160));
-    Label3 = wrappedLabel(tr("Set Cell Means to:"), Panel3, "Label3");
+    Label3 = topLabel(tr("Set Cell Means to:"), Panel3, "Label3");
     look::setBold(Label3);
     btncellmeandefault = named(
         new QPushButton(tr("Set All Cell Means to Default Population Mean from Step 2"), Panel3),
@@ -125,19 +122,14 @@ void TformCellSetup::createMeanButtons() {
 }
 
 void TformCellSetup::createCommands() {
-    Label4 = wrappedLabel(tr("OK saves changes and/or sets any empty cells to their default values "
+    Label4 = topLabel(tr("OK saves changes and/or sets any empty cells to their default values "
                              "and closes this window.  CANCEL resets cells to blanks and closes "
                              "this window."),
                           client(), "Label4");
     Label4->setGeometry(604, 281, 151, 96);
 
-    BitBtnCancel = named(new QPushButton(tr("&Cancel"), client()), "BitBtnCancel");
-    BitBtnCancel->setGeometry(604, 383, 73, 58);
-    BitBtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtnOK = named(new QPushButton(tr("&OK"), client()), "BitBtnOK");
-    BitBtnOK->setGeometry(682, 383, 73, 58);
-    BitBtnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    setCommandButtons(BitBtnOK, BitBtnCancel);
+    std::tie(BitBtnOK, BitBtnCancel) = createCommandButtons(
+        tr("&OK"), QRect(682, 383, 73, 58), tr("&Cancel"), QRect(604, 383, 73, 58), false);
 
     Cancel1 = named(menu()->addAction(tr("Cancel")), "Cancel1");
     OK1 = named(menu()->addAction(tr("OK")), "OK1");

@@ -1,5 +1,7 @@
 #include "corr_editor.h"
 
+#include <tuple>
+
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
@@ -11,20 +13,14 @@
 #include "corr_logic.h"
 #include "string_grid.h"
 #include "window_look.h"
+#include "window_parts.h"
 
 namespace {
 
 constexpr int kColumnWidth = 60;
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
 QLabel* wrappedLabel(const QString& text, QWidget* parent, const char* name, const QRect& place) {
-    auto* label = named(new QLabel(text, parent), name);
-    label->setWordWrap(true);
+    auto* label = ::wrappedLabel(text, parent, name);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(place);
     return label;
@@ -90,15 +86,8 @@ void TformCorrelations::createCommands() {
                              "this window."),
                           client(), "Label1", QRect(572, 302, 188, 86));
 
-    BitBtnCancel = named(new QPushButton(tr("&Cancel"), client()), "BitBtnCancel");
-    BitBtnCancel->setGeometry(572, 392, 89, 49);
-    BitBtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    look::setBold(BitBtnCancel);
-    BitBtnOK = named(new QPushButton(tr("&OK"), client()), "BitBtnOK");
-    BitBtnOK->setGeometry(670, 392, 89, 49);
-    BitBtnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    look::setBold(BitBtnOK);
-    setCommandButtons(BitBtnOK, BitBtnCancel);
+    std::tie(BitBtnOK, BitBtnCancel) = createCommandButtons(
+        tr("&OK"), QRect(670, 392, 89, 49), tr("&Cancel"), QRect(572, 392, 89, 49), true);
 
     // The File menu's two items are shown and do nothing.
     File1 = named(menu()->addMenu(tr("File")), "File1");

@@ -1,6 +1,5 @@
 #include "editor_window.h"
 
-#include <exception>
 #include <utility>
 
 #include <QCloseEvent>
@@ -10,15 +9,16 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QStringList>
 #include <QVBoxLayout>
 
 #include "dialogs.h"
-#include "main_window.h"
 #include "run_box.h"
 #include "single_line_edit.h"
 #include "string_grid.h"
 #include "window_look.h"
+#include "window_parts.h"
 
 namespace {
 
@@ -100,22 +100,10 @@ EditorWindow::EditorWindow(vorn::DesignState& design, QWidget* parent, const QSt
     layout->activate();  // fixed to the menu bar plus the client area from the start
 }
 
-void EditorWindow::attach(TForm1& form, vorn::DesignTexts& texts, TRunBox& runBox,
-                          UiDialogs& dialogs) {
+void EditorWindow::attach(vorn::DesignTexts& texts, TRunBox& runBox, UiDialogs& dialogs) {
     m_texts = &texts;
     m_runBox = &runBox;
     m_dialogs = &dialogs;
-    TForm1* const main = &form;
-    connect(this, &EditorWindow::step2Enabled, main, [main] {
-        main->ok_step2->setEnabled(true);
-        main->lbl_step2->setEnabled(true);
-    });
-    connect(this, &EditorWindow::cellMeansDisabled, main,
-            [main] { main->btnCellMeans->setEnabled(false); });
-    connect(this, &EditorWindow::step3Enabled, main, [main] {
-        main->ok_step3->setEnabled(true);
-        main->lbl_step3->setEnabled(true);
-    });
 }
 
 StringGrid* EditorWindow::createGrid(const QRect& place, int fontPixels,
@@ -144,10 +132,22 @@ StringGrid* EditorWindow::createGrid(const QRect& place, int fontPixels,
     return m_grid;
 }
 
-void EditorWindow::setCommandButtons(QPushButton* ok, QPushButton* cancel) {
-    m_ok = ok;
-    m_cancel = cancel;
+std::pair<QPushButton*, QPushButton*> EditorWindow::createCommandButtons(
+    const QString& okCaption, const QRect& okPlace, const QString& cancelCaption,
+    const QRect& cancelPlace, bool bold) {
+    // Cancel first, so that it comes first in the tab order.
+    m_cancel = named(new QPushButton(cancelCaption, m_client), "BitBtnCancel");
+    m_cancel->setGeometry(cancelPlace);
+    m_cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    m_ok = named(new QPushButton(okCaption, m_client), "BitBtnOK");
+    m_ok->setGeometry(okPlace);
+    m_ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    if (bold) {
+        look::setBold(m_cancel);
+        look::setBold(m_ok);
+    }
     m_ok->setDefault(true);
+    return {m_ok, m_cancel};
 }
 
 void EditorWindow::finishGridEdit() {
@@ -163,10 +163,7 @@ void EditorWindow::finishGridEdit() {
 }
 
 void EditorWindow::showInfo(const std::vector<std::string>& lines) {
-    QStringList list;
-    for (const std::string& line : lines)
-        list.append(QString::fromStdString(line));
-    m_runBox->showLines(list);
+    m_runBox->showLines(toQStringList(lines));
 }
 
 void EditorWindow::showError(const std::string& text) {
@@ -174,11 +171,7 @@ void EditorWindow::showError(const std::string& text) {
 }
 
 void EditorWindow::guarded(const std::function<void()>& command) {
-    try {
-        command();
-    } catch (const std::exception& error) {
-        showError(error.what());
-    }
+    guardedAction(*m_dialogs, this, command);
 }
 
 void EditorWindow::closeByButton(QDialog::DialogCode result) {
@@ -216,13 +209,12 @@ void EditorWindow::showEvent(QShowEvent* event) {
         return;
     // Typing goes to the current cell, so it must be one that takes text: the layout
     // may have changed the fixed columns since the grid last placed it.
-    const QTableWidgetItem* current = m_grid->currentItem();
-    if (!current || !(current->flags() & Qt::ItemIsEditable)) {
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid() || !(current.flags() & Qt::ItemIsEditable)) {
         bool placed = false;
         for (int row = 0; row < m_grid->rowCount() && !placed; ++row) {
             for (int column = 0; column < m_grid->columnCount() && !placed; ++column) {
-                const QTableWidgetItem* cell = m_grid->item(row, column);
-                if (cell && (cell->flags() & Qt::ItemIsEditable)) {
+                if (m_grid->model()->index(row, column).flags() & Qt::ItemIsEditable) {
                     m_grid->setCurrentCell(row, column, QItemSelectionModel::ClearAndSelect);
                     placed = true;
                 }

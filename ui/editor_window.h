@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -14,7 +15,6 @@
 
 class QMenuBar;
 class StringGrid;
-class TForm1;
 class TRunBox;
 class UiDialogs;
 
@@ -53,12 +53,12 @@ class EditorWindow : public QDialog {
     Q_OBJECT
 
 public:
-    // The main window whose controls the editor changes, the texts over all windows,
-    // the information box and the message boxes. Set once at start-up.
-    void attach(TForm1& form, vorn::DesignTexts& texts, TRunBox& runBox, UiDialogs& dialogs);
+    // The texts over all windows, the information box and the message boxes. Set once
+    // at start-up.
+    void attach(vorn::DesignTexts& texts, TRunBox& runBox, UiDialogs& dialogs);
 
 signals:
-    // The main window's effects of an editor's commands.
+    // What an editor's commands mean for the wizard; the main window reacts to them.
     void step2Enabled();       // ok_step2 and lbl_step2 enabled
     void cellMeansDisabled();  // btnCellMeans disabled
     void step3Enabled();       // ok_step3 and lbl_step3 enabled
@@ -92,8 +92,13 @@ protected:
         connect(item, &QAction::triggered, window, handler);
     }
 
-    // Enter presses `ok` and Esc presses `cancel`, also while a cell is being edited.
-    void setCommandButtons(QPushButton* ok, QPushButton* cancel);
+    // Creates the OK and Cancel buttons at their places in the client area, with the
+    // standard glyphs (and bold captions where `bold`); Enter presses OK and Esc
+    // presses Cancel, also while a cell is being edited. Returns OK, then Cancel.
+    std::pair<QPushButton*, QPushButton*> createCommandButtons(const QString& okCaption,
+                                                               const QRect& okPlace,
+                                                               const QString& cancelCaption,
+                                                               const QRect& cancelPlace, bool bold);
 
     // Called by a command that must leave the window open even when its button ran it.
     void keepOpen() { m_keepOpen = true; }

@@ -1,9 +1,9 @@
 #include "main_window.h"
 
-#include <exception>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include <QAction>
 #include <QGridLayout>
@@ -24,6 +24,7 @@
 #include "corr_editor.h"
 #include "corr_logic.h"
 #include "dialogs.h"
+#include "editor_window.h"
 #include "run.h"
 #include "run_box.h"
 #include "setup_reader.h"
@@ -32,6 +33,7 @@
 #include "var_info_editor.h"
 #include "var_info_logic.h"
 #include "window_look.h"
+#include "window_parts.h"
 #include "wizard_logic.h"
 
 namespace {
@@ -44,13 +46,6 @@ constexpr int kOkWidth = 75;
 constexpr int kVarInfoColumnWidth = 75;
 constexpr int kCorrColumnWidth = 60;
 constexpr int kCellLevelColumnWidth = 60;
-
-QStringList toQStringList(const std::vector<std::string>& lines) {
-    QStringList list;
-    for (const std::string& line : lines)
-        list.append(QString::fromStdString(line));
-    return list;
-}
 
 // The group box styles: coloured body, bold purple caption (greyed while disabled).
 QString stepBoxStyle(const QString& name, const QColor& color) {
@@ -68,18 +63,6 @@ QString plainBoxStyle(const QString& name, const QColor& color) {
         .arg(name, color.name());
 }
 
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* wrappedLabel(const QString& text, QWidget* parent, const char* name) {
-    auto* label = named(new QLabel(text, parent), name);
-    label->setWordWrap(true);
-    return label;
-}
-
 QPushButton* okButton(QWidget* parent, const char* name) {
     auto* button = named(new QPushButton(QObject::tr("OK"), parent), name);
     button->setFixedWidth(kOkWidth);
@@ -92,11 +75,6 @@ QHBoxLayout* promptRow(QLabel* prompt, QPushButton* ok) {
     row->addWidget(prompt, 1);
     row->addWidget(ok, 0, Qt::AlignBottom);
     return row;
-}
-
-void setEnabledAll(std::initializer_list<QWidget*> widgets, bool enabled) {
-    for (QWidget* widget : widgets)
-        widget->setEnabled(enabled);
 }
 
 void keepPlaceWhenHidden(QWidget* widget) {
@@ -131,11 +109,9 @@ public:
     explicit WindowSetupHost(TForm1& form) : m_form(form) {}
 
     void ClickStep1() override { m_form.ok_step1Click(); }
-    void EnableSaveData() override { m_form.btnSaveData->setEnabled(true); }
+    void EnableSaveData() override { m_form.showStage(vorn::WizardEvent::OpenEnded); }
     void RequireCellEditor() override {
-        setEnabledAll({m_form.ok_step3, m_form.lbl_step3, m_form.box_step4, m_form.ok_step4,
-                       m_form.btn_random},
-                      false);
+        m_form.showStage(vorn::WizardEvent::OpenNeedsCellEditor);
     }
 
 private:
@@ -160,6 +136,12 @@ TForm1::TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent)
     setCentralWidget(client);
     createTitleStrip(client);
     createStepBoxes(client);
+    for (const vorn::WizardControl control : vorn::AllWizardControls()) {
+        const std::string_view name = vorn::WizardControlName(control);
+        m_stageControls[static_cast<std::size_t>(control)] = findChild<QObject*>(
+            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+    }
+    showStage(vorn::WizardEvent::Start);
     for (QLineEdit* box : designBoxes())
         keepSingleLine(box);
     connectHandlers();
@@ -169,6 +151,46 @@ TForm1::TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent)
 
 void TForm1::setWindows(const Windows& windows) {
     m_windows = windows;
+    const auto follow = [this](EditorWindow* editor) {
+        connect(editor, &EditorWindow::step2Enabled, this,
+                [this] { showStage(vorn::WizardEvent::Step2EditorAccepted); });
+        connect(editor, &EditorWindow::cellMeansDisabled, this,
+                [this] { showStage(vorn::WizardEvent::Step2EditorCancelled); });
+        connect(editor, &EditorWindow::step3Enabled, this,
+                [this] { showStage(vorn::WizardEvent::CellEditorAccepted); });
+    };
+    for (EditorWindow* editor : std::initializer_list<EditorWindow*>{
+             windows.varInfo, windows.correlations, windows.cellSetup})
+        if (editor)
+            follow(editor);
+}
+
+void TForm1::showStage(vorn::WizardEvent event) {
+    const vorn::WizardStage& stage = vorn::StageOf(event);
+    const auto set = [this](vorn::WizardControl control, bool enabled) {
+        QObject* const object = m_stageControls[static_cast<std::size_t>(control)];
+        if (auto* widget = qobject_cast<QWidget*>(object))
+            widget->setEnabled(enabled);
+        else if (auto* action = qobject_cast<QAction*>(object))
+            action->setEnabled(enabled);
+    };
+    for (const vorn::WizardControl control : stage.enabled)
+        set(control, true);
+    for (const vorn::WizardControl control : stage.disabled)
+        set(control, false);
+    switch (stage.level_rows) {
+    case vorn::LevelRows::Keep:
+        break;
+    case vorn::LevelRows::Hide:
+        for (int factor = 1; factor <= 3; ++factor)
+            setLevelRowVisible(factor, false);
+        break;
+    case vorn::LevelRows::ShowExisting:
+        for (int factor = 1; factor <= 3; ++factor)
+            if (m_design.NumFactors >= factor)
+                setLevelRowVisible(factor, true);
+        break;
+    }
 }
 
 std::array<QLineEdit*, 7> TForm1::designBoxes() const {
@@ -182,7 +204,6 @@ void TForm1::createMenus() {
     File1 = named(bar->addMenu(tr("&File")), "File1");
     OpenVORNFile1 = named(File1->addAction(tr("Open VORN File")), "OpenVORNFile1");
     SaveVORNFile1 = named(File1->addAction(tr("Save VORN File")), "SaveVORNFile1");
-    SaveVORNFile1->setEnabled(false);
     named(File1->addSeparator(), "N2");
     Exit1 = named(File1->addAction(tr("E&xit")), "Exit1");
     // While an edit box has the focus it takes Ctrl+X as Cut first (QLineEdit claims
@@ -241,11 +262,6 @@ void TForm1::createStepBoxes(QWidget* client) {
     createStep2();
     createStep3();
     createStep4();
-
-    setEnabledAll({box_step2, btnVarInfo, btnCorrs, lbl_step2, ok_step2, box_step3, btnCellMeans,
-                   lbl_step3, ok_step3, box_step4, btn_random, btnSaveData, lbl_step4, ok_step4},
-                  false);
-    hideLevelRows();
 }
 
 void TForm1::createStep1() {
@@ -416,16 +432,14 @@ void TForm1::connectHandlers() {
 // --- Step 1 ----------------------------------------------------------------------
 
 void TForm1::ok_step1Click() {
-    guarded([this] {
+    guardedAction(m_dialogs, this, [this] {
         const vorn::Step1Result result = vorn::ApplyStep1(m_design, *m_windows.texts);
         if (!result.Passed()) {
             m_dialogs.message(this, QString::fromStdString(result.message));
             (result.failed == vorn::Step1Field::Factors ? txt_fac : txt_var)->setFocus();
             return;
         }
-        box_step2->setEnabled(true);
-        btnVarInfo->setEnabled(true);
-        btnCorrs->setEnabled(result.corrs_enabled);
+        showStage(vorn::Step1Event(m_design.NumVars));
     });
 }
 
@@ -438,25 +452,14 @@ void TForm1::txt_varChange() {
 }
 
 void TForm1::countsChanged() {
-    setEnabledAll({box_step2, ok_step2, lbl_step2, box_step3, ok_step3, lbl_step3, box_step4,
-                   ok_step4, lbl_step4, btnVarInfo, btnCorrs, btnCellMeans, btn_random,
-                   btnSaveData},
-                  false);
-    hideLevelRows();
+    showStage(vorn::WizardEvent::CountsChanged);
 }
 
 // --- Step 2 ----------------------------------------------------------------------
 
-void TForm1::backToStep2() {
-    setEnabledAll({box_step3, ok_step3, lbl_step3, box_step4, ok_step4, lbl_step4, btnCellMeans,
-                   btn_random, btnSaveData},
-                  false);
-    hideLevelRows();
-}
-
 void TForm1::btnVarInfoClick() {
-    backToStep2();
-    guarded([this] {
+    showStage(vorn::WizardEvent::Step2EditorOpened);
+    guardedAction(m_dialogs, this, [this] {
         m_windows.varInfo->StringGrid1->setAllColumnWidths(kVarInfoColumnWidth);
         vorn::PrepareVarInfoGrid(m_design, *m_windows.texts);
         do {
@@ -466,8 +469,8 @@ void TForm1::btnVarInfoClick() {
 }
 
 void TForm1::btnCorrsClick() {
-    backToStep2();
-    guarded([this] {
+    showStage(vorn::WizardEvent::Step2EditorOpened);
+    guardedAction(m_dialogs, this, [this] {
         m_windows.correlations->StringGrid1->setAllColumnWidths(kCorrColumnWidth);
         vorn::PrepareCorrGrid(m_design, *m_windows.texts);
         do {
@@ -477,18 +480,14 @@ void TForm1::btnCorrsClick() {
 }
 
 void TForm1::ok_step2Click() {
-    box_step3->setEnabled(true);
-    btnCellMeans->setEnabled(true);
-    for (int factor = 1; factor <= 3; ++factor)
-        if (m_design.NumFactors >= factor)
-            setLevelRowVisible(factor, true);
+    showStage(vorn::WizardEvent::Step2Ok);
     txt_l1->setFocus();
 }
 
 // --- Step 3 ----------------------------------------------------------------------
 
 void TForm1::txt_l1Change() {
-    setEnabledAll({box_step4, ok_step4, lbl_step4, btn_random, btnSaveData}, false);
+    showStage(vorn::WizardEvent::LevelChanged);
 }
 
 void TForm1::txt_l2Change() {
@@ -500,7 +499,7 @@ void TForm1::txt_l3Change() {
 }
 
 void TForm1::btnCellMeansClick() {
-    guarded([this] {
+    guardedAction(m_dialogs, this, [this] {
         const vorn::CellSetupOpenResult opening = vorn::CellSetupOpen(m_design, *m_windows.texts);
         if (!opening.info_lines.empty()) {
             m_windows.runBox->showLines(toQStringList(opening.info_lines));
@@ -521,13 +520,12 @@ void TForm1::btnCellMeansClick() {
         do {
             m_windows.cellSetup->exec();
         } while (vorn::CellSetupShowAgain(m_design));
-        box_step4->setEnabled(true);
+        showStage(vorn::WizardEvent::CellSetupClosed);
     });
 }
 
 void TForm1::ok_step3Click() {
-    setEnabledAll({box_step4, btn_random, btnSaveData, ok_step4}, true);
-    SaveVORNFile1->setEnabled(true);
+    showStage(vorn::WizardEvent::Step3Ok);
 }
 
 // --- Step 4 ----------------------------------------------------------------------
@@ -535,11 +533,11 @@ void TForm1::ok_step3Click() {
 void TForm1::txtseedChange() {}
 
 void TForm1::btn_randomClick() {
-    guarded([this] { vorn::SetSeedRandomly(m_design, *m_windows.texts); });
+    guardedAction(m_dialogs, this, [this] { vorn::SetSeedRandomly(m_design, *m_windows.texts); });
 }
 
 void TForm1::btnSaveDataClick() {
-    guarded([this] {
+    guardedAction(m_dialogs, this, [this] {
         const QString path = m_dialogs.saveFileName(this, tr("Text files (*.TXT)"),
                                                     QStringLiteral("VORN"), QStringLiteral("TXT"));
         if (path.isEmpty())
@@ -549,7 +547,7 @@ void TForm1::btnSaveDataClick() {
 }
 
 void TForm1::btnGenerateClick() {
-    guarded([this] {
+    guardedAction(m_dialogs, this, [this] {
         WindowRunHost host(m_dialogs, this);
         vorn::RunGeneration(m_design, *m_windows.texts, m_windows.about->captions(), host);
     });
@@ -560,7 +558,7 @@ void TForm1::btnGenerateClick() {
 void TForm1::OpenVORNFile1Click() {
     // The core reads and checks the whole file before it touches a box; a rejected or
     // unreadable file leaves the window as it was.
-    guarded([this] {
+    guardedAction(m_dialogs, this, [this] {
         const QString path =
             m_dialogs.openFileName(this, tr("Text Files (*.TXT)"), QStringLiteral("TXT"));
         if (path.isEmpty())
@@ -572,7 +570,7 @@ void TForm1::OpenVORNFile1Click() {
 }
 
 void TForm1::SaveVORNFile1Click() {
-    guarded([this] {
+    guardedAction(m_dialogs, this, [this] {
         const QString path = m_dialogs.saveFileName(this, tr("Text Files (*.TXT)"),
                                                     QStringLiteral("VORN_INPUT"),
                                                     QStringLiteral("TXT"));
@@ -583,12 +581,9 @@ void TForm1::SaveVORNFile1Click() {
 }
 
 void TForm1::Reset1Click() {
-    SaveVORNFile1->setEnabled(false);
-    guarded([this] { vorn::ResetDesign(m_design, *m_windows.texts); });
-    ok_step1->setEnabled(true);
-    setEnabledAll({box_step2, ok_step2, box_step3, ok_step3, box_step4, ok_step4, btnVarInfo,
-                   btnCorrs, btnCellMeans},
-                  false);
+    // The emptied boxes' text-changed handlers run first; Reset's own row then wins.
+    guardedAction(m_dialogs, this, [this] { vorn::ResetDesign(m_design, *m_windows.texts); });
+    showStage(vorn::WizardEvent::Reset);
 }
 
 void TForm1::Exit1Click() {
@@ -601,11 +596,6 @@ void TForm1::About1Click() {
 
 // --- Helpers ---------------------------------------------------------------------
 
-void TForm1::hideLevelRows() {
-    for (int factor = 1; factor <= 3; ++factor)
-        setLevelRowVisible(factor, false);
-}
-
 void TForm1::setLevelRowVisible(int factor, bool visible) {
     QLabel* const labels[] = {lbl_l1, lbl_l2, lbl_l3};
     QLineEdit* const boxes[] = {txt_l1, txt_l2, txt_l3};
@@ -613,10 +603,3 @@ void TForm1::setLevelRowVisible(int factor, bool visible) {
     boxes[factor - 1]->setVisible(visible);
 }
 
-void TForm1::guarded(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const std::exception& error) {
-        m_dialogs.error(this, QString::fromStdString(error.what()));
-    }
-}

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <array>
-#include <functional>
 
 #include <QMainWindow>
 
 #include "design_state.h"
 #include "design_texts.h"
+#include "wizard_stages.h"
 
 class QAction;
 class QGroupBox;
@@ -45,6 +45,33 @@ public:
     // The boxes that hold design texts, in the order of vorn::Box.
     [[nodiscard]] std::array<QLineEdit*, 7> designBoxes() const;
 
+    // Enables, disables, shows and hides the controls as the wizard's table says for
+    // `event`. The editors' signals and the Open command arrive here.
+    void showStage(vorn::WizardEvent event);
+
+public slots:
+    void ok_step1Click();
+    void txt_facChange();
+    void txt_varChange();
+    void btnVarInfoClick();
+    void btnCorrsClick();
+    void ok_step2Click();
+    void txt_l1Change();
+    void txt_l2Change();
+    void txt_l3Change();
+    void btnCellMeansClick();
+    void ok_step3Click();
+    void txtseedChange();
+    void btn_randomClick();
+    void btnSaveDataClick();
+    void btnGenerateClick();
+    void OpenVORNFile1Click();
+    void SaveVORNFile1Click();
+    void Reset1Click();
+    void Exit1Click();
+    void About1Click();
+
+private:
     QMenu* File1 = nullptr;
     QAction* OpenVORNFile1 = nullptr;
     QAction* SaveVORNFile1 = nullptr;
@@ -96,29 +123,6 @@ public:
     QLabel* lbl_step4 = nullptr;
     QPushButton* ok_step4 = nullptr;
 
-public slots:
-    void ok_step1Click();
-    void txt_facChange();
-    void txt_varChange();
-    void btnVarInfoClick();
-    void btnCorrsClick();
-    void ok_step2Click();
-    void txt_l1Change();
-    void txt_l2Change();
-    void txt_l3Change();
-    void btnCellMeansClick();
-    void ok_step3Click();
-    void txtseedChange();
-    void btn_randomClick();
-    void btnSaveDataClick();
-    void btnGenerateClick();
-    void OpenVORNFile1Click();
-    void SaveVORNFile1Click();
-    void Reset1Click();
-    void Exit1Click();
-    void About1Click();
-
-private:
     void createMenus();
     void createTitleStrip(QWidget* client);
     void createStepBoxes(QWidget* client);
@@ -130,15 +134,11 @@ private:
 
     // What a change of the design's size and the opening of step 2's editors undo.
     void countsChanged();
-    void backToStep2();
-    void hideLevelRows();
     void setLevelRowVisible(int factor, bool visible);
-
-    // Runs a handler's core work; an exception leaving the core ends the action with
-    // the error box, and the program goes on.
-    void guarded(const std::function<void()>& action);
 
     vorn::DesignState& m_design;
     UiDialogs& m_dialogs;
     Windows m_windows;
+    // The widget or menu item of each wizard control, in the order of vorn::WizardControl.
+    std::array<QObject*, vorn::kWizardControlCount> m_stageControls{};
 };

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
+#include <QAbstractTableModel>
 #include <QBrush>
 #include <QColor>
 #include <QCoreApplication>
@@ -75,6 +78,104 @@ void endOnWholeSection(QScrollBar* bar, const QHeaderView* header, int firstBody
 }
 
 }  // namespace
+
+// The grid's texts, kept by (column, row) whatever the present size, and which cells
+// are fixed: those are greyed and take neither selection nor editing.
+class StringGrid::Model final : public QAbstractTableModel {
+public:
+    explicit Model(StringGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_rows;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_columns;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return text(index.column(), index.row());
+        case Qt::BackgroundRole:
+            return isFixed(index) ? QVariant(QBrush(kFixedCellColor)) : QVariant();
+        default:
+            return {};
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        if (isFixed(index))
+            return Qt::ItemIsEnabled;
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!index.isValid() || role != Qt::EditRole)
+            return false;
+        setText(index.column(), index.row(), value.toString());
+        return true;
+    }
+
+    [[nodiscard]] QString text(int column, int row) const {
+        const auto found = m_texts.find({column, row});
+        return found == m_texts.end() ? QString() : found->second;
+    }
+
+    void setText(int column, int row, const QString& text) {
+        if (text.isEmpty())
+            m_texts.erase({column, row});
+        else
+            m_texts[{column, row}] = text;
+        if (row < m_rows && column < m_columns) {
+            const QModelIndex cell = index(row, column);
+            emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::EditRole});
+        }
+    }
+
+    // Columns first, then rows, each added or taken away at the end.
+    void setSize(int columns, int rows) {
+        resize(m_columns, columns, &Model::beginInsertColumns, &Model::endInsertColumns,
+               &Model::beginRemoveColumns, &Model::endRemoveColumns);
+        resize(m_rows, rows, &Model::beginInsertRows, &Model::endInsertRows,
+               &Model::beginRemoveRows, &Model::endRemoveRows);
+    }
+
+    // The fixed counts have changed: every cell's look and flags may have.
+    void restyle() {
+        if (m_rows > 0 && m_columns > 0)
+            emit dataChanged(index(0, 0), index(m_rows - 1, m_columns - 1));
+    }
+
+private:
+    [[nodiscard]] bool isFixed(const QModelIndex& index) const {
+        return index.column() < m_grid->m_fixedColumns || index.row() < m_grid->m_fixedRows;
+    }
+
+    void resize(int& count, int wanted, void (Model::*beginInsert)(const QModelIndex&, int, int),
+                void (Model::*endInsert)(), void (Model::*beginRemove)(const QModelIndex&, int, int),
+                void (Model::*endRemove)()) {
+        wanted = std::max(wanted, 0);
+        if (wanted > count) {
+            (this->*beginInsert)({}, count, wanted - 1);
+            count = wanted;
+            (this->*endInsert)();
+        } else if (wanted < count) {
+            (this->*beginRemove)({}, wanted, count - 1);
+            count = wanted;
+            (this->*endRemove)();
+        }
+    }
+
+    StringGrid* m_grid;
+    std::map<std::pair<int, int>, QString> m_texts;
+    int m_columns = 0;
+    int m_rows = 0;
+};
 
 // A view of the grid's own model and selection that shows some of its fixed cells over
 // the grid's viewport. It takes no focus, no editing and no selection; it follows the
@@ -209,7 +310,9 @@ private:
     int m_sizingFromWidth = 0;
 };
 
-StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
+StringGrid::StringGrid(QWidget* parent) : QTableView(parent) {
+    m_model = new Model(this);
+    setModel(m_model);
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -224,7 +327,6 @@ StringGrid::StringGrid(QWidget* parent) : QTableWidget(parent) {
     // the widths of the columns scrolled away.
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(this, &QTableWidget::itemChanged, this, &StringGrid::storeEditedText);
 
     m_fixedRowsView = new FixedView(this, FixedView::Part::Rows, QStringLiteral("fixedRows"));
     m_fixedColumnsView =
@@ -272,9 +374,7 @@ StringGrid::~StringGrid() {
 
 void StringGrid::setGridSize(int columns, int rows) {
     const QSignalBlocker blocker(this);
-    setColumnCount(columns);
-    setRowCount(rows);
-    fillItems();
+    m_model->setSize(columns, rows);
     if (rows > m_fixedRows && columns > m_fixedColumns)
         setCurrentCell(m_fixedRows, m_fixedColumns, QItemSelectionModel::NoUpdate);
 }
@@ -282,13 +382,7 @@ void StringGrid::setGridSize(int columns, int rows) {
 void StringGrid::setFixedCounts(int fixedColumns, int fixedRows) {
     m_fixedColumns = fixedColumns;
     m_fixedRows = fixedRows;
-    {
-        const QSignalBlocker blocker(this);
-        for (int row = 0; row < rowCount(); ++row)
-            for (int column = 0; column < columnCount(); ++column)
-                if (QTableWidgetItem* cell = item(row, column))
-                    styleItem(cell, column, row);
-    }
+    m_model->restyle();
     syncFixedViews();
 }
 
@@ -304,21 +398,28 @@ void StringGrid::setColumnSizing(bool enabled) {
     m_columnSizing = enabled;
 }
 
+int StringGrid::columnCount() const {
+    return m_model->columnCount();
+}
+
+int StringGrid::rowCount() const {
+    return m_model->rowCount();
+}
+
 QString StringGrid::cellText(int column, int row) const {
-    const auto found = m_texts.find({column, row});
-    return found == m_texts.end() ? QString() : found->second;
+    return m_model->text(column, row);
 }
 
 void StringGrid::setCellText(int column, int row, const QString& text) {
-    if (text.isEmpty())
-        m_texts.erase({column, row});
-    else
-        m_texts[{column, row}] = text;
-    if (QTableWidgetItem* cell = item(row, column)) {
-        m_writing = true;
-        cell->setText(text);
-        m_writing = false;
-    }
+    m_model->setText(column, row, text);
+}
+
+void StringGrid::setCurrentCell(int row, int column) {
+    setCurrentIndex(m_model->index(row, column));
+}
+
+void StringGrid::setCurrentCell(int row, int column, QItemSelectionModel::SelectionFlags command) {
+    selectionModel()->setCurrentIndex(m_model->index(row, column), command);
 }
 
 void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
@@ -342,7 +443,7 @@ void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
 }
 
 QModelIndex StringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
-    const QModelIndex next = QTableWidget::moveCursor(action, modifiers);
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
     if (!next.isValid() || isBodyCell(next))
         return next;
     // The cursor keeps to the body. Tab and Shift+Tab step over the fixed cells to the
@@ -364,48 +465,13 @@ QModelIndex StringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
 void StringGrid::updateGeometries() {
     const int across = horizontalScrollBar()->value();
     const int down = verticalScrollBar()->value();
-    QTableWidget::updateGeometries();
+    QTableView::updateGeometries();
     endOnWholeSection(horizontalScrollBar(), horizontalHeader(), m_fixedColumns, fixedWidth(),
                       across);
     endOnWholeSection(verticalScrollBar(), verticalHeader(), m_fixedRows, fixedHeight(), down);
     // A wheel notch or an arrow on the scroll bar moves by whole rows.
     verticalScrollBar()->setSingleStep(verticalHeader()->defaultSectionSize());
     placeFixedViews();
-}
-
-void StringGrid::fillItems() {
-    for (int row = 0; row < rowCount(); ++row) {
-        for (int column = 0; column < columnCount(); ++column) {
-            QTableWidgetItem* cell = item(row, column);
-            if (!cell) {
-                cell = new QTableWidgetItem;
-                setItem(row, column, cell);
-            }
-            cell->setText(cellText(column, row));
-            styleItem(cell, column, row);
-        }
-    }
-}
-
-void StringGrid::styleItem(QTableWidgetItem* item, int column, int row) const {
-    const bool fixed = column < m_fixedColumns || row < m_fixedRows;
-    if (fixed) {
-        item->setFlags(Qt::ItemIsEnabled);
-        item->setBackground(QBrush(kFixedCellColor));
-    } else {
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable);
-        item->setBackground(QBrush());
-    }
-}
-
-void StringGrid::storeEditedText(QTableWidgetItem* item) {
-    if (m_writing)
-        return;
-    const QString text = item->text();
-    if (text.isEmpty())
-        m_texts.erase({item->column(), item->row()});
-    else
-        m_texts[{item->column(), item->row()}] = text;
 }
 
 bool StringGrid::isBodyCell(const QModelIndex& index) const {

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <map>
-#include <utility>
 #include <vector>
 
+#include <QItemSelectionModel>
 #include <QString>
-#include <QTableWidget>
+#include <QTableView>
 
 // A grid of texts addressed (column, row) from 0, with fixed (heading) rows and columns
 // drawn greyed and not editable, as the editors' grids need. Row 0 and column 0 are
@@ -18,10 +17,10 @@
 // the fixed cells. Where column sizing is on, a column border dragged in the fixed rows
 // resizes the column.
 //
-// Texts are kept by position in a store of their own: a QTableWidget drops its items
-// when rows or columns are removed, while here a text outlives the grid shrinking and
-// reappears when the grid grows again. A text may also be set outside the current size.
-class StringGrid final : public QTableWidget {
+// The texts live once, by position, in the grid's model, which all four views show: a
+// text outlives the grid shrinking and reappears when the grid grows again, and a text
+// may also be set outside the current size.
+class StringGrid final : public QTableView {
     Q_OBJECT
 
 public:
@@ -35,8 +34,18 @@ public:
     void setColumnSizing(bool enabled);
     [[nodiscard]] bool columnSizing() const { return m_columnSizing; }
 
+    [[nodiscard]] int columnCount() const;
+    [[nodiscard]] int rowCount() const;
+
     [[nodiscard]] QString cellText(int column, int row) const;
     void setCellText(int column, int row, const QString& text);
+
+    // The current cell, as a table widget names it: row first.
+    [[nodiscard]] int currentRow() const { return currentIndex().row(); }
+    [[nodiscard]] int currentColumn() const { return currentIndex().column(); }
+    // Makes (column, row) current, selecting it as a click would.
+    void setCurrentCell(int row, int column);
+    void setCurrentCell(int row, int column, QItemSelectionModel::SelectionFlags command);
 
     // Scrolls only along the axes in which `index` lies in the body, until the cell is
     // clear of the fixed rows and columns; body cells scrolled to from below or from the
@@ -49,10 +58,7 @@ protected:
 
 private:
     class FixedView;
-
-    void fillItems();
-    void styleItem(QTableWidgetItem* item, int column, int row) const;
-    void storeEditedText(QTableWidgetItem* item);
+    class Model;
 
     [[nodiscard]] bool isBodyCell(const QModelIndex& index) const;
     [[nodiscard]] QModelIndex bodyCell(int row, int column) const;
@@ -61,11 +67,10 @@ private:
     void syncFixedViews();
     void placeFixedViews();
 
-    std::map<std::pair<int, int>, QString> m_texts;
+    Model* m_model = nullptr;
     std::vector<QMetaObject::Connection> m_links;  // cut before the children go
     int m_fixedColumns = 1;
     int m_fixedRows = 1;
-    bool m_writing = false;
     bool m_columnSizing = false;
 
     FixedView* m_fixedRowsView = nullptr;     // rows 0 .. m_fixedRows - 1, scrolls sideways

@@ -1,5 +1,7 @@
 #include "var_info_editor.h"
 
+#include <tuple>
+
 #include <QAction>
 #include <QFrame>
 #include <QGridLayout>
@@ -12,22 +14,11 @@
 
 #include "string_grid.h"
 #include "window_look.h"
+#include "window_parts.h"
 
 namespace {
 
 constexpr int kColumnWidth = 75;
-
-template <typename T>
-T* named(T* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QLabel* wrappedLabel(const QString& text, QWidget* parent, const char* name) {
-    auto* label = named(new QLabel(text, parent), name);
-    label->setWordWrap(true);
-    return label;
-}
 
 }  // namespace
 
@@ -118,13 +109,8 @@ void TformVarInfo::createCommands() {
     Label3->setGeometry(572, 331, 187, 66);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    BitBtnCancel = named(new QPushButton(tr("Cancel"), client()), "BitBtnCancel");
-    BitBtnCancel->setGeometry(572, 400, 89, 41);
-    BitBtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    BitBtnOK = named(new QPushButton(tr("OK"), client()), "BitBtnOK");
-    BitBtnOK->setGeometry(670, 400, 89, 41);
-    BitBtnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    setCommandButtons(BitBtnOK, BitBtnCancel);
+    std::tie(BitBtnOK, BitBtnCancel) = createCommandButtons(
+        tr("OK"), QRect(670, 400, 89, 41), tr("Cancel"), QRect(572, 400, 89, 41), false);
 
     Cancel1 = named(menu()->addAction(tr("Cancel")), "Cancel1");
     OK1 = named(menu()->addAction(tr("OK")), "OK1");

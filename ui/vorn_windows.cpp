@@ -13,9 +13,9 @@ VornWindows::VornWindows(vorn::DesignState& design, UiDialogs& dialogs)
       texts(form1.designBoxes(), formVarInfo.StringGrid1, formCorrelations.StringGrid1,
             formCellSetup.StringGrid1) {
     form1.setWindows({&formCellSetup, &aboutVORN, &formCorrelations, &formVarInfo, &runBox, &texts});
-    formCellSetup.attach(form1, texts, runBox, dialogs);
-    formCorrelations.attach(form1, texts, runBox, dialogs);
-    formVarInfo.attach(form1, texts, runBox, dialogs);
+    formCellSetup.attach(texts, runBox, dialogs);
+    formCorrelations.attach(texts, runBox, dialogs);
+    formVarInfo.attach(texts, runBox, dialogs);
 }
 
 void VornWindows::showMainWindow() {

@@ -50,7 +50,7 @@ void BatchEquivalenceTest::windowsAndBatchWriteSameBytes() {
 
     auto program = std::make_unique<Program>();
     program->windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&program->form));
+    QVERIFY(QTest::qWaitForWindowActive(&program->form.window));
     openThroughMenu(*program, setupPath);
     QVERIFY2(program->dialogs.errors.isEmpty(), qPrintable(program->dialogs.errors.join('\n')));
     acceptOpenedDesign(program->form);

@@ -54,7 +54,7 @@ void CellSetupEditorTest::initTestCase() {
 void CellSetupEditorTest::init() {
     m_program = std::make_unique<Program>();
     m_program->windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m_program->form));
+    QVERIFY(QTest::qWaitForWindowActive(&m_program->form.window));
     m_editor = &m_program->windows.formCellSetup;
     m_grid = m_editor->StringGrid1;
 }
@@ -66,7 +66,7 @@ void CellSetupEditorTest::cleanup() {
 void CellSetupEditorTest::reachStepThree(const QString& factors, const QString& variables,
                                          const QStringList& levels,
                                          const QStringList& firstVariable) {
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     typeInto(form.txt_fac, factors);
     typeInto(form.txt_var, variables);
     QTest::mouseClick(form.ok_step1, Qt::LeftButton);
@@ -87,8 +87,8 @@ void CellSetupEditorTest::reachStepThree(const QString& factors, const QString& 
     QTest::mouseClick(form.ok_step2, Qt::LeftButton);
 
     // Back from the editors (the offscreen platform activates no window by itself).
-    form.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
     QLineEdit* const boxes[] = {form.txt_l1, form.txt_l2, form.txt_l3};
     for (int f = 0; f < levels.size(); ++f)
         typeInto(boxes[f], levels[f]);
@@ -132,7 +132,7 @@ void CellSetupEditorTest::badLevelBoxesOpenNoEditor() {
     QFETCH(QStringList, levels);
     QFETCH(int, factor);
     QFETCH(QString, maximum);
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     const vorn::DesignState& design = m_program->design;
     reachStepThree(QStringLiteral("3"), QStringLiteral("1"), levels);
     const int rowsBefore = design.TotalRows;
@@ -176,8 +176,8 @@ void CellSetupEditorTest::gridIsLaidOutForTheDesign() {
         factor1 = column(0);
         factor2 = column(1);
         for (int row = 1; row <= 6; ++row) {
-            levelsEditable = levelsEditable && (m_grid->item(row, 1)->flags() & Qt::ItemIsEditable);
-            sizesEditable = sizesEditable || (m_grid->item(row, 2)->flags() & Qt::ItemIsEditable);
+            levelsEditable = levelsEditable && cellEditable(m_grid, 1, row);
+            sizesEditable = sizesEditable || cellEditable(m_grid, 2, row);
         }
         QTest::keyClick(m_grid, Qt::Key_Tab);
         afterTab = QApplication::focusWidget();
@@ -196,7 +196,7 @@ void CellSetupEditorTest::gridIsLaidOutForTheDesign() {
 }
 
 void CellSetupEditorTest::over3000LoopEndsWithCancel() {
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     vorn::DesignState& design = m_program->design;
     reachStepThree(QStringLiteral("3"), QStringLiteral("1"), {"8", "4", "2"});
 
@@ -249,7 +249,7 @@ void CellSetupEditorTest::textThatIsNoNumberKeepsEditorOpen_data() {
 
 void CellSetupEditorTest::textThatIsNoNumberKeepsEditorOpen() {
     QFETCH(bool, byButton);
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     const vorn::DesignState& design = m_program->design;
     reachStepThree(QStringLiteral("1"), QStringLiteral("1"), {"3"});
 

@@ -52,7 +52,7 @@ void CorrEditorTest::initTestCase() {
 void CorrEditorTest::init() {
     m_program = std::make_unique<Program>();
     m_program->windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m_program->form));
+    QVERIFY(QTest::qWaitForWindowActive(&m_program->form.window));
     m_editor = &m_program->windows.formCorrelations;
     m_grid = m_editor->StringGrid1;
 }
@@ -91,7 +91,7 @@ QStringList CorrEditorTest::lowerTexts(int n) const {
 
 void CorrEditorTest::invalidValueReopensRewrittenGridUntilCancel() {
     vorn::DesignState& design = m_program->design;
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     passStepOne(QStringLiteral("3"));
     form.btnCellMeans->setEnabled(true);
 

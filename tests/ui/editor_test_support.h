@@ -71,8 +71,3 @@ inline void clickMenuItem(QMenuBar* bar, QAction* item) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(item).center());
 }
 
-// The text a grid shows in cell (column, row).
-inline QString shown(const StringGrid* grid, int column, int row) {
-    const QTableWidgetItem* cell = grid->item(row, column);
-    return cell ? cell->text() : QString();
-}

@@ -53,7 +53,7 @@ void ExamplesTest::exampleOpensAndGenerates() {
 
     auto program = std::make_unique<Program>();
     program->windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&program->form));
+    QVERIFY(QTest::qWaitForWindowActive(&program->form.window));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
 

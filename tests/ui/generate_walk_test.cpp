@@ -34,11 +34,11 @@ void GenerateWalkTest::initTestCase() {
 
 void GenerateWalkTest::walkFromStepOneToTheDataFile() {
     auto program = std::make_unique<Program>();
-    TForm1& form = program->form;
+    const MainWindowControls& form = program->form;
     vorn::DesignState& design = program->design;
     WindowTexts& texts = program->windows.texts;
     program->windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
 

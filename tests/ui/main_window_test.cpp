@@ -47,7 +47,7 @@ private slots:
 private:
     template <typename T = QWidget>
     T* find(const char* name) const {
-        T* found = m_program->form.findChild<T*>(QLatin1String(name));
+        T* found = m_program->form.window.findChild<T*>(QLatin1String(name));
         if (!found)
             qFatal("no child named %s", name);
         return found;
@@ -68,7 +68,7 @@ void MainWindowTest::initTestCase() {
 void MainWindowTest::init() {
     m_program = std::make_unique<Program>();
     m_program->windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m_program->form));
+    QVERIFY(QTest::qWaitForWindowActive(&m_program->form.window));
 }
 
 void MainWindowTest::cleanup() {
@@ -95,11 +95,11 @@ void MainWindowTest::clickStepTwoOk() {
 }
 
 void MainWindowTest::startsWithOnlyStepOneUsable() {
-    TForm1& form = m_program->form;
-    QCOMPARE(form.windowTitle(), QStringLiteral("Ostrelyn (Univariate too!) v.18.9.8"));
-    QCOMPARE(form.centralWidget()->size(), QSize(778, 487));
-    QCOMPARE(form.minimumSize(), form.maximumSize());
-    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    const MainWindowControls& form = m_program->form;
+    QCOMPARE(form.window.windowTitle(), QStringLiteral("Ostrelyn (Univariate too!) v.18.9.8"));
+    QCOMPARE(form.window.centralWidget()->size(), QSize(778, 487));
+    QCOMPARE(form.window.minimumSize(), form.window.maximumSize());
+    QVERIFY(!(form.window.windowFlags() & Qt::WindowMaximizeButtonHint));
 
     for (const char* name : {"box_step1", "txt_fac", "txt_var", "lbl_step1", "ok_step1",
                              "GroupBox1", "txtTitle", "GroupBox3", "txtseed"})
@@ -246,7 +246,7 @@ void MainWindowTest::resetClearsCountsAndSteps_data() {
 void MainWindowTest::resetClearsCountsAndSteps() {
     QFETCH(bool, boxesFilled);
     QFETCH(bool, byKey);
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     vorn::DesignState& design = m_program->design;
 
     const std::initializer_list<QWidget*> untouchedByReset{form.lbl_step2, form.lbl_step3,
@@ -274,7 +274,7 @@ void MainWindowTest::resetClearsCountsAndSteps() {
     QSignalSpy l1Changed(form.txt_l1, &QLineEdit::textChanged);
 
     if (byKey)
-        QTest::keyClick(&form, Qt::Key_F2);
+        QTest::keyClick(&form.window, Qt::Key_F2);
     else
         find<QAction>("Reset1")->trigger();
 
@@ -303,7 +303,7 @@ void MainWindowTest::resetClearsCountsAndSteps() {
 }
 
 void MainWindowTest::setRandomlyWritesSeedInRange() {
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     passStepOne(QStringLiteral("1"), QStringLiteral("1"));
     clickStepTwoOk();
     form.ok_step3->setEnabled(true);
@@ -334,7 +334,7 @@ void MainWindowTest::changeFileNameDerivesCompanionNames() {
     QFETCH(QString, fileName);
     QFETCH(QString, info);
     QFETCH(QString, setup);
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = fileName.isEmpty() ? QString() : folder.filePath(fileName);
@@ -362,7 +362,7 @@ void MainWindowTest::changeFileNameDerivesCompanionNames() {
 }
 
 void MainWindowTest::textChangedFiresOnlyOnRealChange() {
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     passStepOne(QStringLiteral("2"), QStringLiteral("3"));
     QVERIFY(ownEnabled(form.box_step2));
     QSignalSpy changed(form.txt_fac, &QLineEdit::textChanged);
@@ -379,7 +379,7 @@ void MainWindowTest::textChangedFiresOnlyOnRealChange() {
 }
 
 void MainWindowTest::ctrlXCutsInBoxesAndExitsElsewhere() {
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     form.txtTitle->setText(QStringLiteral("pilot study"));
     form.txtTitle->setFocus();
     form.txtTitle->setSelection(5, 6);
@@ -387,11 +387,11 @@ void MainWindowTest::ctrlXCutsInBoxesAndExitsElsewhere() {
     QTest::keyClick(form.txtTitle, Qt::Key_X, Qt::ControlModifier);
 
     QCOMPARE(form.txtTitle->text(), QStringLiteral("pilot"));
-    QVERIFY(form.isVisible());
+    QVERIFY(form.window.isVisible());
 
     form.ok_step1->setFocus();
     QTest::keyClick(form.ok_step1, Qt::Key_X, Qt::ControlModifier);
-    QVERIFY(!form.isVisible());
+    QVERIFY(!form.window.isVisible());
 }
 
 void MainWindowTest::editorButtonsSendWizardBackAndShowAgain_data() {
@@ -406,7 +406,7 @@ void MainWindowTest::editorButtonsSendWizardBackAndShowAgain() {
     QFETCH(QString, button);
     QFETCH(QString, editor);
     QFETCH(int, columnWidth);
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     vorn::DesignState& design = m_program->design;
     passStepOne(QStringLiteral("2"), QStringLiteral("3"));
     clickStepTwoOk();
@@ -443,7 +443,7 @@ void MainWindowTest::editorButtonsSendWizardBackAndShowAgain() {
 }
 
 void MainWindowTest::cellSetupButtonChecksLevelsThenEnablesStepFour() {
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     vorn::DesignState& design = m_program->design;
     passStepOne(QStringLiteral("2"), QStringLiteral("1"));
     clickStepTwoOk();
@@ -497,8 +497,8 @@ void MainWindowTest::gridKeepsTextsByPosition() {
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(texts.CellText(vorn::Grid::VarInfo, 3, 5), std::string("0.8"));
     texts.SetGridSize(vorn::Grid::VarInfo, 7, 10);
-    QCOMPARE(grid->item(5, 3)->text(), QStringLiteral("0.8"));
-    QCOMPARE(grid->item(9, 2)->text(), QStringLiteral("beyond"));
+    QCOMPARE(shown(grid, 3, 5), QStringLiteral("0.8"));
+    QCOMPARE(shown(grid, 2, 9), QStringLiteral("beyond"));
     QCOMPARE(texts.GridSize(vorn::Grid::VarInfo), std::make_pair(7, 10));
 
     // A text typed into a cell is what the core reads.
@@ -516,8 +516,8 @@ void MainWindowTest::gridKeepsTextsByPosition() {
     m_program->windows.formVarInfo.exec();
     QCOMPARE(texts.CellText(vorn::Grid::VarInfo, 1, 2), std::string("12.5"));
     // Heading cells take no typing.
-    QVERIFY(!(grid->item(0, 1)->flags() & Qt::ItemIsEditable));
-    QVERIFY(!(grid->item(1, 0)->flags() & Qt::ItemIsEditable));
+    QVERIFY(!cellEditable(grid, 1, 0));
+    QVERIFY(!cellEditable(grid, 0, 1));
 }
 
 void MainWindowTest::decimalSeparatorFollowsLocale() {

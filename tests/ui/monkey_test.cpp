@@ -137,7 +137,7 @@ private:
     void typeIntoBox(QLineEdit* box, Field field);
     void typeInCell(EditorWindow* editor, StringGrid* grid);
     void typeByKeyboard(EditorWindow* editor, StringGrid* grid);
-    void finishCellEdit(StringGrid* grid, QWidget* cellEditor, const QList<QTableWidgetItem*>& cells);
+    void finishCellEdit(StringGrid* grid, QWidget* cellEditor, const QList<QModelIndex>& cells);
     void putText(QLineEdit* line, const QString& text);
 
     QString text(Field field);
@@ -164,7 +164,7 @@ private:
     void stopWatchdog();
 
     Program& m_program;
-    TForm1& m_form;
+    const MainWindowControls& m_form;
     vorn::DesignState& m_design;
     const QString m_root;
     const std::uint64_t m_seed;
@@ -232,7 +232,7 @@ void Monkey::schedule(int milliseconds) {
 
 QWidget* Monkey::topWindow() const {
     QWidget* modal = QApplication::activeModalWidget();
-    return modal ? modal : static_cast<QWidget*>(&m_form);
+    return modal ? modal : static_cast<QWidget*>(&m_form.window);
 }
 
 void Monkey::step() {
@@ -241,7 +241,7 @@ void Monkey::step() {
         schedule(1);
         return;
     }
-    const bool modal = top != &m_form;
+    const bool modal = top != &m_form.window;
     // Keys and the focus need the window active; the platform activates a new window
     // a moment after it is shown.
     if (modal && QApplication::activeWindow() != top && m_activationWaits < 200) {
@@ -275,7 +275,7 @@ void Monkey::step() {
     m_current = QStringLiteral("-");
     m_busy.append(top);
     schedule(0);
-    if (top == &m_form) {
+    if (top == &m_form.window) {
         actOnMain();
     } else if (auto* editor = qobject_cast<EditorWindow*>(top)) {
         actOnEditor(editor);
@@ -320,7 +320,7 @@ void Monkey::actOnMain() {
     }
     if (roll < 62) {
         QList<QLineEdit*> boxes;
-        for (QLineEdit* box : m_form.designBoxes())
+        for (QLineEdit* box : m_form.window.designBoxes())
             if (usable(box))
                 boxes.append(box);
         QLineEdit* box = m_dice.pick(boxes);
@@ -343,7 +343,7 @@ void Monkey::actOnMain() {
 // The next step of the wizard, as a user who knows the way would take it, so that
 // runs happen often enough to be checked.
 void Monkey::guidedMain() {
-    TForm1& f = m_form;
+    const MainWindowControls& f = m_form;
     if (usable(f.ok_step4) && m_lastRunFailed && usable(f.btnSaveData)) {
         // The data file's folder may be gone or the name a folder: a fresh name.
         answerFileDialog(QStringLiteral("%1/fresh_%2.TXT").arg(m_root).arg(++m_files));
@@ -383,7 +383,7 @@ void Monkey::guidedMain() {
 }
 
 void Monkey::menuOrKey() {
-    TForm1& f = m_form;
+    const MainWindowControls& f = m_form;
     const int roll = m_dice.below(100);
     if (roll < 30) {
         note(QStringLiteral("File > Open VORN File"));
@@ -403,10 +403,10 @@ void Monkey::menuOrKey() {
         m_program.dialogs.fileAnswers.clear();
     } else if (roll < 57) {
         note(QStringLiteral("menu Reset"));
-        clickMenuItem(f.menuBar(), f.Reset1);
+        clickMenuItem(f.window.menuBar(), f.Reset1);
     } else if (roll < 65) {
         note(QStringLiteral("key F2"));
-        QTest::keyClick(&f, Qt::Key_F2);
+        QTest::keyClick(&f.window, Qt::Key_F2);
     } else if (roll < 75) {
         note(QStringLiteral("Help > About"));
         f.About1->trigger();
@@ -417,21 +417,21 @@ void Monkey::menuOrKey() {
         if (byKey) {
             // Ctrl+X ends the program unless an edit box has the focus, where it cuts.
             f.ok_step1->setFocus();
-            mustClose = QApplication::activeWindow() == &f &&
+            mustClose = QApplication::activeWindow() == &f.window &&
                         !qobject_cast<QLineEdit*>(QApplication::focusWidget());
             QTest::keyClick(f.ok_step1, Qt::Key_X, Qt::ControlModifier);
         } else {
             f.Exit1->trigger();
         }
-        check(!mustClose || !f.isVisible(), QStringLiteral("Exit left the main window open"));
-        if (!f.isVisible())
+        check(!mustClose || !f.window.isVisible(), QStringLiteral("Exit left the main window open"));
+        if (!f.window.isVisible())
             ++m_exits;
         // The program would end here; the monkey brings the window back and goes on.
         m_program.windows.showMainWindow();
-        f.activateWindow();
+        f.window.activateWindow();
     } else {
         QList<QLineEdit*> boxes;
-        for (QLineEdit* box : f.designBoxes())
+        for (QLineEdit* box : f.window.designBoxes())
             if (usable(box))
                 boxes.append(box);
         QLineEdit* box = m_dice.pick(boxes);
@@ -452,7 +452,7 @@ void Monkey::menuOrKey() {
         box->setFocus();
         QTest::keyClick(box, key.key, key.modifiers);
         // In an edit box Ctrl+X cuts; it must not end the program.
-        check(f.isVisible(), QStringLiteral("a key in an edit box closed the main window"));
+        check(f.window.isVisible(), QStringLiteral("a key in an edit box closed the main window"));
     }
 }
 
@@ -697,24 +697,30 @@ void Monkey::typeIntoBox(QLineEdit* box, Field field) {
     putText(box, typed);
 }
 
-void Monkey::typeInCell(EditorWindow* editor, StringGrid* grid) {
-    QList<QTableWidgetItem*> cells;
+// The cells of a grid that take typing, row by row.
+static QList<QModelIndex> editableCells(const StringGrid* grid) {
+    QList<QModelIndex> cells;
     for (int row = 0; row < grid->rowCount(); ++row)
         for (int column = 0; column < grid->columnCount(); ++column)
-            if (QTableWidgetItem* cell = grid->item(row, column); cell && (cell->flags() & Qt::ItemIsEditable))
+            if (const QModelIndex cell = grid->model()->index(row, column); cell.flags() & Qt::ItemIsEditable)
                 cells.append(cell);
+    return cells;
+}
+
+void Monkey::typeInCell(EditorWindow* editor, StringGrid* grid) {
+    const QList<QModelIndex> cells = editableCells(grid);
     if (cells.isEmpty())
         return;
-    QTableWidgetItem* cell = m_dice.pick(cells);
-    const QString typed = text(cellField(editor, cell->column()));
+    const QModelIndex cell = m_dice.pick(cells);
+    const QString typed = text(cellField(editor, cell.column()));
     note(QStringLiteral("type '%4'%5 into cell (%1, %2) of %3")
-             .arg(cell->column())
-             .arg(cell->row())
+             .arg(cell.column())
+             .arg(cell.row())
              .arg(editor->objectName(), typed.left(40),
                   typed.size() > 40 ? QStringLiteral("... (%1 characters)").arg(typed.size()) : QString()));
 
-    grid->scrollToItem(cell);
-    const QModelIndex index = grid->model()->index(cell->row(), cell->column());
+    grid->scrollTo(cell);
+    const QModelIndex& index = cell;
     const QPoint centre = grid->visualRect(index).center();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, centre);
@@ -752,25 +758,20 @@ void Monkey::typeByKeyboard(EditorWindow* editor, StringGrid* grid) {
     if (!cellEditor)
         return;  // a heading cell takes no text
     QTest::keyClicks(cellEditor, typed.mid(1));
-    QList<QTableWidgetItem*> cells;
-    for (int row = 0; row < grid->rowCount(); ++row)
-        for (int column = 0; column < grid->columnCount(); ++column)
-            if (QTableWidgetItem* cell = grid->item(row, column); cell && (cell->flags() & Qt::ItemIsEditable))
-                cells.append(cell);
+    const QList<QModelIndex> cells = editableCells(grid);
     finishCellEdit(grid, cellEditor, cells);
 }
 
 // The edit is stored by what the user does next.
-void Monkey::finishCellEdit(StringGrid* grid, QWidget* cellEditor, const QList<QTableWidgetItem*>& cells) {
+void Monkey::finishCellEdit(StringGrid* grid, QWidget* cellEditor, const QList<QModelIndex>& cells) {
     const int roll = m_dice.below(100);
     if (roll < 45 || cells.isEmpty()) {
         return;  // the next command stores it
     } else if (roll < 65) {
-        QTableWidgetItem* other = m_dice.pick(cells);
-        grid->scrollToItem(other);
-        note(QStringLiteral("click cell (%1, %2)").arg(other->column()).arg(other->row()));
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
-                          grid->visualRect(grid->model()->index(other->row(), other->column())).center());
+        const QModelIndex other = m_dice.pick(cells);
+        grid->scrollTo(other);
+        note(QStringLiteral("click cell (%1, %2)").arg(other.column()).arg(other.row()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(other).center());
     } else if (roll < 82) {
         note(QStringLiteral("key Tab in the cell"));
         QTest::keyClick(cellEditor, Qt::Key_Tab);
@@ -784,7 +785,7 @@ void Monkey::finishCellEdit(StringGrid* grid, QWidget* cellEditor, const QList<Q
 }
 
 Field Monkey::boxField(const QLineEdit* box) const {
-    const TForm1& f = m_form;
+    const MainWindowControls& f = m_form;
     if (box == f.txt_fac)
         return Field::Factors;
     if (box == f.txt_var)
@@ -1113,7 +1114,7 @@ void Monkey::checkInvariants(bool atMainLevel) {
               QStringLiteral("grid %1 is %2 x %3").arg(static_cast<int>(g.grid)).arg(columns).arg(rows));
     }
 
-    const TForm1& f = m_form;
+    const MainWindowControls& f = m_form;
     const QWidget* const alwaysEnabled[] = {f.box_step1, f.txt_fac,   f.txt_var, f.lbl_step1, f.GroupBox1,
                                             f.txtTitle,  f.GroupBox3, f.txtseed, f.ok_step1};
     for (const QWidget* widget : alwaysEnabled)
@@ -1146,7 +1147,7 @@ void Monkey::checkInvariants(bool atMainLevel) {
                   .arg(d.TotalRows));
         // The setup file writes every box and cell text on a line of its own, so no
         // text may hold a line break.
-        for (const QLineEdit* box : m_form.designBoxes())
+        for (const QLineEdit* box : m_form.window.designBoxes())
             check(!box->text().contains(QLatin1Char('\n')),
                   QStringLiteral("the box %1 holds a line break").arg(box->objectName()));
         for (const auto& g : grids) {
@@ -1318,7 +1319,7 @@ void MonkeyTest::randomActionsKeepTheProgramSound() {
 
     auto program = std::make_unique<Program>();
     program->windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&program->form));
+    QVERIFY(QTest::qWaitForWindowActive(&program->form.window));
 
     Monkey monkey(*program, root, seed, actions, m_examples);
     const QString failure = monkey.run();
@@ -1364,9 +1365,9 @@ void MonkeyTest::pastedLineBreaksLeaveTheSetupFileWhole() {
     QVERIFY(folder.isValid());
     QVERIFY(QDir::setCurrent(folder.path()));
     auto program = std::make_unique<Program>();
-    TForm1& form = program->form;
+    const MainWindowControls& form = program->form;
     program->windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(QTest::qWaitForWindowActive(&form.window));
     const auto paste = [](QLineEdit* box, const QString& text) {
         QApplication::clipboard()->setText(text);
         box->setFocus();
@@ -1402,7 +1403,7 @@ void MonkeyTest::pastedLineBreaksLeaveTheSetupFileWhole() {
     QVERIFY2(program->dialogs.errors.isEmpty(), qPrintable(program->dialogs.errors.join('\n')));
     QCOMPARE(fileBytes(path).split('\n').at(2), QByteArray("Two lines and more\r"));
 
-    clickMenuItem(form.menuBar(), form.Reset1);
+    clickMenuItem(form.window.menuBar(), form.Reset1);
     typeInto(form.txtTitle, QString());
     openThroughMenu(*program, path);
     QVERIFY2(program->dialogs.messages.isEmpty(), qPrintable(program->dialogs.messages.join('\n')));

@@ -112,7 +112,7 @@ void SetupCommandsTest::initTestCase() {
 void SetupCommandsTest::init() {
     m_program = std::make_unique<Program>();
     m_program->windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m_program->form));
+    QVERIFY(QTest::qWaitForWindowActive(&m_program->form.window));
     m_folder = std::make_unique<QTemporaryDir>();
     QVERIFY(m_folder->isValid());
 }
@@ -130,11 +130,11 @@ void SetupCommandsTest::reachStepFour(const Fixture& fixture) {
 }
 
 QStringList SetupCommandsTest::snapshot() const {
-    const TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     QStringList state;
-    for (const QLineEdit* box : form.designBoxes())
+    for (const QLineEdit* box : form.window.designBoxes())
         state << box->objectName() + " = " + box->text();
-    for (const QWidget* widget : form.findChildren<QWidget*>()) {
+    for (const QWidget* widget : form.window.findChildren<QWidget*>()) {
         if (!widget->objectName().isEmpty() && !widget->inherits("QLineEdit"))
             state << widget->objectName() + (ownEnabled(widget) ? " on" : " off") +
                          (widget->isHidden() ? " hidden" : "");
@@ -174,7 +174,7 @@ void SetupCommandsTest::saveThenOpenRepeatsTheRun_data() {
 
 void SetupCommandsTest::saveThenOpenRepeatsTheRun() {
     QFETCH(bool, freshWindows);
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     WindowTexts& texts = m_program->windows.texts;
 
     typeInto(form.txtTitle, QStringLiteral("Round trip"));
@@ -241,12 +241,12 @@ void SetupCommandsTest::saveThenOpenRepeatsTheRun() {
     if (freshWindows) {
         m_program = std::make_unique<Program>();
         m_program->windows.showMainWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&m_program->form));
+        QVERIFY(QTest::qWaitForWindowActive(&m_program->form.window));
     } else {
         form.Reset1->trigger();
         QVERIFY(!form.SaveVORNFile1->isEnabled());
     }
-    TForm1& again = m_program->form;
+    const MainWindowControls& again = m_program->form;
     m_program->dialogs.fileRequests.clear();
     m_program->dialogs.messages.clear();
     openThroughMenu(*m_program, saved);
@@ -295,7 +295,7 @@ void SetupCommandsTest::openFiresCountHandlersOnlyOnChange_data() {
 void SetupCommandsTest::openFiresCountHandlersOnlyOnChange() {
     QFETCH(int, fileVars);
     QFETCH(int, varChanges);
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     typeInto(form.txt_fac, QStringLiteral("1"));
     typeInto(form.txt_var, QStringLiteral("3"));
     QTest::mouseClick(form.ok_step1, Qt::LeftButton);
@@ -324,7 +324,7 @@ void SetupCommandsTest::afterOpenStepFourWaitsForCellEditor() {
     reachStepFour(first);
     if (QTest::currentTestFailed())
         return;
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     QCOMPARE(m_program->design.TotalCases, 8);
 
     Fixture second;

@@ -47,7 +47,7 @@ inline void openThroughMenu(Program& program, const QString& path) {
 // After an Open: OK in the variable editor and, with two or more variables, in the
 // correlation editor, each on the texts as the file left them; step 2's OK; the cell
 // setup button with OK in its editor; step 3's OK. Step 4 is then usable.
-inline void acceptOpenedDesign(TForm1& form) {
+inline void acceptOpenedDesign(const MainWindowControls& form) {
     acceptEditorOf(form.btnVarInfo);
     if (QTest::currentTestFailed())
         return;
@@ -68,7 +68,7 @@ inline void acceptOpenedDesign(TForm1& form) {
 
 // Step 4's OK with `folder` as the working directory, so that the three files land
 // there under their default names.
-inline void runInFolder(TForm1& form, const QString& folder) {
+inline void runInFolder(const MainWindowControls& form, const QString& folder) {
     QVERIFY(QDir::setCurrent(folder));
     QVERIFY(form.ok_step4->isEnabled());
     QTest::mouseClick(form.ok_step4, Qt::LeftButton);

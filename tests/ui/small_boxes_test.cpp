@@ -36,7 +36,7 @@ void SmallBoxesTest::initTestCase() {
 void SmallBoxesTest::init() {
     m_program = std::make_unique<Program>();
     m_program->windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m_program->form));
+    QVERIFY(QTest::qWaitForWindowActive(&m_program->form.window));
 }
 
 void SmallBoxesTest::cleanup() {
@@ -59,7 +59,7 @@ void SmallBoxesTest::windowsAreCreatedHiddenWithTheirCaptions() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QSize, size);
-    auto* window = m_program->form.findChild<QDialog*>(name, Qt::FindDirectChildrenOnly);
+    auto* window = m_program->form.window.findChild<QDialog*>(name, Qt::FindDirectChildrenOnly);
     QVERIFY(window);
     QVERIFY(window->isHidden());
     QCOMPARE(window->windowTitle(), caption);
@@ -139,7 +139,7 @@ void SmallBoxesTest::aboutMenuShowsTheAboutBox() {
         QTest::keyClick(modal, Qt::Key_Escape);
     });
 
-    m_program->form.findChild<QAction*>(QStringLiteral("About1"))->trigger();
+    m_program->form.window.findChild<QAction*>(QStringLiteral("About1"))->trigger();
 
     QCOMPARE(shownName, QStringLiteral("AboutVORN"));
     QCOMPARE(logo, QStringLiteral(" VORN "));

@@ -163,13 +163,13 @@ void StringGridTest::fixedCellsStayInViewAtTheEnd() {
 
     // Texts by position are untouched by the scrolling.
     QCOMPARE(grid->cellText(lastColumn, 0), cellName(lastColumn, 0));
-    QCOMPARE(grid->item(lastRow, 0)->text(), cellName(0, lastRow));
+    QCOMPARE(grid->model()->index(lastRow, 0).data().toString(), cellName(0, lastRow));
 }
 
 void StringGridTest::bodyCellEditsInPlaceAtTheEnd() {
     StringGrid* grid = makeGrid(37, 37, 1, 60);
     grid->setFocus();
-    grid->scrollToItem(grid->item(36, 36));
+    grid->scrollTo(grid->model()->index(36, 36));
     const QModelIndex target = grid->model()->index(36, 36);
     const QPoint centre = grid->visualRect(target).center();
     QCOMPARE(seenAt(grid, centre).view, static_cast<QAbstractItemView*>(grid));

@@ -47,7 +47,7 @@ void VarInfoEditorTest::initTestCase() {
 void VarInfoEditorTest::init() {
     m_program = std::make_unique<Program>();
     m_program->windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m_program->form));
+    QVERIFY(QTest::qWaitForWindowActive(&m_program->form.window));
     m_editor = &m_program->windows.formVarInfo;
     m_grid = m_editor->StringGrid1;
 }
@@ -93,7 +93,7 @@ void VarInfoEditorTest::invalidValueReopensEditorUntilCancel() {
     QFETCH(QString, message);
     QFETCH(QStringList, reshown);
     vorn::DesignState& design = m_program->design;
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     passStepOne(QStringLiteral("1"), QStringLiteral("2"));
     form.btnCellMeans->setEnabled(true);
 
@@ -164,7 +164,7 @@ void VarInfoEditorTest::stepTwoOkNeedsBothEditorsInEitherOrder() {
     QFETCH(QString, variables);
     QFETCH(QStringList, editors);
     QFETCH(QList<bool>, enabledAfter);
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     passStepOne(QStringLiteral("2"), variables);
 
     for (int i = 0; i < editors.size(); ++i) {
@@ -175,7 +175,7 @@ void VarInfoEditorTest::stepTwoOkNeedsBothEditorsInEitherOrder() {
             auto* grid = editor->findChild<StringGrid*>(QStringLiteral("StringGrid1"));
             QTest::keyClick(grid, Qt::Key_Return);
         });
-        QTest::mouseClick(form.findChild<QPushButton*>(editors[i]), Qt::LeftButton);
+        QTest::mouseClick(form.window.findChild<QPushButton*>(editors[i]), Qt::LeftButton);
         QCOMPARE(ownEnabled(form.ok_step2), enabledAfter[i]);
         QCOMPARE(ownEnabled(form.lbl_step2), enabledAfter[i]);
     }

@@ -3,8 +3,11 @@
 #include <functional>
 #include <memory>
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -14,6 +17,7 @@
 
 #include "design_state.h"
 #include "dialogs.h"
+#include "string_grid.h"
 #include "vorn_windows.h"
 
 // Test doubles and helpers shared by the window tests.
@@ -47,12 +51,65 @@ protected:
     }
 };
 
+// The main window's controls, found once by their object names, as a user's tool
+// would find them; the window keeps its widgets to itself.
+struct MainWindowControls {
+    explicit MainWindowControls(TForm1& form) : window(form) {}
+
+    TForm1& window;
+
+private:
+    template <typename T>
+    T* control(const char* name) const {
+        T* found = window.findChild<T*>(QLatin1String(name));
+        if (!found)
+            qFatal("the main window has no %s", name);
+        return found;
+    }
+
+public:
+    QAction* const OpenVORNFile1 = control<QAction>("OpenVORNFile1");
+    QAction* const SaveVORNFile1 = control<QAction>("SaveVORNFile1");
+    QAction* const Exit1 = control<QAction>("Exit1");
+    QAction* const Reset1 = control<QAction>("Reset1");
+    QAction* const About1 = control<QAction>("About1");
+    QGroupBox* const GroupBox1 = control<QGroupBox>("GroupBox1");
+    QGroupBox* const box_step1 = control<QGroupBox>("box_step1");
+    QGroupBox* const box_step2 = control<QGroupBox>("box_step2");
+    QGroupBox* const box_step3 = control<QGroupBox>("box_step3");
+    QGroupBox* const box_step4 = control<QGroupBox>("box_step4");
+    QGroupBox* const GroupBox3 = control<QGroupBox>("GroupBox3");
+    QLabel* const lbl_step1 = control<QLabel>("lbl_step1");
+    QLabel* const lbl_step2 = control<QLabel>("lbl_step2");
+    QLabel* const lbl_l1 = control<QLabel>("lbl_l1");
+    QLabel* const lbl_l2 = control<QLabel>("lbl_l2");
+    QLabel* const lbl_l3 = control<QLabel>("lbl_l3");
+    QLabel* const lbl_step3 = control<QLabel>("lbl_step3");
+    QLabel* const lbl_step4 = control<QLabel>("lbl_step4");
+    QLineEdit* const txtTitle = control<QLineEdit>("txtTitle");
+    QLineEdit* const txt_fac = control<QLineEdit>("txt_fac");
+    QLineEdit* const txt_var = control<QLineEdit>("txt_var");
+    QLineEdit* const txt_l1 = control<QLineEdit>("txt_l1");
+    QLineEdit* const txt_l2 = control<QLineEdit>("txt_l2");
+    QLineEdit* const txt_l3 = control<QLineEdit>("txt_l3");
+    QLineEdit* const txtseed = control<QLineEdit>("txtseed");
+    QPushButton* const ok_step1 = control<QPushButton>("ok_step1");
+    QPushButton* const btnVarInfo = control<QPushButton>("btnVarInfo");
+    QPushButton* const btnCorrs = control<QPushButton>("btnCorrs");
+    QPushButton* const ok_step2 = control<QPushButton>("ok_step2");
+    QPushButton* const btnCellMeans = control<QPushButton>("btnCellMeans");
+    QPushButton* const ok_step3 = control<QPushButton>("ok_step3");
+    QPushButton* const btn_random = control<QPushButton>("btn_random");
+    QPushButton* const btnSaveData = control<QPushButton>("btnSaveData");
+    QPushButton* const ok_step4 = control<QPushButton>("ok_step4");
+};
+
 // A design record, fake dialogs and the six windows, as the program builds them.
 struct Program {
     vorn::DesignState design;
     FakeDialogs dialogs;
     VornWindows windows{design, dialogs};
-    TForm1& form = windows.form1;
+    MainWindowControls form{windows.form1};
 };
 
 // Runs `action` on the next modal window once it is shown, from inside its event
@@ -86,4 +143,14 @@ inline void typeInto(QLineEdit* box, const QString& text) {
         QTest::keyClick(box, Qt::Key_Backspace);
     else
         QTest::keyClicks(box, text);
+}
+
+// The text a grid shows in cell (column, row); empty outside the grid.
+inline QString shown(const StringGrid* grid, int column, int row) {
+    return grid->model()->index(row, column).data().toString();
+}
+
+// Whether the user can type into cell (column, row).
+inline bool cellEditable(const StringGrid* grid, int column, int row) {
+    return grid->model()->index(row, column).flags().testFlag(Qt::ItemIsEditable);
 }

@@ -137,7 +137,7 @@ void WizardWalkTest::init() {
     QVERIFY(m_folder->isValid());
     m_program = std::make_unique<Program>();
     m_program->windows.showMainWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&m_program->form));
+    QVERIFY(QTest::qWaitForWindowActive(&m_program->form.window));
 }
 
 void WizardWalkTest::cleanup() {
@@ -173,7 +173,7 @@ void WizardWalkTest::typeCells(StringGrid* grid, const QList<CellText>& cells) {
 }
 
 QString WizardWalkTest::generate(const QString& seed, const QString& fileName) {
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     typeInto(form.txtseed, seed);
     const QString path = m_folder->filePath(fileName);
     m_program->dialogs.fileAnswers = QStringList{path};
@@ -252,7 +252,7 @@ void WizardWalkTest::twoByThreeWalkWithCellMeansMatchesTheCore() {
     }
     walk.seed = QStringLiteral("12345");
 
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     passStepOne(walk.factors, walk.variables);
     inEditor(form.btnVarInfo, QStringLiteral("formVarInfo"), [&](QDialog*) {
         typeCells(m_program->windows.formVarInfo.StringGrid1, walk.varInfo);
@@ -312,7 +312,7 @@ void WizardWalkTest::stepTwoEditorsFillButtonsWalkMatchesTheCore() {
             vorn::CellSetupSetAllSizes(design, texts, 20);
     };
 
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     passStepOne(walk.factors, walk.variables);
     TformVarInfo& varInfo = m_program->windows.formVarInfo;
     inEditor(form.btnVarInfo, QStringLiteral("formVarInfo"), [&](QDialog*) {
@@ -345,7 +345,7 @@ void WizardWalkTest::stepTwoEditorsFillButtonsWalkMatchesTheCore() {
 }
 
 void WizardWalkTest::runNeverUsesSizesOfAnotherLayoutOrAbove3000() {
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     vorn::DesignState& design = m_program->design;
     passStepOne(QStringLiteral("1"), QStringLiteral("1"));
     inEditor(form.btnVarInfo, QStringLiteral("formVarInfo"),
@@ -419,7 +419,7 @@ void WizardWalkTest::editorsHaveFixedFramesCentredOverTheMainWindow() {
     QFETCH(QString, caption);
     QFETCH(QSize, client);
     QFETCH(QStringList, menu);
-    auto* editor = m_program->form.findChild<QDialog*>(name, Qt::FindDirectChildrenOnly);
+    auto* editor = m_program->form.window.findChild<QDialog*>(name, Qt::FindDirectChildrenOnly);
     QVERIFY(editor);
 
     QCOMPARE(editor->windowTitle(), caption);
@@ -435,7 +435,7 @@ void WizardWalkTest::editorsHaveFixedFramesCentredOverTheMainWindow() {
     QCOMPARE(items, menu);
     // The window sits centred over the main window (up to the toolkit's estimate of the
     // title bar's height).
-    QVERIFY((editor->frameGeometry().center() - m_program->form.frameGeometry().center())
+    QVERIFY((editor->frameGeometry().center() - m_program->form.window.frameGeometry().center())
                 .manhattanLength() <= 24);
 
     editor->hide();
@@ -443,7 +443,7 @@ void WizardWalkTest::editorsHaveFixedFramesCentredOverTheMainWindow() {
 
 void WizardWalkTest::editorsShowEveryCaptionAndHeadingWhole() {
     // The largest design: the longest row and column headings.
-    TForm1& form = m_program->form;
+    const MainWindowControls& form = m_program->form;
     passStepOne(QStringLiteral("3"), QStringLiteral("36"));
     inEditor(form.btnVarInfo, QStringLiteral("formVarInfo"), [](QDialog* editor) {
         checkTextsFit(editor);
