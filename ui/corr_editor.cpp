@@ -107,19 +107,10 @@ void TformCorrelations::createCommands() {
 void TformCorrelations::BitBtnOKClick() {
     finishGridEdit();
     guarded([this] {
+        // Its information lines hold an invalid value, or the warning that the matrix
+        // is not positive definite.
         const vorn::CorrOkResult result = vorn::CorrOk(m_design, texts());
-        if (result.enable_step2)
-            emit step2Enabled();
-        // A text that is no number abandons OK at its cell; the button still closes
-        // the window by its modal result, the menu item leaves it open.
-        if (!result.conversion_error.empty()) {
-            showError(result.conversion_error);
-            return;
-        }
-        // An invalid value, or the warning that the matrix is not positive definite.
-        if (!result.info_lines.empty())
-            showInfo(result.info_lines);
-        accept();
+        showStep2Ok(result.enable_step2, result.conversion_error, result.info_lines);
     });
 }
 
@@ -127,9 +118,7 @@ void TformCorrelations::BitBtnCancelClick() {
     finishGridEdit();
     guarded([this] {
         const vorn::CorrCancelResult result = vorn::CorrCancel(m_design, texts());
-        if (result.disable_cell_means)
-            emit cellMeansDisabled();
-        reject();
+        showStep2Cancel(result.disable_cell_means);
     });
 }
 

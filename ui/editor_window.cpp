@@ -162,6 +162,25 @@ void EditorWindow::finishGridEdit() {
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+void EditorWindow::showStep2Ok(bool enableStep2, const std::string& conversionError,
+                               const std::vector<std::string>& infoLines) {
+    if (enableStep2)
+        emit step2Enabled();
+    if (!conversionError.empty()) {
+        showError(conversionError);
+        return;
+    }
+    if (!infoLines.empty())
+        showInfo(infoLines);
+    accept();
+}
+
+void EditorWindow::showStep2Cancel(bool disableCellMeans) {
+    if (disableCellMeans)
+        emit cellMeansDisabled();
+    reject();
+}
+
 void EditorWindow::showInfo(const std::vector<std::string>& lines) {
     m_runBox->showLines(toQStringList(lines));
 }

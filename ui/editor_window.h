@@ -107,6 +107,16 @@ protected:
     // what was typed. Every command calls it first.
     void finishGridEdit();
 
+    // What the OK of a step 2 editor shows once the core has run it: step 2's OK made
+    // available where `enableStep2`; then a conversion error ends OK at its cell (the
+    // button still closes the window by its modal result, the menu item leaves it
+    // open); else the information lines, if any, and the window closes accepted.
+    void showStep2Ok(bool enableStep2, const std::string& conversionError,
+                     const std::vector<std::string>& infoLines);
+    // The Cancel of a step 2 editor: the cell setup button shut where
+    // `disableCellMeans`, and the window closes rejected.
+    void showStep2Cancel(bool disableCellMeans);
+
     [[nodiscard]] vorn::DesignTexts& texts() const { return *m_texts; }
     void showInfo(const std::vector<std::string>& lines);
     void showError(const std::string& text);

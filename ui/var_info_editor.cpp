@@ -143,17 +143,7 @@ void TformVarInfo::BitBtnOKClick() {
     finishGridEdit();
     guarded([this] {
         const vorn::VarInfoOkResult result = vorn::VarInfoOk(m_design, texts());
-        if (result.enable_step2)
-            emit step2Enabled();
-        // A text that is no number abandons OK at its cell; the button still closes
-        // the window by its modal result, the menu item leaves it open.
-        if (!result.conversion_error.empty()) {
-            showError(result.conversion_error);
-            return;
-        }
-        if (!result.info_lines.empty())
-            showInfo(result.info_lines);
-        accept();
+        showStep2Ok(result.enable_step2, result.conversion_error, result.info_lines);
     });
 }
 
@@ -161,9 +151,7 @@ void TformVarInfo::BitBtnCancelClick() {
     finishGridEdit();
     guarded([this] {
         const vorn::VarInfoCancelResult result = vorn::VarInfoCancel(m_design, texts());
-        if (result.disable_cell_means)
-            emit cellMeansDisabled();
-        reject();
+        showStep2Cancel(result.disable_cell_means);
     });
 }
 

@@ -27,6 +27,7 @@
 #include "run.h"
 #include "var_info_logic.h"
 #include "wizard_logic.h"
+#include "run_recorder.h"
 #include "writers_fixture.h"
 
 namespace vorn {
@@ -34,21 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::FileText;
+using testing::RecorderHost;
+
 using VarRow = std::array<std::string, 6>;  // mean, SD, reliability, decimals, min, max
-
-class RecorderHost final : public RunHost {
-public:
-    void ShowRunMessage(const std::string& text) override { messages.push_back(text); }
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-};
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;

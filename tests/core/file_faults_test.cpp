@@ -24,12 +24,16 @@
 #include "errors.h"
 #include "run.h"
 #include "setup_reader.h"
+#include "run_recorder.h"
 #include "writers_fixture.h"
 
 namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+
+using testing::FileText;
+using testing::RecorderHost;
 
 int OpenDescriptors() {
     return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
@@ -38,11 +42,6 @@ int OpenDescriptors() {
 bool RunningAsRoot() { return ::geteuid() == 0; }
 
 constexpr const char* kRootSkip = "running as root, where file permissions do not apply";
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -123,15 +122,6 @@ FaultyPath MakeFaultyPath(const fs::path& folder, WriteFault fault) {
     }
     return {};
 }
-
-class RecorderHost final : public RunHost {
-public:
-    void ShowRunMessage(const std::string& text) override { messages.push_back(text); }
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-};
 
 const AboutCaptions kAbout{testing::kProduct, testing::kNotice, testing::kContact};
 

@@ -16,6 +16,7 @@
 #include "errors.h"
 #include "file_io.h"
 #include "random_source.h"
+#include "run_recorder.h"
 #include "writers_fixture.h"
 
 namespace vorn {
@@ -23,19 +24,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecorderHost final : public RunHost {
-public:
-    void ShowRunMessage(const std::string& text) override { messages.push_back(text); }
-    void ShowError(const std::string& text) override { errors.push_back(text); }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> errors;
-};
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::FileText;
+using testing::RecorderHost;
 
 // Open file descriptors of this process, to see that no run leaves a file open.
 int OpenFileCount() {

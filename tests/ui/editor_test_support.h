@@ -18,27 +18,6 @@
 // Helpers for the editor windows' tests: acting on grids and menus as a user does, and
 // answering modal windows by name.
 
-// Runs `action` once the modal window named `name` is shown and active (so that keys
-// reach it), from inside its event loop. The action must close that window (or arrange for it to be
-// closed); a window that opens from within the action needs its own whenShown first.
-// Deleting the returned timer withdraws the answer of a window that never came.
-inline QPointer<QTimer> whenShown(const QString& name, std::function<void(QDialog*)> action) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer,
-                     [timer, name, action = std::move(action)] {
-                         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                         if (!modal || !modal->isVisible() || modal->objectName() != name ||
-                             QApplication::activeWindow() != modal)
-                             return;
-                         timer->stop();
-                         timer->deleteLater();
-                         action(modal);
-                     });
-    timer->start();
-    return timer;
-}
-
 // Closes the information box with its OK button, first recording its text.
 inline void answerInfoBox(QString* text) {
     whenShown(QStringLiteral("RunBox"), [text](QDialog* box) {

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
@@ -112,21 +113,34 @@ struct Program {
     MainWindowControls form{windows.form1};
 };
 
-// Runs `action` on the next modal window once it is shown, from inside its event
-// loop; the action must close it. Polls, so it also waits for a window that a handler
-// opens only after some work.
-inline void onNextModal(std::function<void(QWidget*)> action) {
+// Answers a modal window from inside its event loop, in the manner of qtbase's
+// ExecCloseHelper: a timer polls until the window named `name` (any modal window when
+// `name` is empty) is shown and active, so that keys reach it, then runs `action` on it
+// once. The action must close that window (or arrange for it to be closed); a window
+// that opens from within the action needs its own answer first. Polling also waits for
+// a window that a handler opens only after some work. Deleting the returned timer
+// withdraws the answer of a window that never came.
+inline QPointer<QTimer> whenShown(const QString& name, std::function<void(QDialog*)> action) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, action = std::move(action)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [timer, name, action = std::move(action)] {
+                         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                         if (!modal || !modal->isVisible() ||
+                             (!name.isEmpty() && modal->objectName() != name) ||
+                             QApplication::activeWindow() != modal)
+                             return;
+                         timer->stop();
+                         timer->deleteLater();
+                         action(modal);
+                     });
     timer->start();
+    return timer;
+}
+
+// Answers the next modal window, whichever it is.
+inline void onNextModal(std::function<void(QWidget*)> action) {
+    whenShown(QString(), [action = std::move(action)](QDialog* modal) { action(modal); });
 }
 
 // A widget's own enabled flag, whatever its parents' state: what the wizard's tables

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "run.h"
+
+namespace vorn::testing {
+
+// A run's host that keeps the message and error boxes' texts in order.
+class RecorderHost final : public RunHost {
+public:
+    void ShowRunMessage(const std::string& text) override { messages.push_back(text); }
+    void ShowError(const std::string& text) override { errors.push_back(text); }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> errors;
+};
+
+// A file's bytes; empty when it cannot be read.
+inline std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace vorn::testing
