@@ -1,6 +1,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 
 #include <QAction>
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include "string_grid.h"
+#include "window_parts.h"
 #include "window_test_support.h"
 
 class MainWindowTest : public QObject {
@@ -43,6 +45,7 @@ private slots:
     void cellSetupButtonChecksLevelsThenEnablesStepFour();
     void gridKeepsTextsByPosition();
     void decimalSeparatorFollowsLocale();
+    void slotGuardShowsAnyFailure();
 
 private:
     template <typename T = QWidget>
@@ -529,6 +532,17 @@ void MainWindowTest::decimalSeparatorFollowsLocale() {
     QLocale::setDefault(saved);
     QCOMPARE(german, ',');
     QCOMPARE(english, '.');
+}
+
+// Whatever a slot's core work throws ends in the error box, never out of the slot.
+void MainWindowTest::slotGuardShowsAnyFailure() {
+    FakeDialogs& dialogs = m_program->dialogs;
+    guardedAction(dialogs, nullptr, [] { throw std::runtime_error("disk full"); });
+    guardedAction(dialogs, nullptr, [] { throw 42; });
+    bool ran = false;
+    guardedAction(dialogs, nullptr, [&ran] { ran = true; });
+    QVERIFY(ran);
+    QCOMPARE(dialogs.errors, (QStringList{QStringLiteral("disk full"), QStringLiteral("Unexpected error")}));
 }
 
 QTEST_MAIN(MainWindowTest)
