@@ -117,7 +117,7 @@ void OpenAndRun(const SetupFileContents& contents, const Start& start) {
     if (!CellSetupOpen(*design, texts).open)
         return;
     const CellSetupOkResult cells = CellSetupOk(*design, texts);
-    if (!cells.conversion_error.empty() || CellSetupShowAgain(*design))
+    if (cells.keep_open || CellSetupShowAgain(*design))
         CellSetupCancel(*design, texts);
     fuzz::CheckRun(*design, texts);
 }
