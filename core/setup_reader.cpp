@@ -69,7 +69,7 @@ public:
     void SkipLine() { static_cast<void>(Line()); }
 
     // A number: blanks, tabs and line ends skipped, then the token up to the next blank,
-    // tab or line end, read with a point as separator.
+    // tab or line end, read with a point or a comma as separator.
     double Number() {
         for (;;) {
             const int c = in_.peek();
@@ -91,7 +91,7 @@ public:
             token.push_back(static_cast<char>(in_.get()));
         at_line_start_ = false;
         CheckStream();
-        const std::optional<double> value = ParseReal(token, '.');
+        const std::optional<double> value = ParseFileReal(token);
         if (!value)
             Throw("Invalid numeric input '" + token + "'");
         return *value;
@@ -272,6 +272,10 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
                     SetupHost& host) {
     CheckShape(contents);
 
+    // A file may come from a user whose locale writes a comma, or a point, where this
+    // one reads the other; the number texts are handed to the editors in this locale's
+    // form so that they open anywhere.
+    const char separator = texts.DecimalSeparator();
     texts.SetBoxText(Box::Title, contents.title);
     texts.SetBoxText(Box::Factors, contents.factors);
     texts.SetBoxText(Box::Variables, contents.variables);
@@ -285,14 +289,14 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
     for (Int32 v = 1; v <= n; ++v) {
         const auto& block = contents.variable_blocks[static_cast<std::size_t>(v - 1)];
         for (int column = 1; column <= 6; ++column)
-            texts.SetCellText(Grid::VarInfo, column, v, block[static_cast<std::size_t>(column - 1)]);
+            texts.SetCellText(Grid::VarInfo, column, v,
+                              WithDecimalSeparator(block[static_cast<std::size_t>(column - 1)], separator));
     }
 
     for (Int32 i = 1; i <= n; ++i)
         for (Int32 j = 1; j <= n; ++j)
             design.CorrMatrix[i][j] =
                 contents.correlations[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
-    const char separator = texts.DecimalSeparator();
     for (Int32 i = 1; i < n; ++i)
         for (Int32 j = i + 1; j <= n; ++j)
             texts.SetCellText(Grid::Correlations, i, j,
@@ -314,10 +318,11 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
     for (Int32 c = 1; c < design.TotalRows; ++c) {
         const auto& block = contents.cell_blocks[static_cast<std::size_t>(c - 1)];
         for (Int32 k = 1; k < design.TotalColumns; ++k)
-            texts.SetCellText(Grid::CellSetup, k, c, block[static_cast<std::size_t>(k - 1)]);
+            texts.SetCellText(Grid::CellSetup, k, c,
+                              WithDecimalSeparator(block[static_cast<std::size_t>(k - 1)], separator));
     }
 
-    texts.SetBoxText(Box::Seed, contents.seed);
+    texts.SetBoxText(Box::Seed, WithDecimalSeparator(contents.seed, separator));
     host.EnableSaveData();
 }
 

@@ -225,7 +225,7 @@ TEST_F(BatchTest, RefusedDesignWritesNothing) {
         {34, "9", "the number of LEVELS for Factor 1 must be 1-8."},
         {36, "x", "the number of LEVELS for Factor 2 must be 1-4."},
         {45, "2991", "TOTAL SAMPLE SIZE (3026) is too large."},
-        {52, "5,5", "'5,5' is not a valid floating point value"},
+        {52, "5;5", "'5;5' is not a valid floating point value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -244,6 +244,54 @@ TEST_F(BatchTest, RefusedDesignWritesNothing) {
         EXPECT_TRUE(sink_.reports.empty());
         EXPECT_TRUE(FolderFiles().empty());
     }
+}
+
+// A setup file written where the locale has a decimal comma runs where it has a point,
+// and the reverse, giving the same data and report; the setup file written beside them
+// follows the locale, as the windows write it.
+TEST_F(BatchTest, SetupFilesRunInEveryLocale) {
+    std::vector<std::string> lines = Lines(FileText(kDesign));
+    std::string with_commas;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (i >= 3)
+            std::replace(line.begin(), line.end(), '.', ',');
+        with_commas += line + "\r\n";
+    }
+    ASSERT_NE(with_commas.find("0,8\r\n"), std::string::npos);
+    ASSERT_NE(with_commas.find("  0,4000"), std::string::npos);
+    WriteText(folder_ / "commas.TXT", with_commas);
+
+    struct Case {
+        const char* name;
+        fs::path setup;
+        char separator;
+    };
+    const Case cases[] = {
+        {"points_point", kDesign, '.'},
+        {"commas_point", folder_ / "commas.TXT", '.'},
+        {"points_comma", kDesign, ','},
+        {"commas_comma", folder_ / "commas.TXT", ','},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchOptions options = Options(std::string(c.name) + ".TXT");
+        options.setup_path = c.setup.string();
+        options.decimal_separator = c.separator;
+        options.seed_text = "777";
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << (sink_.errors.empty() ? "" : sink_.errors[0]);
+    }
+    const std::string data = FileText(folder_ / "points_point.TXT");
+    const std::string report = FileText(folder_ / "points_point_INFO.TXT");
+    EXPECT_EQ(Lines(data).size(), 46u);
+    for (const char* name : {"commas_point", "points_comma", "commas_comma"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FileText(folder_ / (std::string(name) + ".TXT")), data);
+        EXPECT_EQ(FileText(folder_ / (std::string(name) + "_INFO.TXT")), report);
+    }
+    EXPECT_EQ(FileText(folder_ / "commas_point_SETUP.TXT"), FileText(folder_ / "points_point_SETUP.TXT"));
+    EXPECT_EQ(FileText(folder_ / "points_comma_SETUP.TXT"), FileText(folder_ / "commas_comma_SETUP.TXT"));
+    EXPECT_EQ(Lines(FileText(folder_ / "points_comma_SETUP.TXT")).at(10), "0,8");
 }
 
 TEST_F(BatchTest, CountOutsideItsRangeIsBadUsage) {
