@@ -2,19 +2,18 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "about_texts.h"
 #include "answer_key.h"
 #include "cell_setup_logic.h"
 #include "corr_logic.h"
-#include "clock_random.h"
 #include "design_state.h"
 #include "design_texts.h"
 #include "errors.h"
@@ -131,10 +130,50 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
     return std::nullopt;
 }
 
+std::string SeedRangeText() {
+    return std::to_string(kMinBatchSeed) + " to " + std::to_string(kMaxBatchSeed);
+}
+
+// The -s text: decimal digits only, in kMinBatchSeed..kMaxBatchSeed. A sign, a fraction
+// or a word would otherwise be read as the seed box reads it (-5 and 5 giving the same
+// data, 12.7 becoming 12, a word a clock seed).
+std::optional<Int32> SeedOption(const std::string& text) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const long long value = std::stoll(text);
+    if (value < kMinBatchSeed || value > kMaxBatchSeed)
+        return std::nullopt;
+    return static_cast<Int32>(value);
+}
+
+std::string SeedOptionMessage(const std::string& text) {
+    return "The seed must be a whole number from " + SeedRangeText() + ", not \"" + text + "\".";
+}
+
+// The first seed of the batch, or the refusal: -s as SeedOption reads it, else the
+// setup file's seed as the run reads the seed box, then the range a count needs.
+std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const std::string& file_seed) {
+    long long first = 0;
+    if (options.seed_text) {
+        const std::optional<Int32> seed = SeedOption(*options.seed_text);
+        if (!seed)
+            return SeedOptionMessage(*options.seed_text);
+        first = *seed;
+    } else {
+        const std::optional<Int32> seed = SeedFromText(file_seed, options.decimal_separator);
+        if (!seed)
+            return options.setup_path + ": the seed \"" + file_seed + "\" is not a number; give --seed.";
+        first = *seed;
+    }
+    const long long count = options.count.value_or(1);
+    if (count > 1 && (first < kMinBatchSeed || first + count - 1 > kMaxBatchSeed))
+        return "The seeds " + std::to_string(first) + " to " + std::to_string(first + count - 1) + " of " +
+               std::to_string(count) + " data sets must lie from " + SeedRangeText() + (options.seed_text ? "" : "; give --seed") + ".";
+    return static_cast<Int32>(first);
+}
+
 Int32 SeedOfDataSet(Int32 first_seed, long long index) {
-    // Seeds run on in 32 bits, as the seed box keeps the low 32 bits of what it reads.
-    return static_cast<Int32>(static_cast<std::uint32_t>(first_seed) +
-                              static_cast<std::uint32_t>(static_cast<std::uint64_t>(index - 1)));
+    return static_cast<Int32>(first_seed + index - 1);
 }
 
 }  // namespace
@@ -201,6 +240,11 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         return BatchStatus::InvalidDesign;
     }
 
+    if (options.seed_text && !SeedOption(*options.seed_text)) {
+        sink.Error(SeedOptionMessage(*options.seed_text));
+        return BatchStatus::InvalidDesign;
+    }
+
     const auto design = std::make_unique<DesignState>();
     MemoryDesignTexts texts(options.decimal_separator);
     try {
@@ -216,13 +260,12 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         return BatchStatus::InvalidDesign;
     }
 
-    Int32 first_seed = 0;
-    if (const std::optional<Int32> seed =
-            SeedFromText(options.seed_text.value_or(texts.BoxText(Box::Seed)), options.decimal_separator)) {
-        first_seed = *seed;
-    } else {
-        first_seed = ClockSeed();  // an unreadable seed is no error, as in the run
+    const std::variant<Int32, std::string> seed = FirstSeed(options, texts.BoxText(Box::Seed));
+    if (const auto* refusal = std::get_if<std::string>(&seed)) {
+        sink.Error(*refusal);
+        return BatchStatus::InvalidDesign;
     }
+    const Int32 first_seed = std::get<Int32>(seed);
     const long long total = options.count.value_or(1);
     if (!options.quiet) {
         if (options.count)
@@ -239,8 +282,10 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         design->DataFileName = names.data;
         design->InfoFileName = names.info;
         design->SetupFileName = names.setup;
-        // The run reads the seed from the seed box and writes the box into the setup file.
-        texts.SetBoxText(Box::Seed, std::to_string(SeedOfDataSet(first_seed, index)));
+        // The run reads the seed from the seed box and writes the box into the setup file;
+        // a single data set from the file's own seed keeps the box as the file had it.
+        if (options.seed_text || options.count)
+            texts.SetBoxText(Box::Seed, std::to_string(SeedOfDataSet(first_seed, index)));
 
         BatchRunHost host;
         if (!RunGeneration(*design, texts, about, host)) {

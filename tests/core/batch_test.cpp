@@ -171,41 +171,89 @@ TEST_F(BatchTest, CountWritesNumberedSetsWithConsecutiveSeeds) {
     EXPECT_NE(FileText(folder_ / "study_0001.TXT"), FileText(folder_ / "study_0002.TXT"));
 }
 
-TEST_F(BatchTest, SeedComesFromTheFileOrTheRunsRule) {
+TEST_F(BatchTest, SeedComesFromTheOptionOrTheFile) {
     struct Case {
         const char* seed_option;  // nullptr: none given
         const char* file_seed;
-        const char* report;       // nullptr: a fresh seed in 0..9999999
+        long long count;          // 0: no -n
+        const char* report;
+        const char* setup_seed;   // the seed line of the (first) setup file written
     };
     const Case cases[] = {
-        {nullptr, "4711", "Seed: 4711"},
-        {"12.7", "4711", "Seed: 12"},
-        {"4294967297", "4711", "Seed: 1"},
-        {nullptr, "-3.9", "Seed: -3"},
-        {nullptr, "not a seed", nullptr},
-        {"", "4711", nullptr},
+        {nullptr, "4711", 0, "Seed: 4711", "4711"},
+        // The file's seed is read as the windows read the seed box, and kept as written.
+        {nullptr, "-3.9", 0, "Seed: -3", "-3.9"},
+        {nullptr, "0", 0, "Seed: 0", "0"},
+        {nullptr, "4294967297", 0, "Seed: 1", "4294967297"},
+        {nullptr, "100", 3, "Seeds: 100 to 102", "100"},
+        {"1", "4711", 0, "Seed: 1", "1"},
+        {"007", "4711", 0, "Seed: 7", "7"},
+        {"2147483647", "not a seed", 0, "Seed: 2147483647", "2147483647"},
+        {"2147483646", "-5", 2, "Seeds: 2147483646 to 2147483647", "2147483646"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.seed_option ? c.seed_option : "(none)") + " / " + c.file_seed);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
         const fs::path setup = folder_ / "design.TXT";
         WriteText(setup, DesignWithLine(68, c.file_seed));
         BatchOptions options = Options("out.TXT");
         options.setup_path = setup.string();
         if (c.seed_option)
             options.seed_text = c.seed_option;
+        if (c.count != 0)
+            options.count = c.count;
         sink_.reports.clear();
-        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
-        ASSERT_EQ(sink_.reports.size(), 1u);
-        const std::string& report = sink_.reports[0];
-        if (c.report) {
-            EXPECT_EQ(report, c.report);
-        } else {
-            const long seed = std::stol(report.substr(report.find(' ') + 1));
-            EXPECT_GE(seed, 0);
-            EXPECT_LE(seed, 9999999);
-        }
-        // The seed used is the one the setup file keeps.
-        EXPECT_EQ("Seed: " + Lines(FileText(folder_ / "out_SETUP.TXT")).at(67), report);
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << (sink_.errors.empty() ? "" : sink_.errors[0]);
+        EXPECT_EQ(sink_.reports, std::vector<std::string>{c.report});
+        const fs::path written = folder_ / (c.count != 0 ? "out_0001_SETUP.TXT" : "out_SETUP.TXT");
+        EXPECT_EQ(Lines(FileText(written)).at(67), c.setup_seed);
+    }
+}
+
+// Seeds s and -s, and 0, 1 and -1, give the same data, and -s used to take words and
+// fractions as the seed box does, so -s 12.7 became 12 and a word a random seed.
+TEST_F(BatchTest, SeedsOutsideOneToTheMaximumAreBadUsage) {
+    struct Case {
+        const char* seed_option;  // nullptr: none given
+        const char* file_seed;
+        long long count;          // 0: no -n
+        const char* message;
+    };
+    const Case cases[] = {
+        {"abc", "4711", 0, "The seed must be a whole number from 1 to 2147483647, not \"abc\"."},
+        {"12.7", "4711", 0, "not \"12.7\"."},
+        {"0", "4711", 0, "not \"0\"."},
+        {"-5", "4711", 0, "not \"-5\"."},
+        {"+5", "4711", 0, "not \"+5\"."},
+        {"2147483648", "4711", 0, "not \"2147483648\"."},
+        {"99999999999", "4711", 0, "not \"99999999999\"."},
+        {"", "4711", 0, "not \"\"."},
+        {"2147483647", "4711", 2,
+         "The seeds 2147483647 to 2147483648 of 2 data sets must lie from 1 to 2147483647."},
+        {nullptr, "not a seed", 0, "the seed \"not a seed\" is not a number; give --seed."},
+        {nullptr, "", 3, "the seed \"\" is not a number; give --seed."},
+        {nullptr, "-5", 20, "The seeds -5 to 14 of 20 data sets must lie from 1 to 2147483647; give --seed."},
+        {nullptr, "0", 2, "The seeds 0 to 1 of 2 data sets"},
+        {nullptr, "2147483600", 100, "The seeds 2147483600 to 2147483699 of 100 data sets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.seed_option ? c.seed_option : "(none)") + " / " + c.file_seed);
+        const fs::path setup = folder_.parent_path() / (folder_.filename().string() + "_design.TXT");
+        WriteText(setup, DesignWithLine(68, c.file_seed));
+        BatchOptions options = Options("out.TXT");
+        options.setup_path = setup.string();
+        options.quiet = true;
+        if (c.seed_option)
+            options.seed_text = c.seed_option;
+        if (c.count != 0)
+            options.count = c.count;
+        sink_.errors.clear();
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        fs::remove(setup);
+        ASSERT_EQ(sink_.errors.size(), 1u);
+        EXPECT_NE(sink_.errors[0].find(c.message), std::string::npos) << sink_.errors[0];
+        EXPECT_TRUE(FolderFiles().empty());
     }
 }
 
