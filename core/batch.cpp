@@ -19,6 +19,7 @@
 #include "errors.h"
 #include "file_io.h"
 #include "run.h"
+#include "setup_locations.h"
 #include "setup_reader.h"
 #include "var_info_logic.h"
 #include "wizard_logic.h"
@@ -74,14 +75,15 @@ private:
 };
 
 // The Open command, then OK in the variable editor, the cell setup button and OK in
-// the cell editor, each on the texts as the file left them. Returns what the windows
-// would have shown instead of going on. Throws FileError when the file cannot be read.
-std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts) {
-    const auto refuse = [&path](const std::string& message) {
-        return Refusal{BatchStatus::InvalidDesign, path + ": " + message};
+// the cell editor, each on the texts as the file left them, with `contents` the file as
+// read. Returns what the windows would have shown instead of going on, and a line that
+// points at the field concerned. Throws FileError when the file cannot be read.
+std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
+                                     SetupFileContents& contents) {
+    const auto refuse = [&path](const std::string& message, const std::string& location = {}) {
+        return Refusal{BatchStatus::InvalidDesign, path + ": " + message + (location.empty() ? "" : "\n" + location)};
     };
 
-    SetupFileContents contents;
     try {
         contents = OpenSetupFile(path);
     } catch (const NotSetupFileError& error) {
@@ -100,28 +102,31 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
     for (int i = 1; i <= design.NumVars; ++i)
         for (int j = 1; j <= design.NumVars; ++j)
             if (!(design.CorrMatrix[i][j] >= -1.0 && design.CorrMatrix[i][j] <= 1.0))
-                return refuse(kCorrInvalidMessage);
+                return refuse(kCorrInvalidMessage, CorrelationLocation(contents, path, design, texts));
 
     PrepareVarInfoGrid(design, texts);
     const VarInfoOkResult variables = VarInfoOk(design, texts);
+    const auto variables_location = [&] { return VarInfoLocation(contents, path, design, texts, variables); };
     if (!variables.conversion_error.empty())
-        return refuse(variables.conversion_error);
+        return refuse(variables.conversion_error, variables_location());
     if (variables.show_again || !variables.info_lines.empty())
-        return refuse(variables.info_lines.empty() ? design.InputMessage : JoinLines(variables.info_lines));
+        return refuse(variables.info_lines.empty() ? design.InputMessage : JoinLines(variables.info_lines),
+                      variables_location());
 
     const CellSetupOpenResult opening = CellSetupOpen(design, texts);
     if (!opening.info_lines.empty())
         return refuse(JoinLines(opening.info_lines));
     if (!opening.level_message.empty())
-        return refuse(opening.level_message);
+        return refuse(opening.level_message, LevelLocation(contents, path, opening));
     if (!opening.open)
         return refuse("The cell settings could not be set up.");
 
     const CellSetupOkResult cells = CellSetupOk(design, texts);
+    const auto cells_location = [&] { return CellSetupLocation(contents, path, design, texts, cells); };
     if (!cells.conversion_error.empty())
-        return refuse(cells.conversion_error);
+        return refuse(cells.conversion_error, cells_location());
     if (!cells.info_lines.empty())
-        return refuse(JoinLines(cells.info_lines));
+        return refuse(JoinLines(cells.info_lines), cells_location());
     if (CellSetupShowAgain(design))
         return refuse("The total sample size is above " + std::to_string(kMaxCases) + ".");
 
@@ -152,7 +157,8 @@ std::string SeedOptionMessage(const std::string& text) {
 
 // The first seed of the batch, or the refusal: -s as SeedOption reads it, else the
 // setup file's seed as the run reads the seed box, then the range a count needs.
-std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const std::string& file_seed) {
+std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const std::string& file_seed,
+                                           int file_seed_line) {
     long long first = 0;
     if (options.seed_text) {
         const std::optional<Int32> seed = SeedOption(*options.seed_text);
@@ -162,7 +168,8 @@ std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const st
     } else {
         const std::optional<Int32> seed = SeedFromText(file_seed, options.decimal_separator);
         if (!seed)
-            return options.setup_path + ": the seed \"" + file_seed + "\" is not a number; give --seed.";
+            return SetupLinePrefix(options.setup_path, file_seed_line) + "the seed \"" + file_seed +
+                   "\" is not a number; give --seed.";
         first = *seed;
     }
     const long long count = options.count.value_or(1);
@@ -247,8 +254,9 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
 
     const auto design = std::make_unique<DesignState>();
     MemoryDesignTexts texts(options.decimal_separator);
+    SetupFileContents contents;
     try {
-        if (const std::optional<Refusal> refusal = PrepareDesign(options.setup_path, *design, texts)) {
+        if (const std::optional<Refusal> refusal = PrepareDesign(options.setup_path, *design, texts, contents)) {
             sink.Error(refusal->message);
             return refusal->status;
         }
@@ -260,7 +268,7 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         return BatchStatus::InvalidDesign;
     }
 
-    const std::variant<Int32, std::string> seed = FirstSeed(options, texts.BoxText(Box::Seed));
+    const std::variant<Int32, std::string> seed = FirstSeed(options, texts.BoxText(Box::Seed), contents.seed_line);
     if (const auto* refusal = std::get_if<std::string>(&seed)) {
         sink.Error(*refusal);
         return BatchStatus::InvalidDesign;

@@ -108,6 +108,9 @@ public:
             ++next_line_;
     }
 
+    // The line last read, or the line of the number last read.
+    [[nodiscard]] int CurrentLine() const { return current_line_; }
+
     // Throws SetupFileError naming the file and the line last read.
     [[noreturn]] void Throw(const std::string& problem) const {
         throw SetupFileError(Where() + ", line " + std::to_string(current_line_) + ": " +
@@ -218,23 +221,30 @@ SetupFileContents ReadSetupFile(std::istream& in, std::string_view file_name) {
     const auto vars = static_cast<std::size_t>(contents.num_vars);
 
     contents.variable_blocks.resize(vars);
-    for (auto& block : contents.variable_blocks) {
+    contents.variable_lines.resize(vars);
+    for (std::size_t v = 0; v < vars; ++v) {
         scanner.SkipLine();
-        for (std::string& text : block)
-            text = scanner.Line();
+        for (std::size_t k = 0; k < 6; ++k) {
+            contents.variable_blocks[v][k] = scanner.Line();
+            contents.variable_lines[v][k] = scanner.CurrentLine();
+        }
     }
 
     scanner.SkipLine();
     contents.correlations.assign(vars, std::vector<double>(vars, 0.0));
-    for (auto& row : contents.correlations) {
-        for (double& value : row)
-            value = scanner.Number();
+    contents.correlation_lines.assign(vars, std::vector<int>(vars, 0));
+    for (std::size_t i = 0; i < vars; ++i) {
+        for (std::size_t j = 0; j < vars; ++j) {
+            contents.correlations[i][j] = scanner.Number();
+            contents.correlation_lines[i][j] = scanner.CurrentLine();
+        }
         scanner.SkipRestOfLine();
     }
 
-    for (std::string& level : contents.levels) {
+    for (std::size_t f = 0; f < contents.levels.size(); ++f) {
         scanner.SkipLine();
-        level = scanner.Line();
+        contents.levels[f] = scanner.Line();
+        contents.level_lines[f] = scanner.CurrentLine();
     }
 
     scanner.SkipLine();
@@ -254,17 +264,21 @@ SetupFileContents ReadSetupFile(std::istream& in, std::string_view file_name) {
                       VariablesText(contents.num_vars) + ", which need " +
                       std::to_string(columns));
 
-    contents.cell_blocks.assign(static_cast<std::size_t>(contents.total_rows - 1),
-                                std::vector<std::string>(
-                                    static_cast<std::size_t>(contents.total_columns - 1)));
-    for (auto& block : contents.cell_blocks) {
+    const auto cells = static_cast<std::size_t>(contents.total_rows - 1);
+    const auto texts = static_cast<std::size_t>(contents.total_columns - 1);
+    contents.cell_blocks.assign(cells, std::vector<std::string>(texts));
+    contents.cell_lines.assign(cells, std::vector<int>(texts, 0));
+    for (std::size_t c = 0; c < cells; ++c) {
         scanner.SkipLine();
-        for (std::string& text : block)
-            text = scanner.Line();
+        for (std::size_t k = 0; k < texts; ++k) {
+            contents.cell_blocks[c][k] = scanner.Line();
+            contents.cell_lines[c][k] = scanner.CurrentLine();
+        }
     }
 
     scanner.SkipLine();
     contents.seed = scanner.Line();
+    contents.seed_line = scanner.CurrentLine();
     return contents;
 }
 

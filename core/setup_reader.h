@@ -56,6 +56,15 @@ struct SetupFileContents {
     std::vector<std::vector<std::string>> cell_blocks;
 
     std::string seed;
+
+    // The line (from 1) that each field came from, for messages that point into the
+    // file; indexed as the fields above. A correlation's line is its number's own, as
+    // a row may run on over several lines.
+    std::vector<std::array<int, 6>> variable_lines;
+    std::vector<std::vector<int>> correlation_lines;
+    std::array<int, 3> level_lines{};
+    std::vector<std::vector<int>> cell_lines;
+    int seed_line = 0;
 };
 
 // Reads a setup file whole. Lines end at LF, a CR before it dropped; lines may be of any

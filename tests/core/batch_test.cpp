@@ -231,7 +231,7 @@ TEST_F(BatchTest, SeedsOutsideOneToTheMaximumAreBadUsage) {
         {"", "4711", 0, "not \"\"."},
         {"2147483647", "4711", 2,
          "The seeds 2147483647 to 2147483648 of 2 data sets must lie from 1 to 2147483647."},
-        {nullptr, "not a seed", 0, "the seed \"not a seed\" is not a number; give --seed."},
+        {nullptr, "not a seed", 0, "\", line 68: the seed \"not a seed\" is not a number; give --seed."},
         {nullptr, "", 3, "the seed \"\" is not a number; give --seed."},
         {nullptr, "-5", 20, "The seeds -5 to 14 of 20 data sets must lie from 1 to 2147483647; give --seed."},
         {nullptr, "0", 2, "The seeds 0 to 1 of 2 data sets"},
@@ -257,23 +257,41 @@ TEST_F(BatchTest, SeedsOutsideOneToTheMaximumAreBadUsage) {
     }
 }
 
+// A refusal prints the editor's message and, on a line of its own, the setup file's
+// line, the variable or cell, the field, the text found there and what is valid.
 TEST_F(BatchTest, RefusedDesignWritesNothing) {
     struct Case {
         int line;
         const char* text;
         const char* message;
+        const char* location;  // after "Setup file "<path>", "; nullptr: no such line
     };
     const Case cases[] = {
-        {1, "VORN output", "The file you tried to open was apparently not saved by VORN"},
-        {7, "40", ""},  // the file's counts: the reader says where
-        {9, "abc", "'abc' is not a valid floating point value"},
-        {10, "-1", kSDInvalidMessage},
-        {11, "1.5", kReliabilityInvalidMessage},
-        {31, "  0.4000  1.0000 -1.3000", "At least one correlation is not valid"},
-        {34, "9", "the number of LEVELS for Factor 1 must be 1-8."},
-        {36, "x", "the number of LEVELS for Factor 2 must be 1-4."},
-        {45, "2991", "TOTAL SAMPLE SIZE (3026) is too large."},
-        {52, "5;5", "'5;5' is not a valid floating point value"},
+        {1, "VORN output", "The file you tried to open was apparently not saved by VORN", nullptr},
+        {7, "40", "", nullptr},  // the file's counts: the reader says where
+        {9, "abc", "'abc' is not a valid floating point value",
+         "line 9: Var01 POP MEAN is \"abc\"; it must be a number."},
+        {10, "-1", kSDInvalidMessage, "line 10: Var01 STD DEV is \"-1\"; it must be a number of 0 or more."},
+        {11, "1.5", kReliabilityInvalidMessage,
+         "line 11: Var01 RELIABILITY is \"1.5\"; it must be a number from 0.0001 to 1."},
+        {26, "-1", kDecimalsInvalidMessage,
+         "line 26: Var03 # DECIMALS is \"-1\"; it must be a whole number from 0 to 341."},
+        {28, "3", kMaxScoreInvalidMessage,
+         "line 28: Var03 MAX SCORE is \"3\"; it must be empty (no limit) or a number above the POP MEAN 5."},
+        {31, "  0.4000  1.0000 -1.3000", "At least one correlation is not valid",
+         "line 31: the correlation of Var02 with Var03 is \"-1.3\"; it must be a number from -1 to 1."},
+        {34, "9", "the number of LEVELS for Factor 1 must be 1-8.",
+         "line 34: the number of levels of factor 1 is \"9\"; it must be a whole number from 1 to 8."},
+        {36, "x", "the number of LEVELS for Factor 2 must be 1-4.",
+         "line 36: the number of levels of factor 2 is \"x\"; it must be a whole number from 1 to 4."},
+        {45, "2991", "TOTAL SAMPLE SIZE (3026) is too large.",
+         "lines 45 to 63: the CELL SIZE values of the 4 cells add up to 3026; the total must be from 0 to 3000."},
+        {51, "-5", "CELL SIZE in row 2 (-5) is not valid.",
+         "line 51: cell 2 CELL SIZE is \"-5\"; it must be a whole number from 0 up."},
+        {57, "2.9", "CELL SIZE in row 3 (2.9) is not valid.",
+         "line 57: cell 3 CELL SIZE is \"2.9\"; it must be a whole number from 0 up."},
+        {52, "5;5", "'5;5' is not a valid floating point value",
+         "line 52: cell 2 VAR 1 MEAN is \"5;5\"; it must be a number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -287,8 +305,17 @@ TEST_F(BatchTest, RefusedDesignWritesNothing) {
         EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
         fs::remove(setup);
         ASSERT_EQ(sink_.errors.size(), 1u);
-        EXPECT_NE(sink_.errors[0].find(c.message), std::string::npos) << sink_.errors[0];
-        EXPECT_NE(sink_.errors[0].find(setup.string()), std::string::npos) << sink_.errors[0];
+        const std::string& error = sink_.errors[0];
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_NE(error.find(setup.string()), std::string::npos) << error;
+        const std::size_t line_end = error.rfind('\n');
+        if (c.location) {
+            ASSERT_NE(line_end, std::string::npos) << error;
+            EXPECT_LT(error.find(c.message), line_end);
+            EXPECT_EQ(error.substr(line_end + 1), "Setup file \"" + setup.string() + "\", " + c.location);
+        } else {
+            EXPECT_EQ(line_end, std::string::npos) << error;
+        }
         EXPECT_TRUE(sink_.reports.empty());
         EXPECT_TRUE(FolderFiles().empty());
     }

@@ -427,6 +427,35 @@ TEST(SetupReaderLines, LineEndsAndTheEndOfTheFile) {
     EXPECT_EQ(Read(crlf + "\r\n***\r\nanything 1 2 3").seed, "123");
 }
 
+// Messages point into the file, so each field keeps the line it came from; a
+// correlation row that runs on over lines moves every line after it.
+TEST(SetupReaderLines, EachFieldKeepsItsLine) {
+    struct Case {
+        const char* correlation_rows;
+        std::vector<std::vector<int>> correlation_lines;
+        int shift;  // of the lines after the correlations
+    };
+    const Case cases[] = {
+        {"  1.0000  0.3000\r\n  0.3000  1.0000", {{23, 23}, {24, 24}}, 0},
+        {"1\r\n0.3\r\n0.3 1", {{23, 24}, {25, 25}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.correlation_rows);
+        const SetupFileContents contents =
+            Read(Replace(SmallFile(), "  1.0000  0.3000\r\n  0.3000  1.0000", c.correlation_rows));
+        ASSERT_EQ(contents.variable_lines.size(), 2u);
+        EXPECT_EQ(contents.variable_lines[0], (std::array<int, 6>{9, 10, 11, 12, 13, 14}));
+        EXPECT_EQ(contents.variable_lines[1], (std::array<int, 6>{16, 17, 18, 19, 20, 21}));
+        EXPECT_EQ(contents.correlation_lines, c.correlation_lines);
+        const int s = c.shift;
+        EXPECT_EQ(contents.level_lines, (std::array<int, 3>{26 + s, 28 + s, 30 + s}));
+        EXPECT_EQ(contents.cell_lines,
+                  (std::vector<std::vector<int>>{{36 + s, 37 + s, 38 + s, 39 + s}, {41 + s, 42 + s, 43 + s, 44 + s}}));
+        EXPECT_EQ(contents.seed_line, 46 + s);
+        EXPECT_EQ(contents.seed, "123");
+    }
+}
+
 // --- Rejected files ----------------------------------------------------------------------
 
 TEST(SetupReaderRejects, FirstLineMustBeginWithTheSignature) {
