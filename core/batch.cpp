@@ -175,7 +175,8 @@ std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const st
     const long long count = options.count.value_or(1);
     if (count > 1 && (first < kMinBatchSeed || first + count - 1 > kMaxBatchSeed))
         return "The seeds " + std::to_string(first) + " to " + std::to_string(first + count - 1) + " of " +
-               std::to_string(count) + " data sets must lie from " + SeedRangeText() + (options.seed_text ? "" : "; give --seed") + ".";
+               std::to_string(count) + " data sets must lie from " + SeedRangeText() +
+               (options.seed_text ? "." : "; give --seed.");
     return static_cast<Int32>(first);
 }
 
