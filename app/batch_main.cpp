@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
         ->type_name("PATH")
         ->capture_default_str();
     app.add_option("-s,--seed", seed,
-                   "The seed, read as the seed box reads it (default: the setup file's seed; an "
-                   "unreadable seed is replaced by a random one)")
+                   "The seed, a whole number from 1 to 2147483647 (default: the setup file's seed, "
+                   "read as the seed box reads it)")
         ->type_name("N");
     app.add_option("-n,--count", count,
                    "Write K data sets with seeds N..N+K-1, numbered before the extension "

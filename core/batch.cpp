@@ -2,24 +2,24 @@
 
 #include <algorithm>
 #include <clocale>
-#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "about_texts.h"
 #include "answer_key.h"
 #include "cell_setup_logic.h"
 #include "corr_logic.h"
-#include "clock_random.h"
 #include "design_state.h"
 #include "design_texts.h"
 #include "errors.h"
 #include "file_io.h"
 #include "run.h"
+#include "setup_locations.h"
 #include "setup_reader.h"
 #include "var_info_logic.h"
 #include "wizard_logic.h"
@@ -75,14 +75,15 @@ private:
 };
 
 // The Open command, then OK in the variable editor, the cell setup button and OK in
-// the cell editor, each on the texts as the file left them. Returns what the windows
-// would have shown instead of going on. Throws FileError when the file cannot be read.
-std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts) {
-    const auto refuse = [&path](const std::string& message) {
-        return Refusal{BatchStatus::InvalidDesign, path + ": " + message};
+// the cell editor, each on the texts as the file left them, with `contents` the file as
+// read. Returns what the windows would have shown instead of going on, and a line that
+// points at the field concerned. Throws FileError when the file cannot be read.
+std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
+                                     SetupFileContents& contents) {
+    const auto refuse = [&path](const std::string& message, const std::string& location = {}) {
+        return Refusal{BatchStatus::InvalidDesign, path + ": " + message + (location.empty() ? "" : "\n" + location)};
     };
 
-    SetupFileContents contents;
     try {
         contents = OpenSetupFile(path);
     } catch (const NotSetupFileError& error) {
@@ -101,28 +102,31 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
     for (int i = 1; i <= design.NumVars; ++i)
         for (int j = 1; j <= design.NumVars; ++j)
             if (!(design.CorrMatrix[i][j] >= -1.0 && design.CorrMatrix[i][j] <= 1.0))
-                return refuse(kCorrInvalidMessage);
+                return refuse(kCorrInvalidMessage, CorrelationLocation(contents, path, design, texts));
 
     PrepareVarInfoGrid(design, texts);
     const VarInfoOkResult variables = VarInfoOk(design, texts);
+    const auto variables_location = [&] { return VarInfoLocation(contents, path, design, texts, variables); };
     if (!variables.conversion_error.empty())
-        return refuse(variables.conversion_error);
+        return refuse(variables.conversion_error, variables_location());
     if (variables.show_again || !variables.info_lines.empty())
-        return refuse(variables.info_lines.empty() ? design.InputMessage : JoinLines(variables.info_lines));
+        return refuse(variables.info_lines.empty() ? design.InputMessage : JoinLines(variables.info_lines),
+                      variables_location());
 
     const CellSetupOpenResult opening = CellSetupOpen(design, texts);
     if (!opening.info_lines.empty())
         return refuse(JoinLines(opening.info_lines));
     if (!opening.level_message.empty())
-        return refuse(opening.level_message);
+        return refuse(opening.level_message, LevelLocation(contents, path, opening));
     if (!opening.open)
         return refuse("The cell settings could not be set up.");
 
     const CellSetupOkResult cells = CellSetupOk(design, texts);
+    const auto cells_location = [&] { return CellSetupLocation(contents, path, design, texts, cells); };
     if (!cells.conversion_error.empty())
-        return refuse(cells.conversion_error);
+        return refuse(cells.conversion_error, cells_location());
     if (!cells.info_lines.empty())
-        return refuse(JoinLines(cells.info_lines));
+        return refuse(JoinLines(cells.info_lines), cells_location());
     if (CellSetupShowAgain(design))
         return refuse("The total sample size is above " + std::to_string(kMaxCases) + ".");
 
@@ -131,10 +135,53 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
     return std::nullopt;
 }
 
+std::string SeedRangeText() {
+    return std::to_string(kMinBatchSeed) + " to " + std::to_string(kMaxBatchSeed);
+}
+
+// The -s text: decimal digits only, in kMinBatchSeed..kMaxBatchSeed. A sign, a fraction
+// or a word would otherwise be read as the seed box reads it (-5 and 5 giving the same
+// data, 12.7 becoming 12, a word a clock seed).
+std::optional<Int32> SeedOption(const std::string& text) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const long long value = std::stoll(text);
+    if (value < kMinBatchSeed || value > kMaxBatchSeed)
+        return std::nullopt;
+    return static_cast<Int32>(value);
+}
+
+std::string SeedOptionMessage(const std::string& text) {
+    return "The seed must be a whole number from " + SeedRangeText() + ", not \"" + text + "\".";
+}
+
+// The first seed of the batch, or the refusal: -s as SeedOption reads it, else the
+// setup file's seed as the run reads the seed box, then the range a count needs.
+std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const std::string& file_seed,
+                                           int file_seed_line) {
+    long long first = 0;
+    if (options.seed_text) {
+        const std::optional<Int32> seed = SeedOption(*options.seed_text);
+        if (!seed)
+            return SeedOptionMessage(*options.seed_text);
+        first = *seed;
+    } else {
+        const std::optional<Int32> seed = SeedFromText(file_seed, options.decimal_separator);
+        if (!seed)
+            return SetupLinePrefix(options.setup_path, file_seed_line) + "the seed \"" + file_seed +
+                   "\" is not a number; give --seed.";
+        first = *seed;
+    }
+    const long long count = options.count.value_or(1);
+    if (count > 1 && (first < kMinBatchSeed || first + count - 1 > kMaxBatchSeed))
+        return "The seeds " + std::to_string(first) + " to " + std::to_string(first + count - 1) + " of " +
+               std::to_string(count) + " data sets must lie from " + SeedRangeText() +
+               (options.seed_text ? "." : "; give --seed.");
+    return static_cast<Int32>(first);
+}
+
 Int32 SeedOfDataSet(Int32 first_seed, long long index) {
-    // Seeds run on in 32 bits, as the seed box keeps the low 32 bits of what it reads.
-    return static_cast<Int32>(static_cast<std::uint32_t>(first_seed) +
-                              static_cast<std::uint32_t>(static_cast<std::uint64_t>(index - 1)));
+    return static_cast<Int32>(first_seed + index - 1);
 }
 
 }  // namespace
@@ -201,10 +248,16 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         return BatchStatus::InvalidDesign;
     }
 
+    if (options.seed_text && !SeedOption(*options.seed_text)) {
+        sink.Error(SeedOptionMessage(*options.seed_text));
+        return BatchStatus::InvalidDesign;
+    }
+
     const auto design = std::make_unique<DesignState>();
     MemoryDesignTexts texts(options.decimal_separator);
+    SetupFileContents contents;
     try {
-        if (const std::optional<Refusal> refusal = PrepareDesign(options.setup_path, *design, texts)) {
+        if (const std::optional<Refusal> refusal = PrepareDesign(options.setup_path, *design, texts, contents)) {
             sink.Error(refusal->message);
             return refusal->status;
         }
@@ -216,13 +269,12 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         return BatchStatus::InvalidDesign;
     }
 
-    Int32 first_seed = 0;
-    if (const std::optional<Int32> seed =
-            SeedFromText(options.seed_text.value_or(texts.BoxText(Box::Seed)), options.decimal_separator)) {
-        first_seed = *seed;
-    } else {
-        first_seed = ClockSeed();  // an unreadable seed is no error, as in the run
+    const std::variant<Int32, std::string> seed = FirstSeed(options, texts.BoxText(Box::Seed), contents.seed_line);
+    if (const auto* refusal = std::get_if<std::string>(&seed)) {
+        sink.Error(*refusal);
+        return BatchStatus::InvalidDesign;
     }
+    const Int32 first_seed = std::get<Int32>(seed);
     const long long total = options.count.value_or(1);
     if (!options.quiet) {
         if (options.count)
@@ -239,8 +291,10 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         design->DataFileName = names.data;
         design->InfoFileName = names.info;
         design->SetupFileName = names.setup;
-        // The run reads the seed from the seed box and writes the box into the setup file.
-        texts.SetBoxText(Box::Seed, std::to_string(SeedOfDataSet(first_seed, index)));
+        // The run reads the seed from the seed box and writes the box into the setup file;
+        // a single data set from the file's own seed keeps the box as the file had it.
+        if (options.seed_text || options.count)
+            texts.SetBoxText(Box::Seed, std::to_string(SeedOfDataSet(first_seed, index)));
 
         BatchRunHost host;
         if (!RunGeneration(*design, texts, about, host)) {

@@ -17,24 +17,33 @@ enum class BatchStatus : int {
     InvalidDesign = 2,  // bad usage, a rejected setup file or a design the editors refuse
 };
 
-// The most data sets one call writes: each 32-bit seed once.
-inline constexpr long long kMaxBatchCount = 4294967296LL;
+// The seeds a batch takes. The random source starts from |seed|, and from 1 for 0, so
+// only positive seeds give each data set data of its own.
+inline constexpr long long kMinBatchSeed = 1;
+inline constexpr long long kMaxBatchSeed = 2147483647LL;
+
+// The most data sets one call writes: each seed once.
+inline constexpr long long kMaxBatchCount = kMaxBatchSeed;
 
 struct BatchOptions {
     std::string setup_path;
     // The data file; the report and setup file go beside it, named as "Change File
     // Name" names them.
     std::string output_path = "VORN.TXT";
-    // Read as the run reads the seed box; nothing takes the setup file's seed text. An
-    // unreadable text is replaced by a fresh clock seed, as in the run.
+    // -s: decimal digits only, kMinBatchSeed..kMaxBatchSeed; anything else is bad usage.
+    // Without it the setup file's seed is read as the run reads the seed box, and left
+    // in the box as the file has it, so that one data set's files are the windows'
+    // files byte for byte; a seed that the run would replace by a clock seed is refused
+    // instead, and with a count above 1 it must lie in kMinBatchSeed..kMaxBatchSeed.
     std::optional<std::string> seed_text;
     // Data sets with seeds N..N+count-1, each numbered before the extension
-    // (study_0001.TXT); nothing makes one unnumbered data set. 1..kMaxBatchCount.
+    // (study_0001.TXT); nothing makes one unnumbered data set. 1..kMaxBatchCount, and
+    // N+count-1 at most kMaxBatchSeed.
     std::optional<long long> count;
     bool summary = false;  // an answer key NAME_SUMMARY.TXT beside each data set
     bool quiet = false;    // no seed line and no progress
-    // The separator of the seed text and of the setup file's editor texts, as the
-    // windows read them in the user's locale.
+    // The separator with which the windows read the boxes and grids in the user's
+    // locale; the setup file's numbers are handed to the editors in this form.
     char decimal_separator = '.';
 };
 

@@ -80,6 +80,17 @@ std::vector<std::string> TooManyCasesLines(Int32 total) {
     };
 }
 
+bool IsValidCellSize(double size) { return size >= 0.0 && size == std::trunc(size); }
+
+std::vector<std::string> InvalidCellSizeLines(int row, double size, char separator) {
+    return {
+        "CELL SIZE in row " + std::to_string(row) + " (" + GeneralNumberText(size, separator) +
+            ") is not valid.  Enter a whole number of cases",
+        " ",
+        "Cell sizes must be whole numbers from 0 up",
+    };
+}
+
 }  // namespace
 
 std::string LevelsMessage(int factor) {
@@ -157,6 +168,14 @@ CellSetupOkResult CellSetupOk(DesignState& design, DesignTexts& texts) {
         result.conversion_error = error.Message();
         result.keep_open = true;
         return result;
+    }
+    for (int r = 1; r <= cells; ++r) {
+        if (!IsValidCellSize(scratch[r][nf + 1])) {
+            result.info_lines = InvalidCellSizeLines(r, scratch[r][nf + 1], texts.DecimalSeparator());
+            result.invalid_row = r;
+            result.keep_open = true;
+            return result;
+        }
     }
     design.CellTable = scratch;
     StoreCellSizes(design);

@@ -60,20 +60,30 @@ struct CellSetupOkResult {
     // Non-empty: clear the information box, add these lines, show it modally. The
     // three lines of a total above 3000: "TOTAL SAMPLE SIZE (<total>) is too large.
     // Reduce some of the cell sizes" (two blanks after the full stop), " ",
-    // "Maximum total sample size is 3000".
+    // "Maximum total sample size is 3000". Or, with invalid_row set, the three lines
+    // of a refused size: "CELL SIZE in row <row> (<size>) is not valid.  Enter a whole
+    // number of cases", " ", "Cell sizes must be whole numbers from 0 up", the size in
+    // general number text.
     std::vector<std::string> info_lines;
+    // The first row whose size is negative or not a whole number; 0 when none is. This
+    // OK then stored nothing and wrote nothing back, and the editor stays open.
+    int invalid_row = 0;
     // Non-empty: a size or mean cell held text that is no number; the exact error-box
     // text. This OK then stored nothing and wrote nothing back.
     std::string conversion_error;
-    // The editor must stay open whatever command ran OK (set with conversion_error). The
-    // OK button normally closes the editor and the menu command does not.
+    // The editor must stay open whatever command ran OK (set with conversion_error and
+    // invalid_row). The OK button normally closes the editor and the menu command does
+    // not.
     bool keep_open = false;
 };
 
 // OK. Parses every cell column by column (0..NumFactors + NumVars) and row by row
 // into a scratch copy: level columns as reals (an empty level cell, as Cancel leaves
 // for factors 2 and 3, takes the layout's level), empty size -> 1, empty mean ->
-// PopMean[v]. Only when every cell parsed: CellTable, CellN (truncated toward zero),
+// PopMean[v]. A size below 0 or with a fraction is refused (invalid_row): a generated
+// cell has a whole number of cases, and truncating would lay out other sizes than the
+// grid shows. Only when every cell parsed and every size is whole and not negative:
+// CellTable, CellN (truncated toward zero),
 // TotalCases and CellSizesRows are stored, the size and mean cells written back in
 // general number text, the 3000 message prepared when the total is above 3000, and
 // step 3 enabled. Never throws for a bad cell text: see conversion_error.

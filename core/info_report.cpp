@@ -112,13 +112,14 @@ void WriteInfoReport(std::ostream& out, const DesignState& design) {
     for (int k = 1; k <= vars; ++k)
         line += " ------";
     report.Line(line);
-    // The size column is the cell table's own value, as the cell editor stored it.
+    // The size column shows CellN, the cases generated for the cell, so the report
+    // never lists a size that the data file does not have.
     for (int c = 1; c <= cells; ++c) {
         const auto& row = design.CellTable[c];
         line.clear();
         for (int f = 1; f <= factors; ++f)
             line += FileField(row[f], 3, 0);
-        line += FileField(row[factors + 1], 5, 0);
+        line += IntField(design.CellN[c], 5);
         for (int k = 1; k <= vars; ++k)
             line += FileField(row[factors + 1 + k], 7, 2);
         report.Line(line);

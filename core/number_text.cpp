@@ -491,6 +491,28 @@ double ParseRealOrThrow(std::string_view text, char separator) {
     return *value;
 }
 
+std::optional<double> ParseFileReal(std::string_view text) {
+    if (const std::optional<double> value = ParseReal(text, '.')) {
+        return value;
+    }
+    return ParseReal(text, ',');
+}
+
+std::string WithDecimalSeparator(std::string_view text, char separator) {
+    std::string result(text);
+    if (ParseReal(text, separator)) {
+        return result;
+    }
+    for (const char other : {'.', ','}) {
+        if (other != separator && ParseReal(text, other)) {
+            // A number holds at most one separator, so this is the one.
+            std::replace(result.begin(), result.end(), other, separator);
+            return result;
+        }
+    }
+    return result;
+}
+
 std::optional<Int32> ParseInteger(std::string_view text) {
     std::string_view rest = TrimBlanks(text);
     bool negative = false;

@@ -22,6 +22,17 @@ namespace vorn {
 // with the text quoted as given, blanks included.
 [[nodiscard]] double ParseRealOrThrow(std::string_view text, char separator);
 
+// A real written in a file by a user of any locale: ParseReal with a point, else with
+// a comma as the decimal separator.
+[[nodiscard]] std::optional<double> ParseFileReal(std::string_view text);
+
+// A number text taken from a file into a box or grid cell that is read with
+// `separator`: when the text is a number with a point or a comma (ParseFileReal) that
+// `separator` does not read, that one character becomes `separator` ("0.8" -> "0,8"
+// for a comma). Any other text, numbers that `separator` reads already included, is
+// returned as it is.
+[[nodiscard]] std::string WithDecimalSeparator(std::string_view text, char separator);
+
 // A decimal integer: optional blanks, an optional sign, decimal digits, optional
 // blanks; it must fit in 32 bits.
 //

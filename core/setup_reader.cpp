@@ -69,7 +69,7 @@ public:
     void SkipLine() { static_cast<void>(Line()); }
 
     // A number: blanks, tabs and line ends skipped, then the token up to the next blank,
-    // tab or line end, read with a point as separator.
+    // tab or line end, read with a point or a comma as separator.
     double Number() {
         for (;;) {
             const int c = in_.peek();
@@ -91,7 +91,7 @@ public:
             token.push_back(static_cast<char>(in_.get()));
         at_line_start_ = false;
         CheckStream();
-        const std::optional<double> value = ParseReal(token, '.');
+        const std::optional<double> value = ParseFileReal(token);
         if (!value)
             Throw("Invalid numeric input '" + token + "'");
         return *value;
@@ -107,6 +107,9 @@ public:
         if (at_line_start_)
             ++next_line_;
     }
+
+    // The line last read, or the line of the number last read.
+    [[nodiscard]] int CurrentLine() const { return current_line_; }
 
     // Throws SetupFileError naming the file and the line last read.
     [[noreturn]] void Throw(const std::string& problem) const {
@@ -218,23 +221,30 @@ SetupFileContents ReadSetupFile(std::istream& in, std::string_view file_name) {
     const auto vars = static_cast<std::size_t>(contents.num_vars);
 
     contents.variable_blocks.resize(vars);
-    for (auto& block : contents.variable_blocks) {
+    contents.variable_lines.resize(vars);
+    for (std::size_t v = 0; v < vars; ++v) {
         scanner.SkipLine();
-        for (std::string& text : block)
-            text = scanner.Line();
+        for (std::size_t k = 0; k < 6; ++k) {
+            contents.variable_blocks[v][k] = scanner.Line();
+            contents.variable_lines[v][k] = scanner.CurrentLine();
+        }
     }
 
     scanner.SkipLine();
     contents.correlations.assign(vars, std::vector<double>(vars, 0.0));
-    for (auto& row : contents.correlations) {
-        for (double& value : row)
-            value = scanner.Number();
+    contents.correlation_lines.assign(vars, std::vector<int>(vars, 0));
+    for (std::size_t i = 0; i < vars; ++i) {
+        for (std::size_t j = 0; j < vars; ++j) {
+            contents.correlations[i][j] = scanner.Number();
+            contents.correlation_lines[i][j] = scanner.CurrentLine();
+        }
         scanner.SkipRestOfLine();
     }
 
-    for (std::string& level : contents.levels) {
+    for (std::size_t f = 0; f < contents.levels.size(); ++f) {
         scanner.SkipLine();
-        level = scanner.Line();
+        contents.levels[f] = scanner.Line();
+        contents.level_lines[f] = scanner.CurrentLine();
     }
 
     scanner.SkipLine();
@@ -254,17 +264,21 @@ SetupFileContents ReadSetupFile(std::istream& in, std::string_view file_name) {
                       VariablesText(contents.num_vars) + ", which need " +
                       std::to_string(columns));
 
-    contents.cell_blocks.assign(static_cast<std::size_t>(contents.total_rows - 1),
-                                std::vector<std::string>(
-                                    static_cast<std::size_t>(contents.total_columns - 1)));
-    for (auto& block : contents.cell_blocks) {
+    const auto cells = static_cast<std::size_t>(contents.total_rows - 1);
+    const auto texts = static_cast<std::size_t>(contents.total_columns - 1);
+    contents.cell_blocks.assign(cells, std::vector<std::string>(texts));
+    contents.cell_lines.assign(cells, std::vector<int>(texts, 0));
+    for (std::size_t c = 0; c < cells; ++c) {
         scanner.SkipLine();
-        for (std::string& text : block)
-            text = scanner.Line();
+        for (std::size_t k = 0; k < texts; ++k) {
+            contents.cell_blocks[c][k] = scanner.Line();
+            contents.cell_lines[c][k] = scanner.CurrentLine();
+        }
     }
 
     scanner.SkipLine();
     contents.seed = scanner.Line();
+    contents.seed_line = scanner.CurrentLine();
     return contents;
 }
 
@@ -272,6 +286,10 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
                     SetupHost& host) {
     CheckShape(contents);
 
+    // A file may come from a user whose locale writes a comma, or a point, where this
+    // one reads the other; the number texts are handed to the editors in this locale's
+    // form so that they open anywhere.
+    const char separator = texts.DecimalSeparator();
     texts.SetBoxText(Box::Title, contents.title);
     texts.SetBoxText(Box::Factors, contents.factors);
     texts.SetBoxText(Box::Variables, contents.variables);
@@ -285,14 +303,14 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
     for (Int32 v = 1; v <= n; ++v) {
         const auto& block = contents.variable_blocks[static_cast<std::size_t>(v - 1)];
         for (int column = 1; column <= 6; ++column)
-            texts.SetCellText(Grid::VarInfo, column, v, block[static_cast<std::size_t>(column - 1)]);
+            texts.SetCellText(Grid::VarInfo, column, v,
+                              WithDecimalSeparator(block[static_cast<std::size_t>(column - 1)], separator));
     }
 
     for (Int32 i = 1; i <= n; ++i)
         for (Int32 j = 1; j <= n; ++j)
             design.CorrMatrix[i][j] =
                 contents.correlations[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
-    const char separator = texts.DecimalSeparator();
     for (Int32 i = 1; i < n; ++i)
         for (Int32 j = i + 1; j <= n; ++j)
             texts.SetCellText(Grid::Correlations, i, j,
@@ -314,10 +332,11 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
     for (Int32 c = 1; c < design.TotalRows; ++c) {
         const auto& block = contents.cell_blocks[static_cast<std::size_t>(c - 1)];
         for (Int32 k = 1; k < design.TotalColumns; ++k)
-            texts.SetCellText(Grid::CellSetup, k, c, block[static_cast<std::size_t>(k - 1)]);
+            texts.SetCellText(Grid::CellSetup, k, c,
+                              WithDecimalSeparator(block[static_cast<std::size_t>(k - 1)], separator));
     }
 
-    texts.SetBoxText(Box::Seed, contents.seed);
+    texts.SetBoxText(Box::Seed, WithDecimalSeparator(contents.seed, separator));
     host.EnableSaveData();
 }
 

@@ -56,12 +56,21 @@ struct SetupFileContents {
     std::vector<std::vector<std::string>> cell_blocks;
 
     std::string seed;
+
+    // The line (from 1) that each field came from, for messages that point into the
+    // file; indexed as the fields above. A correlation's line is its number's own, as
+    // a row may run on over several lines.
+    std::vector<std::array<int, 6>> variable_lines;
+    std::vector<std::vector<int>> correlation_lines;
+    std::array<int, 3> level_lines{};
+    std::vector<std::vector<int>> cell_lines;
+    int seed_line = 0;
 };
 
 // Reads a setup file whole. Lines end at LF, a CR before it dropped; lines may be of any
 // length. The correlations and the two table counts are numbers: blanks, tabs and line
 // ends are skipped, the token runs to the next blank, tab or line end and is read with a
-// point as separator. Label lines are skipped unread; everything after the seed line is
+// point or a comma as separator. Label lines are skipped unread; everything after the seed line is
 // never read. `file_name` is used in the messages only.
 // Throws NotSetupFileError when line 1 does not begin with "VORN In", SetupFileError
 // for content that cannot be taken (see SetupFileContents), FileError when the stream
@@ -90,6 +99,9 @@ public:
 // i, row j) as general number text, GenCorrMatrix; txt_l1, txt_l2 (two or more
 // factors), txt_l3 (three); TotalRows and TotalColumns, and host.RequireCellEditor();
 // the cell grid's cells (1..TotalColumns - 1, c); the seed box; host.EnableSaveData().
+// The variable cells, cell grid cells and the seed go through WithDecimalSeparator
+// with texts.DecimalSeparator(), so a file written with either separator opens in any
+// locale; every other text is set as the file holds it.
 // VarParams, Levels, CellTable, CellN and TotalCases are left as they are.
 // Throws std::invalid_argument, changing nothing, when the contents' vectors do not have
 // the lengths their counts give; SetupFileError, with the texts set so far kept, when

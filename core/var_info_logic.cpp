@@ -107,27 +107,29 @@ void WriteRow(const DesignState& design, DesignTexts& texts, int v) {
 }
 
 // The five checks of row v in their fixed order; each failure overwrites the message,
-// so only the last one of the whole OK survives.
-void CheckRow(DesignState& design, int v) {
+// and the field it names, so only the last one of the whole OK survives.
+void CheckRow(DesignState& design, int v, VarInfoOkResult& result) {
     const VarParamsTable& p = design.VarParams;
-    const auto fail = [&design](const char* message) {
+    const auto fail = [&design, &result, v](const char* message, VarColumn column) {
         design.InputInvalid = true;
         design.InputMessage = message;
+        result.invalid_variable = v;
+        result.invalid_column = column;
     };
     if (p.PopSD[v] < 0.0) {
-        fail(kSDInvalidMessage);
+        fail(kSDInvalidMessage, VarColumn::PopSD);
     }
     if (p.Reliability[v] < kMinReliability || p.Reliability[v] > 1.0) {
-        fail(kReliabilityInvalidMessage);
+        fail(kReliabilityInvalidMessage, VarColumn::Reliability);
     }
     if (p.Decimals[v] < 0 || p.Decimals[v] > kMaxDecimals) {
-        fail(kDecimalsInvalidMessage);
+        fail(kDecimalsInvalidMessage, VarColumn::Decimals);
     }
     if (!IsNoLimit(p.MinScore[v]) && !(p.MinScore[v] < p.PopMean[v])) {
-        fail(kMinScoreInvalidMessage);
+        fail(kMinScoreInvalidMessage, VarColumn::MinScore);
     }
     if (!IsNoLimit(p.MaxScore[v]) && !(p.MaxScore[v] > p.PopMean[v])) {
-        fail(kMaxScoreInvalidMessage);
+        fail(kMaxScoreInvalidMessage, VarColumn::MaxScore);
     }
 }
 
@@ -152,7 +154,7 @@ VarInfoOkResult VarInfoOk(DesignState& design, DesignTexts& texts) {
         for (int v = 1; v <= design.NumVars; ++v) {
             ReadRow(design, texts, v);
             WriteRow(design, texts, v);
-            CheckRow(design, v);
+            CheckRow(design, v, result);
         }
     } catch (const ConversionError& error) {
         result.conversion_error = error.Message();

@@ -61,6 +61,10 @@ struct VarInfoOkResult {
     std::string conversion_error;
     // The opening button shows the editor again (design.InputInvalid after this OK).
     bool show_again = false;
+    // The variable and field of the failed check whose message stands (the last one);
+    // 0 when no check failed.
+    int invalid_variable = 0;
+    VarColumn invalid_column = VarColumn::PopMean;
 };
 
 // OK. InputInvalid := false; the step-2 rule; VarParamsAccepted := true; then for each

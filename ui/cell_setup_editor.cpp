@@ -146,11 +146,11 @@ void TformCellSetup::BitBtnOKClick() {
     finishGridEdit();
     guarded([this] {
         const vorn::CellSetupOkResult result = vorn::CellSetupOk(m_design, texts());
+        // A refused OK stored nothing, so the window stays open with the texts as typed:
+        // closing it would leave cell sizes of an earlier design in force.
+        if (result.keep_open)
+            keepOpen();
         if (!result.conversion_error.empty()) {
-            // Nothing of this OK was stored, so the window stays open with the texts as
-            // typed: closing it would leave cell sizes of an earlier design in force.
-            if (result.keep_open)
-                keepOpen();
             showError(result.conversion_error);
             return;
         }

@@ -171,61 +171,127 @@ TEST_F(BatchTest, CountWritesNumberedSetsWithConsecutiveSeeds) {
     EXPECT_NE(FileText(folder_ / "study_0001.TXT"), FileText(folder_ / "study_0002.TXT"));
 }
 
-TEST_F(BatchTest, SeedComesFromTheFileOrTheRunsRule) {
+TEST_F(BatchTest, SeedComesFromTheOptionOrTheFile) {
     struct Case {
         const char* seed_option;  // nullptr: none given
         const char* file_seed;
-        const char* report;       // nullptr: a fresh seed in 0..9999999
+        long long count;          // 0: no -n
+        const char* report;
+        const char* setup_seed;   // the seed line of the (first) setup file written
     };
     const Case cases[] = {
-        {nullptr, "4711", "Seed: 4711"},
-        {"12.7", "4711", "Seed: 12"},
-        {"4294967297", "4711", "Seed: 1"},
-        {nullptr, "-3.9", "Seed: -3"},
-        {nullptr, "not a seed", nullptr},
-        {"", "4711", nullptr},
+        {nullptr, "4711", 0, "Seed: 4711", "4711"},
+        // The file's seed is read as the windows read the seed box, and kept as written.
+        {nullptr, "-3.9", 0, "Seed: -3", "-3.9"},
+        {nullptr, "0", 0, "Seed: 0", "0"},
+        {nullptr, "4294967297", 0, "Seed: 1", "4294967297"},
+        {nullptr, "100", 3, "Seeds: 100 to 102", "100"},
+        {"1", "4711", 0, "Seed: 1", "1"},
+        {"007", "4711", 0, "Seed: 7", "7"},
+        {"2147483647", "not a seed", 0, "Seed: 2147483647", "2147483647"},
+        {"2147483646", "-5", 2, "Seeds: 2147483646 to 2147483647", "2147483646"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.seed_option ? c.seed_option : "(none)") + " / " + c.file_seed);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
         const fs::path setup = folder_ / "design.TXT";
         WriteText(setup, DesignWithLine(68, c.file_seed));
         BatchOptions options = Options("out.TXT");
         options.setup_path = setup.string();
         if (c.seed_option)
             options.seed_text = c.seed_option;
+        if (c.count != 0)
+            options.count = c.count;
         sink_.reports.clear();
-        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
-        ASSERT_EQ(sink_.reports.size(), 1u);
-        const std::string& report = sink_.reports[0];
-        if (c.report) {
-            EXPECT_EQ(report, c.report);
-        } else {
-            const long seed = std::stol(report.substr(report.find(' ') + 1));
-            EXPECT_GE(seed, 0);
-            EXPECT_LE(seed, 9999999);
-        }
-        // The seed used is the one the setup file keeps.
-        EXPECT_EQ("Seed: " + Lines(FileText(folder_ / "out_SETUP.TXT")).at(67), report);
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << (sink_.errors.empty() ? "" : sink_.errors[0]);
+        EXPECT_EQ(sink_.reports, std::vector<std::string>{c.report});
+        const fs::path written = folder_ / (c.count != 0 ? "out_0001_SETUP.TXT" : "out_SETUP.TXT");
+        EXPECT_EQ(Lines(FileText(written)).at(67), c.setup_seed);
     }
 }
 
+// Seeds s and -s, and 0, 1 and -1, give the same data, and -s used to take words and
+// fractions as the seed box does, so -s 12.7 became 12 and a word a random seed.
+TEST_F(BatchTest, SeedsOutsideOneToTheMaximumAreBadUsage) {
+    struct Case {
+        const char* seed_option;  // nullptr: none given
+        const char* file_seed;
+        long long count;          // 0: no -n
+        const char* message;
+    };
+    const Case cases[] = {
+        {"abc", "4711", 0, "The seed must be a whole number from 1 to 2147483647, not \"abc\"."},
+        {"12.7", "4711", 0, "not \"12.7\"."},
+        {"0", "4711", 0, "not \"0\"."},
+        {"-5", "4711", 0, "not \"-5\"."},
+        {"+5", "4711", 0, "not \"+5\"."},
+        {"2147483648", "4711", 0, "not \"2147483648\"."},
+        {"99999999999", "4711", 0, "not \"99999999999\"."},
+        {"", "4711", 0, "not \"\"."},
+        {"2147483647", "4711", 2,
+         "The seeds 2147483647 to 2147483648 of 2 data sets must lie from 1 to 2147483647."},
+        {nullptr, "not a seed", 0, "\", line 68: the seed \"not a seed\" is not a number; give --seed."},
+        {nullptr, "", 3, "the seed \"\" is not a number; give --seed."},
+        {nullptr, "-5", 20, "The seeds -5 to 14 of 20 data sets must lie from 1 to 2147483647; give --seed."},
+        {nullptr, "0", 2, "The seeds 0 to 1 of 2 data sets"},
+        {nullptr, "2147483600", 100, "The seeds 2147483600 to 2147483699 of 100 data sets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.seed_option ? c.seed_option : "(none)") + " / " + c.file_seed);
+        const fs::path setup = folder_.parent_path() / (folder_.filename().string() + "_design.TXT");
+        WriteText(setup, DesignWithLine(68, c.file_seed));
+        BatchOptions options = Options("out.TXT");
+        options.setup_path = setup.string();
+        options.quiet = true;
+        if (c.seed_option)
+            options.seed_text = c.seed_option;
+        if (c.count != 0)
+            options.count = c.count;
+        sink_.errors.clear();
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        fs::remove(setup);
+        ASSERT_EQ(sink_.errors.size(), 1u);
+        EXPECT_NE(sink_.errors[0].find(c.message), std::string::npos) << sink_.errors[0];
+        EXPECT_TRUE(FolderFiles().empty());
+    }
+}
+
+// A refusal prints the editor's message and, on a line of its own, the setup file's
+// line, the variable or cell, the field, the text found there and what is valid.
 TEST_F(BatchTest, RefusedDesignWritesNothing) {
     struct Case {
         int line;
         const char* text;
         const char* message;
+        const char* location;  // after "Setup file "<path>", "; nullptr: no such line
     };
     const Case cases[] = {
-        {1, "VORN output", "The file you tried to open was apparently not saved by VORN"},
-        {7, "40", ""},  // the file's counts: the reader says where
-        {9, "abc", "'abc' is not a valid floating point value"},
-        {10, "-1", kSDInvalidMessage},
-        {11, "1.5", kReliabilityInvalidMessage},
-        {31, "  0.4000  1.0000 -1.3000", "At least one correlation is not valid"},
-        {34, "9", "the number of LEVELS for Factor 1 must be 1-8."},
-        {36, "x", "the number of LEVELS for Factor 2 must be 1-4."},
-        {45, "2991", "TOTAL SAMPLE SIZE (3026) is too large."},
-        {52, "5,5", "'5,5' is not a valid floating point value"},
+        {1, "VORN output", "The file you tried to open was apparently not saved by VORN", nullptr},
+        {7, "40", "", nullptr},  // the file's counts: the reader says where
+        {9, "abc", "'abc' is not a valid floating point value",
+         "line 9: Var01 POP MEAN is \"abc\"; it must be a number."},
+        {10, "-1", kSDInvalidMessage, "line 10: Var01 STD DEV is \"-1\"; it must be a number of 0 or more."},
+        {11, "1.5", kReliabilityInvalidMessage,
+         "line 11: Var01 RELIABILITY is \"1.5\"; it must be a number from 0.0001 to 1."},
+        {26, "-1", kDecimalsInvalidMessage,
+         "line 26: Var03 # DECIMALS is \"-1\"; it must be a whole number from 0 to 341."},
+        {28, "3", kMaxScoreInvalidMessage,
+         "line 28: Var03 MAX SCORE is \"3\"; it must be empty (no limit) or a number above the POP MEAN 5."},
+        {31, "  0.4000  1.0000 -1.3000", "At least one correlation is not valid",
+         "line 31: the correlation of Var02 with Var03 is \"-1.3\"; it must be a number from -1 to 1."},
+        {34, "9", "the number of LEVELS for Factor 1 must be 1-8.",
+         "line 34: the number of levels of factor 1 is \"9\"; it must be a whole number from 1 to 8."},
+        {36, "x", "the number of LEVELS for Factor 2 must be 1-4.",
+         "line 36: the number of levels of factor 2 is \"x\"; it must be a whole number from 1 to 4."},
+        {45, "2991", "TOTAL SAMPLE SIZE (3026) is too large.",
+         "lines 45 to 63: the CELL SIZE values of the 4 cells add up to 3026; the total must be from 0 to 3000."},
+        {51, "-5", "CELL SIZE in row 2 (-5) is not valid.",
+         "line 51: cell 2 CELL SIZE is \"-5\"; it must be a whole number from 0 up."},
+        {57, "2.9", "CELL SIZE in row 3 (2.9) is not valid.",
+         "line 57: cell 3 CELL SIZE is \"2.9\"; it must be a whole number from 0 up."},
+        {52, "5;5", "'5;5' is not a valid floating point value",
+         "line 52: cell 2 VAR 1 MEAN is \"5;5\"; it must be a number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -239,11 +305,68 @@ TEST_F(BatchTest, RefusedDesignWritesNothing) {
         EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
         fs::remove(setup);
         ASSERT_EQ(sink_.errors.size(), 1u);
-        EXPECT_NE(sink_.errors[0].find(c.message), std::string::npos) << sink_.errors[0];
-        EXPECT_NE(sink_.errors[0].find(setup.string()), std::string::npos) << sink_.errors[0];
+        const std::string& error = sink_.errors[0];
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_NE(error.find(setup.string()), std::string::npos) << error;
+        const std::size_t line_end = error.rfind('\n');
+        if (c.location) {
+            ASSERT_NE(line_end, std::string::npos) << error;
+            EXPECT_LT(error.find(c.message), line_end);
+            EXPECT_EQ(error.substr(line_end + 1), "Setup file \"" + setup.string() + "\", " + c.location);
+        } else {
+            EXPECT_EQ(line_end, std::string::npos) << error;
+        }
         EXPECT_TRUE(sink_.reports.empty());
         EXPECT_TRUE(FolderFiles().empty());
     }
+}
+
+// A setup file written where the locale has a decimal comma runs where it has a point,
+// and the reverse, giving the same data and report; the setup file written beside them
+// follows the locale, as the windows write it.
+TEST_F(BatchTest, SetupFilesRunInEveryLocale) {
+    std::vector<std::string> lines = Lines(FileText(kDesign));
+    std::string with_commas;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (i >= 3)
+            std::replace(line.begin(), line.end(), '.', ',');
+        with_commas += line + "\r\n";
+    }
+    ASSERT_NE(with_commas.find("0,8\r\n"), std::string::npos);
+    ASSERT_NE(with_commas.find("  0,4000"), std::string::npos);
+    WriteText(folder_ / "commas.TXT", with_commas);
+
+    struct Case {
+        const char* name;
+        fs::path setup;
+        char separator;
+    };
+    const Case cases[] = {
+        {"points_point", kDesign, '.'},
+        {"commas_point", folder_ / "commas.TXT", '.'},
+        {"points_comma", kDesign, ','},
+        {"commas_comma", folder_ / "commas.TXT", ','},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchOptions options = Options(std::string(c.name) + ".TXT");
+        options.setup_path = c.setup.string();
+        options.decimal_separator = c.separator;
+        options.seed_text = "777";
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << (sink_.errors.empty() ? "" : sink_.errors[0]);
+    }
+    const std::string data = FileText(folder_ / "points_point.TXT");
+    const std::string report = FileText(folder_ / "points_point_INFO.TXT");
+    EXPECT_EQ(Lines(data).size(), 46u);
+    for (const char* name : {"commas_point", "points_comma", "commas_comma"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(FileText(folder_ / (std::string(name) + ".TXT")), data);
+        EXPECT_EQ(FileText(folder_ / (std::string(name) + "_INFO.TXT")), report);
+    }
+    EXPECT_EQ(FileText(folder_ / "commas_point_SETUP.TXT"), FileText(folder_ / "points_point_SETUP.TXT"));
+    EXPECT_EQ(FileText(folder_ / "points_comma_SETUP.TXT"), FileText(folder_ / "commas_comma_SETUP.TXT"));
+    EXPECT_EQ(Lines(FileText(folder_ / "points_comma_SETUP.TXT")).at(10), "0,8");
 }
 
 TEST_F(BatchTest, CountOutsideItsRangeIsBadUsage) {

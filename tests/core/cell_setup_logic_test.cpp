@@ -185,27 +185,76 @@ TEST_F(CellSetupTest, OkOnEmptyCellsGivesSizeOneAndPopulationMeans) {
     }
 }
 
-TEST_F(CellSetupTest, SizesAreTruncatedForCellNAndKeptInTheTable) {
+TEST_F(CellSetupTest, WholeSizesAreStoredAndWrittenBack) {
     Open(2, 1, {"2", "2"});
-    const char* const typed[] = {"10.7", "0", "-5", "25.00"};
-    const double stored[] = {10.7, 0.0, -5.0, 25.0};
-    const Int32 counts[] = {10, 0, -5, 25};
-    const char* const written[] = {"10.7", "0", "-5", "25"};
+    const char* const typed[] = {"1E1", "0", "-0", "25.00"};
+    const Int32 counts[] = {10, 0, 0, 25};
+    const char* const written[] = {"10", "0", "0", "25"};
     for (int r = 1; r <= 4; ++r) {
         Type(SizeColumn(), r, typed[r - 1]);
     }
     Type(3, 2, "3.250");
     const CellSetupOkResult result = CellSetupOk(*design, texts);
     EXPECT_TRUE(result.info_lines.empty());
+    EXPECT_EQ(result.invalid_row, 0);
     for (int r = 1; r <= 4; ++r) {
         SCOPED_TRACE(r);
-        EXPECT_EQ(design->CellTable[r][3], stored[r - 1]);
+        EXPECT_EQ(design->CellTable[r][3], counts[r - 1]);
         EXPECT_EQ(design->CellN[r], counts[r - 1]);
         EXPECT_EQ(Cell(SizeColumn(), r), written[r - 1]);
     }
-    EXPECT_EQ(design->TotalCases, 30);
+    EXPECT_EQ(design->TotalCases, 35);
     EXPECT_EQ(design->CellTable[2][4], 3.25);
     EXPECT_EQ(Cell(3, 2), "3.25");
+}
+
+// A negative or fractional size would lose cases (the generator lays out whole cases
+// only) while the report listed the typed size, so OK refuses it like a bad text:
+// nothing stored, nothing written back, step 3 not enabled, the editor kept open.
+TEST_F(CellSetupTest, NegativeOrFractionalSizeIsRefusedAndChangesNothing) {
+    struct Case {
+        std::vector<std::string> sizes;  // rows 1..4
+        char separator;
+        int row;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {{"5", "-5", "10", "1"}, '.', 2, "-5"},
+        {{"2.9", "1", "1", "1"}, '.', 1, "2.9"},
+        {{"1", "1", "1", "10.7"}, '.', 4, "10.7"},
+        {{"1", "1", "-0.5", "1"}, '.', 3, "-0.5"},
+        {{"1", "1E-3", "1", "1"}, '.', 2, "0.001"},
+        {{"1", "-1", "0.5", "1"}, '.', 2, "-1"},
+        {{"1", "", "2,5", "1"}, ',', 3, "2,5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Open(1, 1, {"4"}, c.separator);
+        ASSERT_TRUE(CellSetupOk(*design, texts).info_lines.empty());  // every size 1
+        const auto table_before = design->CellTable;
+        const auto counts_before = design->CellN;
+        for (int r = 1; r <= 4; ++r) {
+            Type(SizeColumn(), r, c.sizes[r - 1]);
+        }
+        const std::string mean = std::string("7") + c.separator + "50";
+        Type(2, 1, mean);
+        const CellSetupOkResult result = CellSetupOk(*design, texts);
+        EXPECT_EQ(result.info_lines,
+                  (std::vector<std::string>{"CELL SIZE in row " + std::to_string(c.row) + " (" + c.shown +
+                                                ") is not valid.  Enter a whole number of cases",
+                                            " ", "Cell sizes must be whole numbers from 0 up"}));
+        EXPECT_EQ(result.invalid_row, c.row);
+        EXPECT_TRUE(result.keep_open);
+        EXPECT_FALSE(result.enable_step3);
+        EXPECT_TRUE(result.conversion_error.empty());
+        EXPECT_EQ(design->CellTable, table_before);
+        EXPECT_EQ(design->CellN, counts_before);
+        EXPECT_EQ(design->TotalCases, 4);
+        for (int r = 1; r <= 4; ++r) {
+            EXPECT_EQ(Cell(SizeColumn(), r), c.sizes[r - 1]);
+        }
+        EXPECT_EQ(Cell(2, 1), mean);
+    }
 }
 
 TEST_F(CellSetupTest, TotalOfThreeThousandIsTheLimit) {

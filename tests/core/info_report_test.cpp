@@ -207,6 +207,8 @@ TEST(InfoReportTest, ThreeFactorsCellBlockAndOverflowingScore) {
     for (int c = 1; c <= 4; ++c)
         for (int k = 1; k <= 5; ++k)
             d.CellTable[c][k] = cells[c - 1][k - 1];
+    // The size column shows the cases generated: CellN, not the typed 10.7.
+    d.CellN = {0, 2, 0, 10, 1};
     d.TotalCases = 2;
     d.GeneratedData(1, 1) = 1;
     d.GeneratedData(1, 2) = 1;
@@ -230,7 +232,7 @@ TEST(InfoReportTest, ThreeFactorsCellBlockAndOverflowingScore) {
     EXPECT_EQ(LineAfter(lines, note, 3), " -- -- -- ---- ------");
     EXPECT_EQ(LineAfter(lines, note, 4), "  1  1  1    2   0.13");
     EXPECT_EQ(LineAfter(lines, note, 5), "  1  1  2    0  -0.00");
-    EXPECT_EQ(LineAfter(lines, note, 6), "  2  1  1   11   5.00");
+    EXPECT_EQ(LineAfter(lines, note, 6), "  2  1  1   10   5.00");
     EXPECT_EQ(LineAfter(lines, note, 7), "  2  1  2    1   6.00");
     EXPECT_EQ(LineAfter(lines, "Generated Data: "), "(In Order: F1, F2, F3, Var01)");
     EXPECT_EQ(LineAfter(lines, "Generated Data: ", 3), "   1   1   1123456.78");

@@ -377,6 +377,8 @@ TEST(SetupReaderNumbers, BlanksTabsAndLineEndsPartTokens) {
         {"  1.0000  0.3000\r\n  0.3000  1.0000", {1, 0.3, 0.3, 1}},
         {"\t1\t-5E-1\r\n.5 1e0", {1, -0.5, 0.5, 1}},
         {"1 0.25 rest of line ignored\r\n0.25 1 9 9", {1, 0.25, 0.25, 1}},
+        // A comma locale's file reads the same, as does a mix.
+        {"  1,0000  0,3000\r\n  0.3000  1,0000", {1, 0.3, 0.3, 1}},
         // A short row goes on reading on the next line, whose rest is then skipped.
         {"1\r\n0.2 0.7 0.8\r\n0.6 1", {1, 0.2, 0.6, 1}},
     };
@@ -425,6 +427,35 @@ TEST(SetupReaderLines, LineEndsAndTheEndOfTheFile) {
     EXPECT_EQ(Read(crlf + "\r\n***\r\nanything 1 2 3").seed, "123");
 }
 
+// Messages point into the file, so each field keeps the line it came from; a
+// correlation row that runs on over lines moves every line after it.
+TEST(SetupReaderLines, EachFieldKeepsItsLine) {
+    struct Case {
+        const char* correlation_rows;
+        std::vector<std::vector<int>> correlation_lines;
+        int shift;  // of the lines after the correlations
+    };
+    const Case cases[] = {
+        {"  1.0000  0.3000\r\n  0.3000  1.0000", {{23, 23}, {24, 24}}, 0},
+        {"1\r\n0.3\r\n0.3 1", {{23, 24}, {25, 25}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.correlation_rows);
+        const SetupFileContents contents =
+            Read(Replace(SmallFile(), "  1.0000  0.3000\r\n  0.3000  1.0000", c.correlation_rows));
+        ASSERT_EQ(contents.variable_lines.size(), 2u);
+        EXPECT_EQ(contents.variable_lines[0], (std::array<int, 6>{9, 10, 11, 12, 13, 14}));
+        EXPECT_EQ(contents.variable_lines[1], (std::array<int, 6>{16, 17, 18, 19, 20, 21}));
+        EXPECT_EQ(contents.correlation_lines, c.correlation_lines);
+        const int s = c.shift;
+        EXPECT_EQ(contents.level_lines, (std::array<int, 3>{26 + s, 28 + s, 30 + s}));
+        EXPECT_EQ(contents.cell_lines,
+                  (std::vector<std::vector<int>>{{36 + s, 37 + s, 38 + s, 39 + s}, {41 + s, 42 + s, 43 + s, 44 + s}}));
+        EXPECT_EQ(contents.seed_line, 46 + s);
+        EXPECT_EQ(contents.seed, "123");
+    }
+}
+
 // --- Rejected files ----------------------------------------------------------------------
 
 TEST(SetupReaderRejects, FirstLineMustBeginWithTheSignature) {
@@ -466,8 +497,8 @@ TEST(SetupReaderRejects, ContentThatCannotBeTakenNamesFileAndLine) {
     const MalformedCase cases[] = {
         {"word in a correlation row", Replace(small, "  0.3000  1.0000", "  0.3000  one"),
          "Setup file \"STUDY.TXT\", line 24: Invalid numeric input 'one'."},
-        {"comma as separator", Replace(small, "  1.0000  0.3000", "  1,0  0,3"),
-         "Setup file \"STUDY.TXT\", line 23: Invalid numeric input '1,0'."},
+        {"two separators", Replace(small, "  1.0000  0.3000", "  1,0.0  0,3"),
+         "Setup file \"STUDY.TXT\", line 23: Invalid numeric input '1,0.0'."},
         {"factors 4", WithLine(small, 5, "4"),
          "Setup file \"STUDY.TXT\", line 5: the number of factors must be a whole number from "
          "1 to 3, not \"4\"."},
@@ -628,6 +659,41 @@ TEST(SetupReaderApply, FollowsTheOpenCommandsOrder) {
                                                      "save seed=123"}));
     EXPECT_EQ(texts.GridSize(Grid::VarInfo), (std::pair<int, int>{7, 3}));
     EXPECT_EQ(texts.GridSize(Grid::Correlations), (std::pair<int, int>{3, 3}));
+}
+
+// A file saved where the locale writes a comma opens where it writes a point, and the
+// reverse: every number text reaches the editors with this locale's separator. Texts
+// that are no number stay as the file has them, for the editors to refuse.
+TEST(SetupReaderApply, NumberTextsTakeTheLocalesSeparator) {
+    struct Case {
+        const char* in_file;
+        char separator;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"0.9", ',', "0,9"},         {"0,9", '.', "0.9"},       {"0.9", '.', "0.9"},
+        {"0,9", ',', "0,9"},         {"-1.5E-3", ',', "-1,5E-3"}, {" 2,5 ", '.', " 2.5 "},
+        {"12", ',', "12"},           {"", ',', ""},             {"abc", ',', "abc"},
+        {"1,000.5", '.', "1,000.5"}, {"1.2.3", ',', "1.2.3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.in_file) + " with " + c.separator);
+        std::string file = WithLine(SmallFile(), 3, "Study 1.5, part 2");
+        file = WithLine(file, 11, c.in_file);  // reliability of variable 1
+        file = WithLine(file, 38, c.in_file);  // cell 1, mean of variable 1
+        file = WithLine(file, 42, c.in_file);  // cell 2, size
+        file = WithLine(file, 46, c.in_file);  // seed
+        DesignState design;
+        MemoryDesignTexts texts(c.separator);
+        CoreSetupHost host(design, texts);
+        ApplySetupFile(Read(file), design, texts, host);
+        EXPECT_EQ(texts.CellText(Grid::VarInfo, 3, 1), c.shown);
+        EXPECT_EQ(texts.CellText(Grid::CellSetup, 3, 1), c.shown);
+        EXPECT_EQ(texts.CellText(Grid::CellSetup, 2, 2), c.shown);
+        EXPECT_EQ(texts.BoxText(Box::Seed), c.shown);
+        EXPECT_EQ(texts.BoxText(Box::Title), "Study 1.5, part 2");
+        EXPECT_EQ(texts.CellText(Grid::Correlations, 1, 2), std::string("0") + c.separator + "3");
+    }
 }
 
 TEST(SetupReaderApply, StopsWhenStepOneDoesNotTakeTheCounts) {

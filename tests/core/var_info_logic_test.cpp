@@ -153,14 +153,15 @@ TEST_F(VarInfoTest, OnlyTheLastFailedCheckIsReported) {
     struct Case {
         std::vector<Failure> failures;
         const char* message;
+        Failure reported;  // the field whose message stands
     };
     const Case cases[] = {
         // Rows ascending: a later row's earlier-ordered check still wins.
-        {{{kReliability, 1, "2"}, {kPopSD, 3, "-1"}}, kSDInvalidMessage},
+        {{{kReliability, 1, "2"}, {kPopSD, 3, "-1"}}, kSDInvalidMessage, {kPopSD, 3, ""}},
         // Within a row the checks run in their fixed order.
-        {{{kPopSD, 2, "-1"}, {kMaxScore, 2, "0"}}, kMaxScoreInvalidMessage},
-        {{{kDecimals, 1, "-3"}, {kReliability, 1, "7"}}, kDecimalsInvalidMessage},
-        {{{kMinScore, 3, "1"}, {kPopSD, 1, "-2"}}, kMinScoreInvalidMessage},
+        {{{kPopSD, 2, "-1"}, {kMaxScore, 2, "0"}}, kMaxScoreInvalidMessage, {kMaxScore, 2, ""}},
+        {{{kDecimals, 1, "-3"}, {kReliability, 1, "7"}}, kDecimalsInvalidMessage, {kDecimals, 1, ""}},
+        {{{kMinScore, 3, "1"}, {kPopSD, 1, "-2"}}, kMinScoreInvalidMessage, {kMinScore, 3, ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -174,6 +175,8 @@ TEST_F(VarInfoTest, OnlyTheLastFailedCheckIsReported) {
         EXPECT_EQ(result.info_lines, std::vector<std::string>{c.message});
         EXPECT_EQ(design->InputMessage, c.message);
         EXPECT_TRUE(result.show_again);
+        EXPECT_EQ(result.invalid_variable, c.reported.row);
+        EXPECT_EQ(static_cast<int>(result.invalid_column), c.reported.column);
         // Invalid values stay stored and in the cells.
         for (const Failure& f : c.failures) {
             EXPECT_EQ(Cell(f.column, f.row), f.text);

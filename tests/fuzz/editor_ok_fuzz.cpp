@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,14 @@ void CheckCellSetupOk(const DesignState& design, const DesignTexts& texts, const
         VORN_FUZZ_CHECK(result.keep_open && !result.enable_step3, "conversion error result");
         return;
     }
+    if (result.invalid_row != 0) {
+        VORN_FUZZ_CHECK(result.keep_open && !result.enable_step3 && result.info_lines.size() == 3,
+                        "refused size result");
+        const std::optional<double> size = ParseReal(
+            texts.CellText(Grid::CellSetup, design.NumFactors, result.invalid_row), texts.DecimalSeparator());
+        VORN_FUZZ_CHECK(size && (*size < 0 || *size != std::trunc(*size)), "refused a whole size");
+        return;
+    }
     long long total = 0;
     for (int r = 1; r <= design.NumCells(); ++r) {
         total += design.CellN[r];
@@ -131,7 +140,8 @@ void CheckCellSetupOk(const DesignState& design, const DesignTexts& texts, const
         VORN_FUZZ_CHECK(texts.CellText(Grid::CellSetup, design.NumFactors, r) ==
                             GeneralNumberText(size, texts.DecimalSeparator()),
                         "size text");
-        VORN_FUZZ_CHECK(std::fabs(size - design.CellN[r]) < 1 || std::fabs(size) >= 2147483647.0,
+        VORN_FUZZ_CHECK(size >= 0 && size == std::trunc(size), "stored size " << size);
+        VORN_FUZZ_CHECK(size == design.CellN[r] || size >= 2147483647.0,
                         "CellN " << design.CellN[r] << " for size " << size);
     }
     VORN_FUZZ_CHECK(design.CellSizesRows == design.TotalRows, "CellSizesRows");
@@ -218,7 +228,7 @@ void RunEditors(const std::uint8_t* data, std::size_t size) {
         const CellSetupOkResult cell_ok = CellSetupOk(*design, texts);
         CheckCellSetupOk(*design, texts, cell_ok);
         // The editor stays until an OK stores sizes of at most 3000 cases or Cancel.
-        if (!cell_ok.conversion_error.empty() || CellSetupShowAgain(*design))
+        if (cell_ok.keep_open || CellSetupShowAgain(*design))
             CellSetupCancel(*design, texts);
     }
     // Sizes the editor just stored are refused only when their positive part exceeds

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -70,6 +71,17 @@ void CheckShape(const SetupFileContents& contents) {
         VORN_FUZZ_CHECK(block.size() == static_cast<std::size_t>(contents.total_columns - 1), "cell block");
 }
 
+// A number text of the file, written with a point or a comma, reaches a box or grid cell
+// as a text of the same length that `separator` reads as the same number; any other
+// text as the file holds it.
+bool TakenAsInFile(const std::string& shown, const std::string& in_file, char separator) {
+    const std::optional<double> value = ParseFileReal(in_file);
+    if (!value)
+        return shown == in_file;
+    const std::optional<double> read = ParseReal(shown, separator);
+    return read && *read == *value && shown.size() == in_file.size();
+}
+
 // The design and texts after ApplySetupFile hold what the file said.
 void CheckApplied(const SetupFileContents& contents, const DesignState& design, const MemoryDesignTexts& texts,
                   const CoreSetupHost& host) {
@@ -78,11 +90,14 @@ void CheckApplied(const SetupFileContents& contents, const DesignState& design, 
     VORN_FUZZ_CHECK(design.TotalRows == contents.total_rows && design.TotalColumns == contents.total_columns,
                     "table counts");
     VORN_FUZZ_CHECK(host.CellEditorRequired() && host.SaveDataEnabled(), "host calls");
-    VORN_FUZZ_CHECK(texts.BoxText(Box::Title) == contents.title && texts.BoxText(Box::Seed) == contents.seed,
+    const char separator = texts.DecimalSeparator();
+    VORN_FUZZ_CHECK(texts.BoxText(Box::Title) == contents.title &&
+                        TakenAsInFile(texts.BoxText(Box::Seed), contents.seed, separator),
                     "boxes");
     for (int v = 1; v <= n; ++v)
         for (int column = 1; column <= 6; ++column)
-            VORN_FUZZ_CHECK(texts.CellText(Grid::VarInfo, column, v) == contents.variable_blocks[v - 1][column - 1],
+            VORN_FUZZ_CHECK(TakenAsInFile(texts.CellText(Grid::VarInfo, column, v),
+                                          contents.variable_blocks[v - 1][column - 1], separator),
                             "variable cell");
     for (int i = 1; i <= n; ++i) {
         for (int j = 1; j <= n; ++j) {
@@ -97,7 +112,8 @@ void CheckApplied(const SetupFileContents& contents, const DesignState& design, 
     VORN_FUZZ_CHECK(texts.BoxText(Box::Level1) == contents.levels[0], "level 1");
     for (int c = 1; c < contents.total_rows; ++c)
         for (int k = 1; k < contents.total_columns; ++k)
-            VORN_FUZZ_CHECK(texts.CellText(Grid::CellSetup, k, c) == contents.cell_blocks[c - 1][k - 1],
+            VORN_FUZZ_CHECK(TakenAsInFile(texts.CellText(Grid::CellSetup, k, c), contents.cell_blocks[c - 1][k - 1],
+                                          separator),
                             "cell grid");
 }
 
@@ -117,7 +133,7 @@ void OpenAndRun(const SetupFileContents& contents, const Start& start) {
     if (!CellSetupOpen(*design, texts).open)
         return;
     const CellSetupOkResult cells = CellSetupOk(*design, texts);
-    if (!cells.conversion_error.empty() || CellSetupShowAgain(*design))
+    if (cells.keep_open || CellSetupShowAgain(*design))
         CellSetupCancel(*design, texts);
     fuzz::CheckRun(*design, texts);
 }

@@ -25,8 +25,8 @@ private slots:
     void badLevelBoxesOpenNoEditor();
     void gridIsLaidOutForTheDesign();
     void over3000LoopEndsWithCancel();
-    void textThatIsNoNumberKeepsEditorOpen_data();
-    void textThatIsNoNumberKeepsEditorOpen();
+    void refusedOkKeepsEditorOpen_data();
+    void refusedOkKeepsEditorOpen();
     void sizeButtonsFillEveryCell_data();
     void sizeButtonsFillEveryCell();
     void meanButtonsFillEveryCell_data();
@@ -241,14 +241,28 @@ void CellSetupEditorTest::over3000LoopEndsWithCancel() {
     QCOMPARE(factor2.mid(0, 3), (QStringList{"1", "1", "2"}));
 }
 
-void CellSetupEditorTest::textThatIsNoNumberKeepsEditorOpen_data() {
+void CellSetupEditorTest::refusedOkKeepsEditorOpen_data() {
     QTest::addColumn<bool>("byButton");
-    QTest::newRow("OK button") << true;
-    QTest::newRow("OK menu item") << false;
+    QTest::addColumn<QString>("row2");   // the size typed into row 2
+    QTest::addColumn<QString>("error");  // the error box's text, or empty
+    QTest::addColumn<QString>("info");   // the information box's text, or empty
+    const QString noNumber = QStringLiteral("'ten' is not a valid floating point value");
+    const QString negative = QStringLiteral("CELL SIZE in row 2 (-5) is not valid.  Enter a whole number of "
+                                            "cases\n \nCell sizes must be whole numbers from 0 up");
+    const QString fraction = QStringLiteral("CELL SIZE in row 2 (2.9) is not valid.  Enter a whole number of "
+                                            "cases\n \nCell sizes must be whole numbers from 0 up");
+    QTest::newRow("no number, OK button") << true << "ten" << noNumber << QString();
+    QTest::newRow("no number, OK menu item") << false << "ten" << noNumber << QString();
+    QTest::newRow("negative, OK button") << true << "-5" << QString() << negative;
+    QTest::newRow("fraction, OK button") << true << "2.9" << QString() << fraction;
+    QTest::newRow("fraction, OK menu item") << false << "2.9" << QString() << fraction;
 }
 
-void CellSetupEditorTest::textThatIsNoNumberKeepsEditorOpen() {
+void CellSetupEditorTest::refusedOkKeepsEditorOpen() {
     QFETCH(bool, byButton);
+    QFETCH(QString, row2);
+    QFETCH(QString, error);
+    QFETCH(QString, info);
     const MainWindowControls& form = m_program->form;
     const vorn::DesignState& design = m_program->design;
     reachStepThree(QStringLiteral("1"), QStringLiteral("1"), {"3"});
@@ -257,9 +271,12 @@ void CellSetupEditorTest::textThatIsNoNumberKeepsEditorOpen() {
     QStringList sizesAfterOk;
     int totalAfterOk = -1;
     int rowsOfSizesAfterOk = -1;
+    QString shownInfo;
     inEditor([&](TformCellSetup& editor) {
-        typeInCell(m_grid, 1, 1, QStringLiteral("10.7"));
-        typeInCell(m_grid, 1, 2, QStringLiteral("ten"));
+        typeInCell(m_grid, 1, 1, QStringLiteral("10"));
+        typeInCell(m_grid, 1, 2, row2);
+        if (!info.isEmpty())
+            answerInfoBox(&shownInfo);
         if (byButton)
             QTest::mouseClick(editor.BitBtnOK, Qt::LeftButton);
         else
@@ -271,11 +288,11 @@ void CellSetupEditorTest::textThatIsNoNumberKeepsEditorOpen() {
         QTest::mouseClick(editor.BitBtnCancel, Qt::LeftButton);
     });
 
-    QCOMPARE(m_program->dialogs.errors,
-             QStringList{QStringLiteral("'ten' is not a valid floating point value")});
+    QCOMPARE(m_program->dialogs.errors, error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(shownInfo, info);
     QVERIFY(openAfterOk);
     // Nothing of that OK was stored or written back, and step 3 was not enabled.
-    QCOMPARE(sizesAfterOk, (QStringList{"10.7", "ten", ""}));
+    QCOMPARE(sizesAfterOk, (QStringList{"10", row2, ""}));
     QCOMPARE(totalAfterOk, 0);
     QCOMPARE(rowsOfSizesAfterOk, 0);
     QVERIFY(!ownEnabled(form.ok_step3));

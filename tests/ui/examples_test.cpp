@@ -3,13 +3,18 @@
 #include <string>
 
 #include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "setup_walk.h"
 
 // Each example setup file opens in the windows without a message, its editors accept
-// their texts as they stand, and a run writes its data.
+// their texts as they stand, and a run writes its data: in a locale that writes a
+// decimal point and in one that writes a comma, and also when the file was saved with
+// commas.
 class ExamplesTest : public QObject {
     Q_OBJECT
 
@@ -34,13 +39,34 @@ void ExamplesTest::exampleOpensAndGenerates_data() {
     QTest::addColumn<int>("cells");
     QTest::addColumn<int>("cases");
     QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("commas");  // the file's decimal points turned into commas
 
-    QTest::newRow("univariate") << QStringLiteral("univariate.TXT") << 1 << 1 << 1 << 100
-                                << QByteArray("factor1,score1");
-    QTest::newRow("regression") << QStringLiteral("regression.TXT") << 1 << 5 << 1 << 200
-                                << QByteArray("factor1,score1,score2,score3,score4,score5");
-    QTest::newRow("two by three") << QStringLiteral("two_by_three.TXT") << 2 << 3 << 6 << 120
-                                  << QByteArray("factor1,factor2,score1,score2,score3");
+    struct Example {
+        const char* name;
+        const char* file;
+        int factors;
+        int variables;
+        int cells;
+        int cases;
+        const char* header;
+    };
+    const Example examples[] = {
+        {"univariate", "univariate.TXT", 1, 1, 1, 100, "factor1,score1"},
+        {"regression", "regression.TXT", 1, 5, 1, 200, "factor1,score1,score2,score3,score4,score5"},
+        {"two by three", "two_by_three.TXT", 2, 3, 6, 120, "factor1,factor2,score1,score2,score3"},
+    };
+    struct Form {
+        const char* name;
+        const char* locale;
+        bool commas;
+    };
+    const Form forms[] = {{"", "C", false}, {", German locale", "de_DE", false}, {", saved with commas", "C", true}};
+    for (const Example& e : examples)
+        for (const Form& f : forms)
+            QTest::newRow((std::string(e.name) + f.name).c_str())
+                << QString::fromLatin1(e.file) << e.factors << e.variables << e.cells << e.cases
+                << QByteArray(e.header) << QString::fromLatin1(f.locale) << f.commas;
 }
 
 void ExamplesTest::exampleOpensAndGenerates() {
@@ -50,14 +76,29 @@ void ExamplesTest::exampleOpensAndGenerates() {
     QFETCH(int, cells);
     QFETCH(int, cases);
     QFETCH(QByteArray, header);
+    QFETCH(QString, locale);
+    QFETCH(bool, commas);
 
+    QLocale::setDefault(QLocale(locale));
+    const auto restoreLocale = qScopeGuard([] { QLocale::setDefault(QLocale::c()); });
     auto program = std::make_unique<Program>();
     program->windows.showMainWindow();
     QVERIFY(QTest::qWaitForWindowActive(&program->form.window));
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
 
-    openThroughMenu(*program, QStringLiteral(VORN_EXAMPLES_DIR "/") + file);
+    QString path = QStringLiteral(VORN_EXAMPLES_DIR "/") + file;
+    if (commas) {
+        // Below the title every point is a decimal point.
+        QList<QByteArray> lines = fileBytes(path).split('\n');
+        for (qsizetype i = 3; i < lines.size(); ++i)
+            lines[i].replace('.', ',');
+        path = folder.filePath(QStringLiteral("commas.TXT"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(lines.join('\n'));
+    }
+    openThroughMenu(*program, path);
     QVERIFY2(program->dialogs.errors.isEmpty(), qPrintable(program->dialogs.errors.join('\n')));
     QVERIFY2(program->dialogs.messages.isEmpty(), qPrintable(program->dialogs.messages.join('\n')));
     acceptOpenedDesign(program->form);
