@@ -120,20 +120,37 @@ Real CensoredMean(Real mean, Real sd, const CensoredVariable& limits) {
 constexpr int kSeriesTerms = 256;
 constexpr double kSeriesRhoLimit = 0.9;
 
-void HermiteWeights(Real z, std::array<Real, kSeriesTerms>& q) {
-    // q[j] = h_j(z) phi(z) for j = 0..kSeriesTerms-1, by the normalised recurrence
-    // h_{j+1} = (z h_j - sqrt(j) h_{j-1}) / sqrt(j + 1).
+// sqrt(j) for j = 0..kSeriesTerms, and 1 / sqrt(k (k - 1)) for k = 2..kSeriesTerms.
+struct RootTables {
+    std::array<double, kSeriesTerms + 1> root{};
+    std::array<double, kSeriesTerms + 1> inverse_pair_root{};
+    RootTables() {
+        for (int j = 0; j <= kSeriesTerms; ++j)
+            root[static_cast<std::size_t>(j)] = static_cast<double>(std::sqrt(static_cast<Real>(j)));
+        for (int k = 2; k <= kSeriesTerms; ++k)
+            inverse_pair_root[static_cast<std::size_t>(k)] =
+                static_cast<double>(1 / std::sqrt(static_cast<Real>(k) * (k - 1)));
+    }
+};
+const RootTables& Roots() {
+    static const RootTables tables;
+    return tables;
+}
+
+// q[j] = h_j(z) phi(z) for j = 0..kSeriesTerms-1, by the normalised recurrence
+// h_{j+1} = (z h_j - sqrt(j) h_{j-1}) / sqrt(j + 1).
+// Only the first `terms` (2..kSeriesTerms) are computed.
+void HermiteWeights(Real z, std::array<double, kSeriesTerms>& q, std::size_t terms) {
     if (std::isinf(z)) {
         q.fill(0);
         return;
     }
-    q[0] = Density(z);
-    if (kSeriesTerms > 1)
-        q[1] = z * q[0];
-    for (int j = 1; j + 1 < kSeriesTerms; ++j)
-        q[static_cast<std::size_t>(j + 1)] =
-            (z * q[static_cast<std::size_t>(j)] - std::sqrt(static_cast<Real>(j)) * q[static_cast<std::size_t>(j - 1)]) /
-            std::sqrt(static_cast<Real>(j + 1));
+    const RootTables& roots = Roots();
+    const double x = static_cast<double>(z);
+    q[0] = static_cast<double>(Density(z));
+    q[1] = x * q[0];
+    for (std::size_t j = 1; j + 1 < terms; ++j)
+        q[j + 1] = (x * q[j] - roots.root[j] * q[j - 1]) / roots.root[j + 1];
 }
 
 // One variable in one cell as the covariances need it.
@@ -143,37 +160,40 @@ struct SeriesVariable {
     Real variance = 0;  // of the censored score
     Real noise = 0;     // what rounding may have left in variance
     Real between = 0;   // P(alpha < Z < beta)
-    std::vector<double> coefficients;  // C_1..C_K at [0..K-1], only when censored
+    // C_1..C_terms at coefficients[0..terms-1], only when censored; they live in the
+    // caller's storage from `first` on.
+    std::size_t first = 0;
+    std::size_t terms = 0;
 };
 
-SeriesVariable PrepareSeries(const CensoredVariable& x, bool with_coefficients) {
+// `terms` coefficients (0, or 2..kSeriesTerms) are appended to `storage`.
+SeriesVariable PrepareSeries(const CensoredVariable& x, const CentredMoments& m, std::size_t terms,
+                             std::vector<double>& storage) {
     SeriesVariable s;
     if (ConstantScore(x))
         return s;
     s.constant = false;
     s.censored = x.min_score || x.max_score;
-    const CentredMoments m = Moments(x);
     s.variance = m.variance;
     const Standardised lim = Limits(x);
     s.between = Between(lim.alpha, lim.beta);
     Real scale = static_cast<Real>(x.sd) * x.sd;
     if (!std::isinf(lim.alpha))
-        scale += lim.alpha * lim.alpha * scale;
+        scale += lim.alpha * lim.alpha * x.sd * x.sd;
     if (!std::isinf(lim.beta))
         scale += lim.beta * lim.beta * x.sd * x.sd;
-    s.noise = 1e-17L * scale;
-    if (s.censored && with_coefficients) {
-        std::array<Real, kSeriesTerms> qa{};
-        std::array<Real, kSeriesTerms> qb{};
-        HermiteWeights(lim.alpha, qa);
-        HermiteWeights(lim.beta, qb);
-        s.coefficients.resize(kSeriesTerms);
-        s.coefficients[0] = static_cast<double>(x.sd * s.between);
-        for (int k = 2; k <= kSeriesTerms; ++k) {
-            const auto j = static_cast<std::size_t>(k - 2);
-            s.coefficients[static_cast<std::size_t>(k - 1)] =
-                static_cast<double>(x.sd * (qa[j] - qb[j]) / std::sqrt(static_cast<Real>(k) * (k - 1)));
-        }
+    s.noise = 1e-17L * scale + 1e-13L * s.variance;
+    if (s.censored && terms >= 2) {
+        std::array<double, kSeriesTerms> qa{};
+        std::array<double, kSeriesTerms> qb{};
+        HermiteWeights(lim.alpha, qa, terms);
+        HermiteWeights(lim.beta, qb, terms);
+        const RootTables& roots = Roots();
+        s.first = storage.size();
+        s.terms = terms;
+        storage.push_back(static_cast<double>(x.sd * s.between));
+        for (std::size_t k = 2; k <= terms; ++k)
+            storage.push_back(x.sd * (qa[k - 2] - qb[k - 2]) * roots.inverse_pair_root[k]);
     }
     return s;
 }
@@ -181,22 +201,31 @@ SeriesVariable PrepareSeries(const CensoredVariable& x, bool with_coefficients) 
 // The Mehler series sum_k rho^k C_k D_k, stopped when the Cauchy-Schwarz bound of the
 // remainder, |rho|^(K+1) sqrt(R1 R2) with R the variance not yet accounted for
 // (Parseval), drops below `tolerance`. Nothing when it does not within the terms held.
-std::optional<Real> SeriesCovariance(const SeriesVariable& x, const SeriesVariable& y, Real rho, Real tolerance) {
-    Real sum = 0;
-    Real x_used = 0;
-    Real y_used = 0;
-    Real power = 1;
-    const Real abs_rho = std::fabs(rho);
-    for (int k = 0; k < kSeriesTerms; ++k) {
-        const Real cx = x.coefficients[static_cast<std::size_t>(k)];
-        const Real cy = y.coefficients[static_cast<std::size_t>(k)];
-        power *= rho;
+std::optional<Real> SeriesCovariance(const SeriesVariable& x, const SeriesVariable& y, const std::vector<double>& storage,
+                                     Real rho, Real tolerance) {
+    const double r = static_cast<double>(rho);
+    const double x_variance = static_cast<double>(x.variance);
+    const double y_variance = static_cast<double>(y.variance);
+    const double x_noise = static_cast<double>(x.noise);
+    const double y_noise = static_cast<double>(y.noise);
+    const double tolerance_squared = static_cast<double>(tolerance * tolerance);
+    double sum = 0;
+    double x_used = 0;
+    double y_used = 0;
+    double power = 1;
+    const double* const xc = storage.data() + x.first;
+    const double* const yc = storage.data() + y.first;
+    for (std::size_t k = 0; k < std::min(x.terms, y.terms); ++k) {
+        const double cx = xc[k];
+        const double cy = yc[k];
+        power *= r;
         sum += power * cx * cy;
         x_used += cx * cx;
         y_used += cy * cy;
-        const Real rest = std::max<Real>(0, x.variance - x_used) + x.noise;
-        const Real rest_y = std::max<Real>(0, y.variance - y_used) + y.noise;
-        if (std::fabs(power) * abs_rho * std::sqrt(rest * rest_y) <= tolerance)
+        const double rest = std::max(0.0, x_variance - x_used) + x_noise;
+        const double rest_y = std::max(0.0, y_variance - y_used) + y_noise;
+        const double next = power * r;
+        if (next * next * rest * rest_y <= tolerance_squared)
             return sum;
     }
     return std::nullopt;
@@ -279,18 +308,21 @@ Real Tolerance(const CensoredVariable& x, const CensoredVariable& y) {
 
 constexpr int PackedIndex(int r, int c) { return r * (r - 1) / 2 + c; }
 
+CensoredMoments Uncentred(const CensoredVariable& x, const CentredMoments& m) {
+    CensoredMoments out;
+    out.mean = static_cast<double>(x.mean + m.mean);
+    out.sd = static_cast<double>(std::sqrt(m.variance));
+    out.share_at_min = x.min_score ? static_cast<double>(m.share_low) : 0.0;
+    out.share_at_max = x.max_score ? static_cast<double>(m.share_high) : 0.0;
+    return out;
+}
+
 }  // namespace
 
 CensoredMoments CensoredNormalMoments(double mean, double sd, std::optional<double> min_score,
                                       std::optional<double> max_score) {
     const CensoredVariable x{mean, sd, min_score, max_score};
-    const CentredMoments m = Moments(x);
-    CensoredMoments out;
-    out.mean = static_cast<double>(mean + m.mean);
-    out.sd = static_cast<double>(std::sqrt(m.variance));
-    out.share_at_min = min_score ? static_cast<double>(m.share_low) : 0.0;
-    out.share_at_max = max_score ? static_cast<double>(m.share_high) : 0.0;
-    return out;
+    return Uncentred(x, Moments(x));
 }
 
 double CensoredCovarianceByQuadrature(const CensoredVariable& x, const CensoredVariable& y, double rho) {
@@ -300,17 +332,18 @@ double CensoredCovarianceByQuadrature(const CensoredVariable& x, const CensoredV
 }
 
 double CensoredCovariance(const CensoredVariable& x, const CensoredVariable& y, double rho) {
-    const bool needs_coefficients = std::fabs(rho) <= kSeriesRhoLimit;
-    const SeriesVariable sx = PrepareSeries(x, needs_coefficients);
-    const SeriesVariable sy = PrepareSeries(y, needs_coefficients);
+    const std::size_t terms = std::fabs(rho) <= kSeriesRhoLimit ? kSeriesTerms : 0;
+    std::vector<double> storage;
+    const SeriesVariable sx = PrepareSeries(x, Moments(x), terms, storage);
+    const SeriesVariable sy = PrepareSeries(y, Moments(y), terms, storage);
     if (sx.constant || sy.constant)
         return 0;
     // With one variable uncensored only the first term is not zero (Stein's lemma).
     if (!sx.censored || !sy.censored)
         return static_cast<double>(rho * x.sd * y.sd * sx.between * sy.between);
     const Real tolerance = 1e-11L * std::sqrt(sx.variance * sy.variance);
-    if (needs_coefficients)
-        if (const std::optional<Real> sum = SeriesCovariance(sx, sy, rho, tolerance))
+    if (terms > 0)
+        if (const std::optional<Real> sum = SeriesCovariance(sx, sy, storage, rho, tolerance))
             return static_cast<double>(*sum);
     return static_cast<double>(QuadratureCovariance(x, y, rho, tolerance));
 }
@@ -365,7 +398,25 @@ PopulationModel ComputePopulationModel(const DesignState& design) {
     };
     const auto limit = [](double x) { return IsNoLimit(x) ? std::nullopt : std::optional<double>(x); };
 
+    // Series terms each variable needs: enough that |rho|^K is below 1e-11 for its
+    // strongest partner the series serves (|rho| <= 0.9); the quadrature serves the rest.
+    std::vector<std::size_t> terms(at(nv + 1), 2);
+    for (int v = 1; v <= nv; ++v) {
+        for (int w = 1; w <= nv; ++w) {
+            const double r = std::fabs(rho(v, w));
+            if (w == v || r == 0 || r > kSeriesRhoLimit)
+                continue;
+            const double needed = std::ceil(std::log(1e-11) / std::log(r)) + 2;
+            terms[at(v)] = std::max(terms[at(v)], static_cast<std::size_t>(std::min<double>(needed, kSeriesTerms)));
+        }
+    }
+
     const int num_cells = design.NumCells();
+    std::vector<double> storage;
+    std::size_t all_terms = 0;
+    for (int v = 1; v <= nv; ++v)
+        all_terms += terms[at(v)];
+    storage.reserve(all_terms * at(std::max(num_cells, 0)));
     // Variables in each cell, and the sums of the pooled within-cell figures.
     std::vector<std::vector<CensoredVariable>> cell_variables(at(num_cells));
     std::vector<std::vector<SeriesVariable>> series(at(num_cells));
@@ -376,9 +427,11 @@ PopulationModel ComputePopulationModel(const DesignState& design) {
         for (int v = 1; v <= nv; ++v) {
             const CensoredVariable x{design.CellTable[c][nf + 1 + v], sd[at(v)], limit(params.MinScore[v]),
                                      limit(params.MaxScore[v])};
-            moments.push_back(CensoredNormalMoments(x.mean, x.sd, x.min_score, x.max_score));
+            const CentredMoments centred = Moments(x);
+            moments.push_back(Uncentred(x, centred));
             cell_variables[at(c - 1)].push_back(x);
-            series[at(c - 1)].push_back(weights[at(c - 1)] > 0 ? PrepareSeries(x, true) : SeriesVariable{});
+            series[at(c - 1)].push_back(weights[at(c - 1)] > 0 ? PrepareSeries(x, centred, terms[at(v)], storage)
+                                                               : SeriesVariable{});
         }
         model.cells.push_back(std::move(moments));
     }
@@ -408,7 +461,7 @@ PopulationModel ComputePopulationModel(const DesignState& design) {
                     const Real tolerance = 1e-11L * std::sqrt(sv.variance * sw.variance);
                     std::optional<Real> sum;
                     if (std::fabs(r) <= kSeriesRhoLimit)
-                        sum = SeriesCovariance(sv, sw, r, tolerance);
+                        sum = SeriesCovariance(sv, sw, storage, r, tolerance);
                     cell_covariance = sum ? *sum : QuadratureCovariance(xv, xw, r, tolerance);
                 }
                 covariance += weight * cell_covariance;
