@@ -29,15 +29,15 @@ constexpr std::array<double, 13> kPowersOfTen{1e0, 1e1, 1e2, 1e3, 1e4,  1e5, 1e6
 // is well clear of a half (FileNumber's 18-digit expansion cannot turn the rounding) k
 // is found directly. Ties and large magnitudes go through the text.
 double WrittenScore(double score, int decimals) {
+    // In doubles the scaled score below 1e9 is off by less than 1e-7.
     const int places = std::max(decimals, 0);
     if (places < static_cast<int>(kPowersOfTen.size())) {
         const double scale = kPowersOfTen[static_cast<std::size_t>(places)];
-        const long double scaled = std::fabs(static_cast<long double>(score)) * scale;
-        if (scaled < 1e11L) {
-            const long double whole = std::floor(scaled);
-            const long double fraction = scaled - whole;
-            if (std::fabs(fraction - 0.5L) > 1e-5L) {
-                const double magnitude = static_cast<double>(fraction > 0.5L ? whole + 1 : whole) / scale;
+        const double scaled = std::fabs(score) * scale;
+        if (scaled < 1e9) {
+            const auto rounded = static_cast<double>(static_cast<long long>(scaled + 0.5));
+            if (std::fabs(rounded - scaled) < 0.5 - 1e-5) {
+                const double magnitude = rounded / scale;
                 return score < 0 ? -magnitude : magnitude;
             }
         }
@@ -70,16 +70,26 @@ bool Differs(double requested, double expected) {
     return !(std::fabs(requested - expected) <= 1e-9 * std::max(1.0, std::fabs(requested)));
 }
 
+// FileField through the data file's fast formatting where it applies.
+std::string FastField(double x, int width, int decimals) {
+    char buffer[kFileNumberRoom];
+    const char* const end = TryWriteFileNumber(buffer, x, decimals);
+    std::string text = end != nullptr ? std::string(static_cast<const char*>(buffer), end) : FileNumber(x, decimals);
+    if (text.size() < static_cast<std::size_t>(width))
+        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
+    return text;
+}
+
 std::string Field(const std::optional<double>& x, int width, int decimals) {
     if (!x)
         return std::string(static_cast<std::size_t>(width - 1), ' ') + "-";
-    return FileField(*x, width, decimals);
+    return FastField(*x, width, decimals);
 }
 
 std::string ShareField(const std::optional<double>& share) {
     if (!share)
         return std::string(kShareWidth - 1, ' ') + "-";
-    const std::string text = FileNumber(*share * 100.0, 1) + "%";
+    const std::string text = FastField(*share * 100.0, 0, 1) + "%";
     return std::string(static_cast<std::size_t>(std::max<int>(0, kShareWidth - static_cast<int>(text.size()))),
                        ' ') +
            text;
@@ -133,17 +143,20 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
             }
             if (n > 0) {
                 double* const column = columns.data() + at((v - 1) * n);
-                long double sum = 0;
+                const int decimals = params.Decimals[v];
+                const double min_score = params.MinScore[v];
+                const double max_score = params.MaxScore[v];
+                double sum = 0;
                 int low = 0;
                 int high = 0;
                 for (int i = 0; i < n; ++i) {
                     const double score = design.GeneratedData(first_row + i, nf + v);
-                    column[i] = WrittenScore(score, params.Decimals[v]);
+                    column[i] = WrittenScore(score, decimals);
                     sum += column[i];
-                    low += score == params.MinScore[v] ? 1 : 0;
-                    high += score == params.MaxScore[v] ? 1 : 0;
+                    low += score == min_score ? 1 : 0;
+                    high += score == max_score ? 1 : 0;
                 }
-                const double mean = static_cast<double>(sum / n);
+                const double mean = sum / n;
                 for (int i = 0; i < n; ++i)
                     column[i] -= mean;
                 figures.achieved_mean = mean;
@@ -198,13 +211,13 @@ void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKe
     const int nv = design.NumVars;
     // An expected figure, "*" after it when the requested one differs.
     const auto expected = [](double requested, double value, int decimals) {
-        return FileField(value, kFieldWidth, decimals) + (Differs(requested, value) ? "*" : " ");
+        return FastField(value, kFieldWidth, decimals) + (Differs(requested, value) ? "*" : " ");
     };
     const auto optional_expected = [](const std::optional<double>& requested, const std::optional<double>& value,
                                       int decimals) {
         if (!value)
             return Field(value, kFieldWidth, decimals) + " ";
-        return FileField(*value, kFieldWidth, decimals) + (requested && Differs(*requested, *value) ? "*" : " ");
+        return FastField(*value, kFieldWidth, decimals) + (requested && Differs(*requested, *value) ? "*" : " ");
     };
 
     out << "VORN Answer Key" << kEol;
@@ -239,10 +252,10 @@ void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKe
         for (int v = 1; v <= nv && v <= static_cast<int>(cell.variables.size()); ++v) {
             const CellVariableKey& figures = cell.variables[static_cast<std::size_t>(v - 1)];
             const int decimals = FigureDecimals(design, v);
-            out << "  " << VarLabel(v) << "   " << FileField(figures.population_mean, kFieldWidth, decimals)
+            out << "  " << VarLabel(v) << "   " << FastField(figures.population_mean, kFieldWidth, decimals)
                 << expected(figures.population_mean, figures.expected_mean, decimals)
                 << Field(figures.achieved_mean, kFieldWidth, decimals)
-                << FileField(figures.population_sd, kFieldWidth, decimals)
+                << FastField(figures.population_sd, kFieldWidth, decimals)
                 << expected(figures.population_sd, figures.expected_sd, decimals)
                 << Field(figures.achieved_sd, kFieldWidth, decimals) << ShareField(figures.expected_low)
                 << ShareField(figures.censored_low) << ShareField(figures.expected_high) << " "
@@ -260,7 +273,7 @@ void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKe
             << Padded("Data", kFieldWidth) << kEol;
         for (const CorrelationKey& pair : key.correlations) {
             out << "  " << VarLabel(pair.first) << "-" << VarLabel(pair.second)
-                << FileField(pair.population, kFieldWidth, kCorrDecimals)
+                << FastField(pair.population, kFieldWidth, kCorrDecimals)
                 << optional_expected(pair.population, pair.expected, kCorrDecimals)
                 << Field(pair.achieved, kFieldWidth, kCorrDecimals) << kEol;
         }
@@ -269,63 +282,146 @@ void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKe
 
 namespace {
 
-// C's %.10g, independent of the locale; blank for nothing or a value that is not finite.
+// Where CsvNumber's digits are found directly: 10^e <= |x| < 10^(e + 1) for e in
+// -4..9 prints in fixed notation, and x 10^(9 - e) rounded to a whole number holds its
+// ten significant digits. Within 1e-6 of a half, or where rounding carries into
+// another exponent, the library's conversion decides.
+char* WriteCsvNumber(char* out, double x) {
+    // 10^(k - 4) at k; exact from 10^0 up, the thresholds below 1 only near.
+    static constexpr std::array<long double, 18> kPowers = [] {
+        std::array<long double, 18> p{};
+        long double v = 1;
+        for (std::size_t k = 4; k < p.size(); ++k, v *= 10)
+            p[k] = v;
+        for (std::size_t k = 4; k-- > 0;)
+            p[k] = p[k + 1] / 10;
+        return p;
+    }();
+    const long double magnitude = std::fabs(static_cast<long double>(x));
+    if (magnitude >= 1e-4L && magnitude < 1e10L) {
+        int e = -4;
+        while (e < 9 && magnitude >= kPowers[static_cast<std::size_t>(e + 5)])
+            ++e;
+        const long double scaled = magnitude * kPowers[static_cast<std::size_t>(13 - e)];
+        const long double whole = std::floor(scaled);
+        const long double fraction = scaled - whole;
+        const auto digits = static_cast<unsigned long long>(whole) + (fraction > 0.5L ? 1 : 0);
+        if (std::fabs(fraction - 0.5L) > 1e-6L && digits >= 1000000000ULL && digits < 10000000000ULL) {
+            char ten[10];
+            unsigned long long rest = digits;
+            for (int i = 9; i >= 0; --i) {
+                ten[i] = static_cast<char>('0' + rest % 10);
+                rest /= 10;
+            }
+            if (x < 0)
+                *out++ = '-';
+            int last = 9;  // the last significant digit kept: trailing zeros go
+            while (last > 0 && ten[last] == '0' && last > e)
+                --last;
+            if (e >= 0) {
+                for (int i = 0; i <= e; ++i)
+                    *out++ = ten[i];
+                if (last > e) {
+                    *out++ = '.';
+                    for (int i = e + 1; i <= last; ++i)
+                        *out++ = ten[i];
+                }
+            } else {
+                *out++ = '0';
+                *out++ = '.';
+                for (int i = e + 1; i < 0; ++i)
+                    *out++ = '0';
+                for (int i = 0; i <= last; ++i)
+                    *out++ = ten[i];
+            }
+            return out;
+        }
+    }
+    return std::to_chars(out, out + 32, x, std::chars_format::general, 10).ptr;
+}
+
+// A CSV field: ',' then the number, nothing for nothing or a value that is not finite.
 void PutNumber(std::string& line, const std::optional<double>& x) {
     line += ',';
     if (!x || !std::isfinite(*x))
         return;
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, *x, std::chars_format::general, 10);
-    line.append(text, written.ptr);
+    char text[40];
+    line.append(text, WriteCsvNumber(text, *x));
 }
 
 }  // namespace
 
+std::string CsvNumber(double x) {
+    char text[40];
+    return {text, WriteCsvNumber(text, x)};
+}
+
 void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const AnswerKey& key) {
     const int nf = design.NumFactors;
     std::string text = "statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed\n";
-    const auto row = [&](const char* statistic, const std::string& cell, const CellKey* levels,
-                         const std::string& variable, const std::string& variable2,
-                         const std::optional<double>& requested, const std::optional<double>& expected,
-                         const std::optional<double>& observed) {
-        text += statistic;
-        text += ',';
-        text += cell;
-        for (int f = 1; f <= kMaxFactors; ++f) {
-            if (levels != nullptr && f <= nf)
-                PutNumber(text, levels->levels[static_cast<std::size_t>(f)]);
-            else
-                text += ',';
+    // Written out in pieces of about 32 kB: a buffer that small is reused by the
+    // allocator, where one for the whole key would be fresh pages every time.
+    constexpr std::size_t kPiece = 32768;
+    text.reserve(kPiece + 1024);
+    const auto flush = [&](bool at_end) {
+        if (at_end || text.size() >= kPiece) {
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            text.clear();
         }
-        text += ',';
-        text += variable;
-        text += ',';
-        text += variable2;
+    };
+    // "score1," .. "scoreN," as the data file's header names the variables.
+    std::vector<std::string> names(static_cast<std::size_t>(design.NumVars) + 1);
+    for (int v = 1; v <= design.NumVars; ++v)
+        names[static_cast<std::size_t>(v)] = "score" + std::to_string(v) + ",";
+    const auto figures = [&text, &flush](const std::optional<double>& requested, const std::optional<double>& expected,
+                                 const std::optional<double>& observed) {
         PutNumber(text, requested);
         PutNumber(text, expected);
         PutNumber(text, observed);
         text += '\n';
+        flush(false);
     };
-    const auto name = [](int v) { return "score" + std::to_string(v); };
 
     for (std::size_t c = 0; c < key.cells.size(); ++c) {
         const CellKey& cell = key.cells[c];
-        const std::string number = std::to_string(c + 1);
-        row("n", number, &cell, "", "", cell.requested_n, cell.n, cell.n);
+        // ",cell,level1,level2,level3,"
+        std::string where = "," + std::to_string(c + 1);
+        for (int f = 1; f <= kMaxFactors; ++f)
+            where += "," + (f <= nf ? std::to_string(cell.levels[static_cast<std::size_t>(f)]) : std::string());
+        where += ",";
+        text += "n";
+        text += where;
+        text += ",";
+        figures(cell.requested_n, cell.n, cell.n);
         for (std::size_t v = 0; v < cell.variables.size(); ++v) {
             const CellVariableKey& f = cell.variables[v];
-            const std::string variable = name(static_cast<int>(v) + 1);
-            row("mean", number, &cell, variable, "", f.population_mean, f.expected_mean, f.achieved_mean);
-            row("sd", number, &cell, variable, "", f.population_sd, f.expected_sd, f.achieved_sd);
-            if (f.expected_low || f.censored_low)
-                row("share_at_min", number, &cell, variable, "", std::nullopt, f.expected_low, f.censored_low);
-            if (f.expected_high || f.censored_high)
-                row("share_at_max", number, &cell, variable, "", std::nullopt, f.expected_high, f.censored_high);
+            const std::string& variable = names[v + 1];
+            const auto start = [&](const char* statistic) {
+                text += statistic;
+                text += where;
+                text += variable;
+            };
+            start("mean");
+            figures(f.population_mean, f.expected_mean, f.achieved_mean);
+            start("sd");
+            figures(f.population_sd, f.expected_sd, f.achieved_sd);
+            if (f.expected_low || f.censored_low) {
+                start("share_at_min");
+                figures(std::nullopt, f.expected_low, f.censored_low);
+            }
+            if (f.expected_high || f.censored_high) {
+                start("share_at_max");
+                figures(std::nullopt, f.expected_high, f.censored_high);
+            }
         }
     }
-    for (const CorrelationKey& pair : key.correlations)
-        row("r", "", nullptr, name(pair.first), name(pair.second), pair.population, pair.expected, pair.achieved);
-    out << text;
+    for (const CorrelationKey& pair : key.correlations) {
+        text += "r,,,,,";
+        text += names[static_cast<std::size_t>(pair.first)];
+        text.append(names[static_cast<std::size_t>(pair.second)], 0, names[static_cast<std::size_t>(pair.second)].size() - 1);
+        figures(pair.population, pair.expected, pair.achieved);
+    }
+    flush(true);
 }
 
 void WriteAnswerKey(std::ostream& out, const DesignState& design) {

@@ -86,6 +86,9 @@ void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKe
 // Numbers as C's %.10g, whatever the locale.
 void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const AnswerKey& key);
 
+// A finite number as the CSV writes it: C's printf("%.10g") in the C locale.
+[[nodiscard]] std::string CsvNumber(double x);
+
 // ComputeAnswerKey and WriteAnswerKey in one.
 void WriteAnswerKey(std::ostream& out, const DesignState& design);
 

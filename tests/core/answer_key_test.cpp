@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "design_state.h"
+#include "number_text.h"
+#include "population_model.h"
 
 namespace vorn {
 namespace {
@@ -237,6 +240,48 @@ TEST(AnswerKeyTest, CsvHoldsOneFigurePerLine) {
         EXPECT_EQ(std::count(line.begin(), line.end(), ','), 9);
         EXPECT_EQ(line.find("share_at_max,1,1,,,score1"), std::string::npos);
         EXPECT_EQ(line.find("share_at_min,1,1,,,score2"), std::string::npos);
+    }
+}
+
+// A cell of one case has the score as the data file writes it for its mean: the text
+// read back, for scores near and on the halves that decide the rounding.
+TEST(AnswerKeyTest, ObservedScoresAreTheWrittenOnes) {
+    const auto design = HandMadeDesign();
+    const PopulationModel model = ComputePopulationModel(*design);
+    unsigned long long state = 7;
+    for (const int decimals : {0, 1, 2, 4}) {
+        design->VarParams.Decimals[1] = decimals;
+        for (int i = 0; i < 500; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+            double score = (unit - 0.3) * std::pow(10.0, i % 9 - 2);
+            if (i % 5 == 0)  // on a half at the last decimal, or one step beside it
+                score = std::nextafter((std::round(score * std::pow(10.0, decimals)) + 0.5) / std::pow(10.0, decimals),
+                                       i % 3 == 0 ? 1e300 : -1e300);
+            design->GeneratedData(6, 2) = score;
+            const AnswerKey key = ComputeAnswerKey(*design, model);
+            ASSERT_EQ(*key.cells[2].variables[0].achieved_mean, ParseReal(FileNumber(score, decimals), '.').value())
+                << score << " with " << decimals;
+        }
+    }
+}
+
+// The CSV's numbers are C's %.10g, which snprintf gives in the C locale the test runs in.
+TEST(AnswerKeyTest, CsvNumbersArePrintfTenSignificantDigits) {
+    std::vector<double> values{0,      1,       -1,          0.1,        1e-4,       9.99999999995e-5, 1e-5,
+                               3e-05,  1e10,    9999999999.5, 9999999999.4, 123456789.05, 0.30000000000000004,
+                               -42.5,  1.0 / 3, 2.0 / 3 * 1e9, 12.5,      1e22,      -0.00012345678905};
+    // And a spread of magnitudes from a fixed linear congruential sequence.
+    unsigned long long state = 20261216;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+        values.push_back((i % 2 ? -1 : 1) * unit * std::pow(10.0, i % 19 - 7));
+    }
+    for (const double x : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.10g", x);
+        ASSERT_EQ(CsvNumber(x), expected) << x;
     }
 }
 
