@@ -6,6 +6,8 @@
 #include <cmath>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "info_report.h"
 #include "number_text.h"
@@ -100,6 +102,38 @@ std::string Padded(const std::string& text, int width) {
     return out + text;
 }
 
+// Collects text and hands it to the stream in pieces of about 32 kB: one insertion per
+// field would cost the stream's checks each time, one string for the whole key fresh
+// pages each time.
+class PieceWriter {
+public:
+    explicit PieceWriter(std::ostream& out) : out_(out) { text_.reserve(kPiece + 4096); }
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+    ~PieceWriter() { Flush(); }
+
+    PieceWriter& operator<<(std::string_view piece) {
+        text_ += piece;
+        if (text_.size() >= kPiece)
+            Flush();
+        return *this;
+    }
+    PieceWriter& operator<<(char c) { return *this << std::string_view(&c, 1); }
+    template <typename Integer, typename = std::enable_if_t<std::is_integral_v<Integer>>>
+    PieceWriter& operator<<(Integer n) {
+        return *this << std::string_view(std::to_string(n));
+    }
+
+private:
+    void Flush() {
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+    static constexpr std::size_t kPiece = 32768;
+    std::ostream& out_;
+    std::string text_;
+};
+
 }  // namespace
 
 AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& model) {
@@ -123,7 +157,8 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
         cell.requested_n = design.CellTable[c][nf + 1];
         cell.n = std::max<Int32>(design.CellN[c], 0);
         const int n = cell.n;
-        columns.assign(at(nv * n), 0.0);
+        if (columns.size() < at(nv * n))
+            columns.resize(at(nv * n));  // every entry used is written below
 
         for (int v = 1; v <= nv; ++v) {
             CellVariableKey figures;
@@ -206,7 +241,8 @@ AnswerKey ComputeAnswerKey(const DesignState& design) {
     return ComputeAnswerKey(design, ComputePopulationModel(design));
 }
 
-void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKey& key) {
+void WriteAnswerKey(std::ostream& stream, const DesignState& design, const AnswerKey& key) {
+    PieceWriter out(stream);
     const int nf = design.NumFactors;
     const int nv = design.NumVars;
     // An expected figure, "*" after it when the requested one differs.
@@ -284,29 +320,22 @@ namespace {
 
 // Where CsvNumber's digits are found directly: 10^e <= |x| < 10^(e + 1) for e in
 // -4..9 prints in fixed notation, and x 10^(9 - e) rounded to a whole number holds its
-// ten significant digits. Within 1e-6 of a half, or where rounding carries into
+// ten significant digits. Within 1e-5 of a half, or where rounding carries into
 // another exponent, the library's conversion decides.
 char* WriteCsvNumber(char* out, double x) {
     // 10^(k - 4) at k; exact from 10^0 up, the thresholds below 1 only near.
-    static constexpr std::array<long double, 18> kPowers = [] {
-        std::array<long double, 18> p{};
-        long double v = 1;
-        for (std::size_t k = 4; k < p.size(); ++k, v *= 10)
-            p[k] = v;
-        for (std::size_t k = 4; k-- > 0;)
-            p[k] = p[k + 1] / 10;
-        return p;
-    }();
-    const long double magnitude = std::fabs(static_cast<long double>(x));
-    if (magnitude >= 1e-4L && magnitude < 1e10L) {
+    static constexpr std::array<double, 18> kPowers{1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,
+                                                    1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13};
+    const double magnitude = std::fabs(x);
+    if (magnitude >= 1e-4 && magnitude < 1e10) {
         int e = -4;
         while (e < 9 && magnitude >= kPowers[static_cast<std::size_t>(e + 5)])
             ++e;
-        const long double scaled = magnitude * kPowers[static_cast<std::size_t>(13 - e)];
-        const long double whole = std::floor(scaled);
-        const long double fraction = scaled - whole;
-        const auto digits = static_cast<unsigned long long>(whole) + (fraction > 0.5L ? 1 : 0);
-        if (std::fabs(fraction - 0.5L) > 1e-6L && digits >= 1000000000ULL && digits < 10000000000ULL) {
+        // Below 1e10, so off by less than 1e-6 from the exact product.
+        const double scaled = magnitude * kPowers[static_cast<std::size_t>(13 - e)];
+        const auto digits = static_cast<unsigned long long>(scaled + 0.5);
+        const double fraction = scaled - static_cast<double>(static_cast<unsigned long long>(scaled));
+        if (std::fabs(fraction - 0.5) > 1e-5 && digits >= 1000000000ULL && digits < 10000000000ULL) {
             char ten[10];
             unsigned long long rest = digits;
             for (int i = 9; i >= 0; --i) {
