@@ -46,11 +46,20 @@ int main(int argc, char** argv) {
             },
             "", "COUNT"));
     app.add_flag("--summary", options.summary,
-                 "Also write an answer key NAME_SUMMARY.TXT beside each data set");
+                 "Also write answer keys NAME_SUMMARY.TXT and NAME_SUMMARY.csv beside each data set: "
+                 "requested, expected (population) and observed figures");
+    std::string key_dir;
+    app.add_option("--key-dir", key_dir,
+                   "Write the answer keys and information reports into this existing folder instead, "
+                   "so that the data files can be handed out alone")
+        ->type_name("DIR");
+    app.add_flag("--allow-inexact-correlations", options.allow_inexact_correlations,
+                 "Generate even when the correlation matrix is not positive definite (the correlations "
+                 "the generator cannot reproduce are printed as a warning)");
     app.add_flag("-q,--quiet", options.quiet, "Print neither the seed nor progress");
     app.footer(
-        "Exit status: 0 success, 1 a file could not be read or written, 2 bad usage or a design "
-        "that the editors refuse.");
+        "Exit status: 0 success, 1 a file could not be read or written, 2 bad usage, a design "
+        "that the editors refuse or correlations the generator cannot reproduce.");
 
     try {
         app.parse(argc, argv);
@@ -65,6 +74,8 @@ int main(int argc, char** argv) {
 
     if (app.count("--seed") > 0)
         options.seed_text = seed;
+    if (app.count("--key-dir") > 0)
+        options.key_dir = key_dir;
     if (app.count("--count") > 0)
         options.count = count;
     options.decimal_separator = vorn::LocaleDecimalSeparator();

@@ -22,11 +22,13 @@
 #include <string>
 #include <vector>
 
+#include "answer_key.h"
 #include "data_file.h"
 #include "design_state.h"
 #include "full_design.h"
 #include "file_io.h"
 #include "generator.h"
+#include "population_model.h"
 
 namespace {
 
@@ -111,6 +113,42 @@ void BM_Replication(benchmark::State& state) {
     SetFileCounters(state, DataFileBytes().size());
 }
 BENCHMARK(BM_Replication)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// (a) with --summary: the answer keys NAME_SUMMARY.TXT and NAME_SUMMARY.csv written
+// beside the data file. The population model does not depend on the seed, so a batch
+// computes it once, as here before the loop. Target: at most 25% over BM_Replication.
+void BM_ReplicationWithSummary(benchmark::State& state) {
+    auto design = FullDesign();
+    TempFolder folder("vorn_batch_bench_summary");
+    const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+    for (auto _ : state) {
+        Generate(*design);
+        const std::string data = folder.NextFile();
+        vorn::WriteTextFile(data, [&](std::ostream& out) { vorn::WriteDataFile(out, *design); });
+        const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model);
+        vorn::WriteTextFile(data + "_SUMMARY.TXT", [&](std::ostream& out) { vorn::WriteAnswerKey(out, *design, key); });
+        vorn::WriteTextFile(data + "_SUMMARY.csv",
+                            [&](std::ostream& out) { vorn::WriteAnswerKeyCsv(out, *design, key); });
+    }
+    SetFileCounters(state, DataFileBytes().size());
+}
+BENCHMARK(BM_ReplicationWithSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The answer keys alone, computed and written to memory.
+void BM_AnswerKeyToMemory(benchmark::State& state) {
+    auto design = FullDesign();
+    Generate(*design);
+    const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+    for (auto _ : state) {
+        const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model);
+        std::ostringstream text;
+        std::ostringstream csv;
+        vorn::WriteAnswerKey(text, *design, key);
+        vorn::WriteAnswerKeyCsv(csv, *design, key);
+        benchmark::DoNotOptimize(text.tellp() + csv.tellp());
+    }
+}
+BENCHMARK(BM_AnswerKeyToMemory)->Unit(benchmark::kMillisecond);
 
 // (a) at the size of a study: exactly 1000 replications, 1000 files.
 void BM_ThousandReplications(benchmark::State& state) { BM_Replication(state); }

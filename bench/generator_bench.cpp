@@ -6,6 +6,7 @@
 #include "design_state.h"
 #include "full_design.h"
 #include "generator.h"
+#include "population_model.h"
 
 namespace {
 
@@ -21,5 +22,17 @@ void BM_GenerateDataFullDesign(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * vorn::kMaxCases * vorn::kMaxVars);
 }
 BENCHMARK(BM_GenerateDataFullDesign)->Unit(benchmark::kMillisecond);
+
+// The population model of the same design: every variable censored at both limits in
+// every cell, so each of the 630 pairs needs a censored covariance in each of 64 cells.
+// Target: under 20 ms.
+void BM_PopulationModelFullDesign(benchmark::State& state) {
+    auto design = FullDesign();
+    for (auto _ : state) {
+        const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+        benchmark::DoNotOptimize(model.pooled_correlations.back());
+    }
+}
+BENCHMARK(BM_PopulationModelFullDesign)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "about_texts.h"
+#include "answer_key.h"
 #include "design_state.h"
 #include "design_texts.h"
+#include "file_io.h"
+#include "population_model.h"
 #include "run.h"
 
 namespace {
@@ -90,14 +93,26 @@ void BM_FullRun(benchmark::State& state) {
     design->SetupFileName = (folder / "VORN_SETUP.TXT").string();
     const vorn::AboutCaptions about{vorn::kAboutProductLine, vorn::kAboutNoticeLine, vorn::kAboutContactLine};
     QuietHost host;
+    // With argument 1, vorn-batch --summary's share too: both answer keys written after
+    // the run, from a population model made once (it does not depend on the seed).
+    // Target: at most 25% over the run without them.
+    const bool summary = state.range(0) == 1;
+    const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
     for (auto _ : state) {
         if (!vorn::RunGeneration(*design, texts, about, host)) {
             state.SkipWithError(host.error.c_str());
             break;
         }
+        if (summary) {
+            const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model);
+            vorn::WriteTextFile((folder / "VORN_SUMMARY.TXT").string(),
+                                [&](std::ostream& out) { vorn::WriteAnswerKey(out, *design, key); });
+            vorn::WriteTextFile((folder / "VORN_SUMMARY.csv").string(),
+                                [&](std::ostream& out) { vorn::WriteAnswerKeyCsv(out, *design, key); });
+        }
     }
     fs::remove_all(folder);
 }
-BENCHMARK(BM_FullRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullRun)->Unit(benchmark::kMillisecond)->ArgName("summary")->Arg(0)->Arg(1);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <exception>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 #include "about_texts.h"
 #include "answer_key.h"
+#include "population_model.h"
 #include "cell_setup_logic.h"
 #include "corr_logic.h"
 #include "design_state.h"
@@ -206,6 +208,19 @@ void StreamBatchSink::Error(const std::string& message) {
     err_.flush();
 }
 
+void StreamBatchSink::Warning(const std::string& message) {
+    std::string prefixed;
+    std::string_view rest(message);
+    for (;;) {
+        const std::size_t end = rest.find('\n');
+        prefixed += (prefixed.empty() ? "" : "\n") + std::string("warning: ") + std::string(rest.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    Error(prefixed);
+}
+
 void StreamBatchSink::Progress(long long done, long long total) {
     if (!progress_bar_)
         return;
@@ -219,14 +234,16 @@ void StreamBatchSink::Progress(long long done, long long total) {
     err_.flush();
 }
 
-BatchFileNames FilesBeside(const std::string& data_path) {
+BatchFileNames FilesBeside(const std::string& data_path, const std::optional<std::string>& key_dir) {
     const OutputFileNames names = DeriveOutputFileNames(data_path);
     const std::string stem = names.info.substr(0, names.info.size() - kInfoSuffix.size());
     const std::filesystem::path folder = std::filesystem::path(data_path).parent_path();
-    const auto beside = [&folder](const std::string& name) {
-        return folder.empty() ? name : (folder / name).string();
+    const auto in = [](const std::filesystem::path& where, const std::string& name) {
+        return where.empty() ? name : (where / name).string();
     };
-    return {data_path, beside(names.info), beside(names.setup), beside(stem + "_SUMMARY.TXT")};
+    const std::filesystem::path keys = key_dir ? std::filesystem::path(*key_dir) : folder;
+    return {data_path, in(keys, names.info), in(folder, names.setup), in(keys, stem + "_SUMMARY.TXT"),
+            in(keys, stem + "_SUMMARY.csv")};
 }
 
 std::string NumberedDataPath(const std::string& output_path, long long index, long long count) {
@@ -269,6 +286,33 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         return BatchStatus::InvalidDesign;
     }
 
+    // A matrix the factor cannot reproduce would give data whose correlations are not
+    // the ones asked for, and variances other than the PopSDs give.
+    std::optional<PopulationModel> model;
+    try {
+        if (std::vector<std::string> inexact = InexactCorrelationLines(*design); !inexact.empty()) {
+            char eigenvalue[32];
+            const auto written = std::to_chars(eigenvalue, eigenvalue + sizeof eigenvalue,
+                                               SmallestEigenvalue(*design), std::chars_format::general, 4);
+            inexact.insert(inexact.begin(),
+                           "The correlation matrix is not positive definite (smallest eigenvalue " +
+                               std::string(eigenvalue, written.ptr) +
+                               "), so the generator cannot reproduce these correlations:");
+            if (!options.allow_inexact_correlations) {
+                inexact.push_back("Correct the correlations, or give --allow-inexact-correlations to generate "
+                                  "the data anyway.");
+                sink.Error(options.setup_path + ": " + JoinLines(inexact));
+                return BatchStatus::InvalidDesign;
+            }
+            sink.Warning(JoinLines(inexact));
+        }
+        if (options.summary)
+            model = ComputePopulationModel(*design);
+    } catch (const std::exception& error) {
+        sink.Error(options.setup_path + ": " + error.what());
+        return BatchStatus::InvalidDesign;
+    }
+
     const std::variant<Int32, std::string> seed = FirstSeed(options, texts.BoxText(Box::Seed), contents.seed_line);
     if (const auto* refusal = std::get_if<std::string>(&seed)) {
         sink.Error(*refusal);
@@ -286,8 +330,8 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
 
     const AboutCaptions about{kAboutProductLine, kAboutNoticeLine, kAboutContactLine};
     for (long long index = 1; index <= total; ++index) {
-        const BatchFileNames names =
-            FilesBeside(options.count ? NumberedDataPath(options.output_path, index, total) : options.output_path);
+        const BatchFileNames names = FilesBeside(
+            options.count ? NumberedDataPath(options.output_path, index, total) : options.output_path, options.key_dir);
         design->DataFileName = names.data;
         design->InfoFileName = names.info;
         design->SetupFileName = names.setup;
@@ -303,7 +347,9 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         }
         if (options.summary) {
             try {
-                WriteTextFile(names.summary, [&](std::ostream& out) { WriteAnswerKey(out, *design); });
+                const AnswerKey key = ComputeAnswerKey(*design, *model);
+                WriteTextFile(names.summary, [&](std::ostream& out) { WriteAnswerKey(out, *design, key); });
+                WriteTextFile(names.summary_csv, [&](std::ostream& out) { WriteAnswerKeyCsv(out, *design, key); });
             } catch (const FileError& error) {
                 sink.Error(error.what());
                 return BatchStatus::FileFailure;

@@ -40,7 +40,15 @@ struct BatchOptions {
     // (study_0001.TXT); nothing makes one unnumbered data set. 1..kMaxBatchCount, and
     // N+count-1 at most kMaxBatchSeed.
     std::optional<long long> count;
-    bool summary = false;  // an answer key NAME_SUMMARY.TXT beside each data set
+    // Answer keys NAME_SUMMARY.TXT (for reading) and NAME_SUMMARY.csv (long form, for
+    // analysis) beside each data set.
+    bool summary = false;
+    // A folder for the answer keys and information reports instead of the data file's,
+    // so that students can be given the data files alone. The folder must exist.
+    std::optional<std::string> key_dir;
+    // Generate even when the correlation matrix is not positive definite and the
+    // generator cannot reproduce some correlations; they are then a warning.
+    bool allow_inexact_correlations = false;
     bool quiet = false;    // no seed line and no progress
     // The separator with which the windows read the boxes and grids in the user's
     // locale; the setup file's numbers are handed to the editors in this form.
@@ -55,6 +63,8 @@ public:
     virtual void Report(const std::string& line) = 0;
     // Why the program stops. May hold several lines parted by '\n'.
     virtual void Error(const std::string& message) = 0;
+    // Something the user should know while the program goes on; several lines as Error.
+    virtual void Warning(const std::string& message) { Error(message); }
     // `done` of `total` numbered data sets are written.
     virtual void Progress(long long done, long long total) = 0;
 };
@@ -69,6 +79,7 @@ public:
 
     void Report(const std::string& line) override;
     void Error(const std::string& message) override;
+    void Warning(const std::string& message) override;
     void Progress(long long done, long long total) override;
 
 private:
@@ -84,12 +95,15 @@ struct BatchFileNames {
     std::string info;
     std::string setup;
     std::string summary;
+    std::string summary_csv;
 };
 
-// The report, setup file and answer key of the data file at `data_path`, in its
-// folder: its file name without the extension, then "_INFO.TXT", "_SETUP.TXT" and
-// "_SUMMARY.TXT".
-[[nodiscard]] BatchFileNames FilesBeside(const std::string& data_path);
+// The report, setup file and answer keys of the data file at `data_path`, in its
+// folder: its file name without the extension, then "_INFO.TXT", "_SETUP.TXT",
+// "_SUMMARY.TXT" and "_SUMMARY.csv". With `key_dir`, the report and the answer keys go
+// into that folder instead.
+[[nodiscard]] BatchFileNames FilesBeside(const std::string& data_path,
+                                         const std::optional<std::string>& key_dir = std::nullopt);
 
 // Data set `index` (1..count) of `count`: its number in at least four digits, more
 // when count has more, before the extension of `output_path` (the part from the last

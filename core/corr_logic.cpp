@@ -9,6 +9,7 @@
 #include "errors.h"
 #include "generator.h"
 #include "number_text.h"
+#include "population_model.h"
 #include "random_source.h"
 
 namespace vorn {
@@ -156,6 +157,8 @@ CorrOkResult CorrOk(DesignState& design, DesignTexts& texts) {
         result.not_positive_definite_vars = NonPositivePivots(design);
         if (!result.not_positive_definite_vars.empty()) {
             result.info_lines = NotPositiveDefiniteLines(result.not_positive_definite_vars);
+            const std::vector<std::string> pairs = InexactCorrelationLines(design);
+            result.info_lines.insert(result.info_lines.end(), pairs.begin(), pairs.end());
         }
     }
     result.show_again = design.InputInvalid;

@@ -30,7 +30,9 @@ struct CorrOkResult {
     // Non-empty: clear the information box and show these lines in it, modally. Either
     // the one line kCorrInvalidMessage (a value outside -1..1), or, when every value was
     // in range but the matrix is not positive definite, a warning that names the
-    // variables whose correlations the generator cannot reproduce (Var01..Var36). A
+    // variables whose correlations the generator cannot reproduce (Var01..Var36), then
+    // one line per pair whose generated correlation differs ("Var01 with Var03:
+    // requested 0.9000, generated 0.2236"). A
     // matrix that is only semi-definite, such as a correlation of exactly 1, is
     // reproduced and gives no warning. The warning does not make the OK invalid.
     std::vector<std::string> info_lines;

@@ -60,29 +60,6 @@ void CheckLayout(const DesignState& design) {
                ", more than the " + std::to_string(laid_out) + " cases the cell sizes give.");
 }
 
-// Step 1: the observed, true and error standard deviations of variable v. A reliability
-// outside (0, 1] meets a square root of a negative number, a division by zero or 0/0,
-// except where a zero PopSD makes the error variance -0.
-void ComputeScales(DesignState& design, int v) {
-    const double pop_sd = design.VarParams.PopSD[v];
-    const double reliability = design.VarParams.Reliability[v];
-    if (std::isnan(reliability) || reliability < 0.0)
-        Fault(kInvalidOperation);
-    const long double root = std::sqrt(static_cast<long double>(reliability));
-    if (root == 0.0L)
-        Fault(pop_sd == 0.0 || std::isnan(pop_sd) ? kInvalidOperation : kDivisionByZero);
-    const double observed = Store(pop_sd / root);
-    const long double observed_squared = static_cast<long double>(observed) * observed;
-    const double true_sd = Store(std::sqrt(observed_squared * reliability));
-    const long double error_variance = (1.0L - reliability) * observed_squared;
-    if (error_variance < 0.0L)
-        Fault(kInvalidOperation);
-    const double error_sd = Store(std::sqrt(error_variance));
-    design.ObservedSD[v] = observed;
-    design.TrueSD[v] = true_sd;
-    design.ErrorSD[v] = error_sd;
-}
-
 }  // namespace
 
 void CholeskyFactor(int n, double* packed) {
@@ -106,6 +83,33 @@ void CholeskyFactor(int n, double* packed) {
     }
 }
 
+VariableScales ComputeVariableScales(const VarParamsTable& params, int v) {
+    const double pop_sd = params.PopSD[v];
+    const double reliability = params.Reliability[v];
+    if (std::isnan(reliability) || reliability < 0.0)
+        Fault(kInvalidOperation);
+    const long double root = std::sqrt(static_cast<long double>(reliability));
+    if (root == 0.0L)
+        Fault(pop_sd == 0.0 || std::isnan(pop_sd) ? kInvalidOperation : kDivisionByZero);
+    const double observed = Store(pop_sd / root);
+    const long double observed_squared = static_cast<long double>(observed) * observed;
+    const double true_sd = Store(std::sqrt(observed_squared * reliability));
+    const long double error_variance = (1.0L - reliability) * observed_squared;
+    if (error_variance < 0.0L)
+        Fault(kInvalidOperation);
+    const double error_sd = Store(std::sqrt(error_variance));
+    return {observed, true_sd, error_sd};
+}
+
+void FactorGenCorrMatrix(const DesignState& design, double* packed) {
+    const int n = design.NumVars;
+    for (int r = 1; r <= n; ++r) {
+        for (int c = 1; c <= r; ++c)
+            packed[Packed(r, c)] = design.GenCorrMatrix[r][c];
+    }
+    CholeskyFactor(n, packed);
+}
+
 void GenerateData(DesignState& design) {
     CheckLayout(design);
 
@@ -115,14 +119,14 @@ void GenerateData(DesignState& design) {
     const int total_cases = design.TotalCases;
     design.LastScoreColumn = design.TotalColumns - 1;
 
-    for (int v = 1; v <= num_vars; ++v)
-        ComputeScales(design, v);
-
-    for (int r = 1; r <= num_vars; ++r) {
-        for (int c = 1; c <= r; ++c)
-            design.PackedCorr[Packed(r, c)] = design.GenCorrMatrix[r][c];
+    for (int v = 1; v <= num_vars; ++v) {
+        const VariableScales scales = ComputeVariableScales(design.VarParams, v);
+        design.ObservedSD[v] = scales.observed_sd;
+        design.TrueSD[v] = scales.true_sd;
+        design.ErrorSD[v] = scales.error_sd;
     }
-    CholeskyFactor(num_vars, design.PackedCorr.data());
+
+    FactorGenCorrMatrix(design, design.PackedCorr.data());
     for (int r = 1; r <= num_vars; ++r) {
         for (int c = 1; c <= num_vars; ++c)
             design.LowerFactor[r][c] = c <= r ? design.PackedCorr[Packed(r, c)] : 0.0;

@@ -13,6 +13,23 @@ namespace vorn {
 // value that becomes infinite (only possible for entries far outside -1..1).
 void CholeskyFactor(int n, double* packed);
 
+// Step 1 of a run for variable v: the standard deviation of observed scores before
+// censoring (PopSD / sqrt(Reliability)), of true scores and of errors, as GenerateData
+// computes them. Throws std::domain_error as GenerateData does for a reliability
+// outside (0, 1].
+struct VariableScales {
+    double observed_sd = 0;
+    double true_sd = 0;
+    double error_sd = 0;
+};
+[[nodiscard]] VariableScales ComputeVariableScales(const VarParamsTable& params, int v);
+
+// The factor GenerateData correlates with: GenCorrMatrix below and on the diagonal over
+// variables 1..NumVars copied into `packed` (at least NumVars(NumVars+1)/2 + 1
+// entries, packed as CholeskyFactor takes them) and factored there. Throws as
+// CholeskyFactor does.
+void FactorGenCorrMatrix(const DesignState& design, double* packed);
+
 // Fills design.GeneratedData rows 1..TotalCases with censored correlated normal scores
 // drawn through NormalDeviate with design.GeneratorState; the caller sets
 // GeneratorState from Seed before the call. Clears the spare normal deviate first.

@@ -64,10 +64,12 @@ class RecorderSink final : public BatchSink {
 public:
     void Report(const std::string& line) override { reports.push_back(line); }
     void Error(const std::string& message) override { errors.push_back(message); }
+    void Warning(const std::string& message) override { warnings.push_back(message); }
     void Progress(long long done, long long total) override { progress.emplace_back(done, total); }
 
     std::vector<std::string> reports;
     std::vector<std::string> errors;
+    std::vector<std::string> warnings;
     std::vector<std::pair<long long, long long>> progress;
 };
 
@@ -147,7 +149,7 @@ TEST_F(BatchTest, CountWritesNumberedSetsWithConsecutiveSeeds) {
     ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
     std::set<std::string> expected;
     for (const char* number : {"0001", "0002", "0003"})
-        for (const char* suffix : {".TXT", "_INFO.TXT", "_SETUP.TXT", "_SUMMARY.TXT"})
+        for (const char* suffix : {".TXT", "_INFO.TXT", "_SETUP.TXT", "_SUMMARY.TXT", "_SUMMARY.csv"})
             expected.insert(std::string("study_") + number + suffix);
     EXPECT_EQ(FolderFiles(), expected);
     EXPECT_EQ(sink_.reports, std::vector<std::string>{"Seeds: 500 to 502"});
@@ -367,6 +369,74 @@ TEST_F(BatchTest, SetupFilesRunInEveryLocale) {
     EXPECT_EQ(FileText(folder_ / "commas_point_SETUP.TXT"), FileText(folder_ / "points_point_SETUP.TXT"));
     EXPECT_EQ(FileText(folder_ / "points_comma_SETUP.TXT"), FileText(folder_ / "commas_comma_SETUP.TXT"));
     EXPECT_EQ(Lines(FileText(folder_ / "points_comma_SETUP.TXT")).at(10), "0,8");
+}
+
+// r12 = .9, r13 = .9 and r23 = -.9 cannot hold together: the factor's third pivot is
+// negative and zeroed, so variable 3 correlates with 1 and 2 at +-.2236 (R: with
+// L3 <- c(.9, -1.71 / sqrt(.19)), .9 / sqrt(sum(L3^2))), and the matrix's eigenvalues are
+// 1.9, 1.9 and -0.8 (R: eigen()).
+TEST_F(BatchTest, CorrelationsTheGeneratorCannotReproduceAreRefusedUnlessAllowed) {
+    std::vector<std::string> lines = Lines(FileText(kDesign));
+    ASSERT_EQ(lines.at(28), "====================CORRELATIONS");
+    lines.at(29) = "  1.0000  0.9000  0.9000";
+    lines.at(30) = "  0.9000  1.0000 -0.9000";
+    lines.at(31) = "  0.9000 -0.9000  1.0000";
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    const fs::path setup = folder_.parent_path() / (folder_.filename().string() + "_impossible.TXT");
+    WriteText(setup, text);
+    const std::string expected =
+        "The correlation matrix is not positive definite (smallest eigenvalue -0.8), so the generator "
+        "cannot reproduce these correlations:\n"
+        "Var01 with Var03: requested 0.9000, generated 0.2236\n"
+        "Var02 with Var03: requested -0.9000, generated -0.2236";
+
+    BatchOptions options = Options("study.TXT");
+    options.setup_path = setup.string();
+    options.summary = true;
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_EQ(sink_.errors[0].rfind(setup.string() + ": " + expected + "\n", 0), 0u) << sink_.errors[0];
+    EXPECT_NE(sink_.errors[0].find("--allow-inexact-correlations"), std::string::npos);
+    EXPECT_TRUE(FolderFiles().empty());
+
+    sink_.errors.clear();
+    options.allow_inexact_correlations = true;
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    fs::remove(setup);
+    EXPECT_TRUE(sink_.errors.empty());
+    EXPECT_EQ(sink_.warnings, std::vector<std::string>{expected});
+    // The key states what was generated: r13 of the true scores is .2236, not .9.
+    const std::string key = FileText(folder_ / "study_SUMMARY.csv");
+    EXPECT_NE(key.find("\nr,,,,,score1,score3,0.7"), std::string::npos) << key;  // .9 sqrt(.8 .9)
+    EXPECT_EQ(key.find("\nr,,,,,score1,score3,0.7589466384,0.7589466384"), std::string::npos);
+}
+
+TEST_F(BatchTest, KeyDirTakesTheKeysAndReports) {
+    const fs::path keys = folder_ / "keys";
+    fs::create_directories(keys);
+    BatchOptions options = Options("study.TXT");
+    options.summary = true;
+    options.count = 2;
+    options.key_dir = keys.string();
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"keys", "study_0001.TXT", "study_0001_SETUP.TXT",
+                                                    "study_0002.TXT", "study_0002_SETUP.TXT"}));
+    std::set<std::string> in_keys;
+    for (const fs::directory_entry& entry : fs::directory_iterator(keys))
+        in_keys.insert(entry.path().filename().string());
+    EXPECT_EQ(in_keys, (std::set<std::string>{"study_0001_INFO.TXT", "study_0001_SUMMARY.TXT",
+                                              "study_0001_SUMMARY.csv", "study_0002_INFO.TXT",
+                                              "study_0002_SUMMARY.TXT", "study_0002_SUMMARY.csv"}));
+
+    // A folder that does not exist is a file error, as for the data file's.
+    options.key_dir = (folder_ / "absent").string();
+    options.count.reset();
+    sink_.errors.clear();
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::FileFailure);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_NE(sink_.errors[0].find("absent"), std::string::npos) << sink_.errors[0];
 }
 
 TEST_F(BatchTest, CountOutsideItsRangeIsBadUsage) {

@@ -373,6 +373,9 @@ TEST_F(CorrTest, MatrixThatIsNotPositiveDefiniteIsAcceptedWithAWarning) {
         std::vector<std::string> lower;
         std::vector<int> affected;
         const char* names;
+        // The pairs whose generated correlation differs; the figures from R, factoring
+        // with the zeroed columns and scaling L L' to a unit diagonal (cov2cor).
+        std::vector<std::string> pairs;
     };
     const Case cases[] = {
         // Correlated at exactly 1: the second pivot is exactly 0, and the zeroed column
@@ -380,9 +383,21 @@ TEST_F(CorrTest, MatrixThatIsNotPositiveDefiniteIsAcceptedWithAWarning) {
         {2, {"1"}, {}, ""},
         {4, {"1", "0", "0", "0", "0", "1"}, {}, ""},
         // 0.9, 0.9 and -0.9 cannot hold together: the third pivot is negative.
-        {3, {"0.9", "0.9", "-0.9"}, {3}, "Variables affected: Var03"},
+        {3,
+         {"0.9", "0.9", "-0.9"},
+         {3},
+         "Variables affected: Var03",
+         {"Var01 with Var03: requested 0.9000, generated 0.2236",
+          "Var02 with Var03: requested -0.9000, generated -0.2236"}},
         // Variable 4 follows 1 and 2 closely, so the fault in 3 reaches it too.
-        {4, {"0.9", "0.9", "0.9", "-0.9", "0", "0"}, {3, 4}, "Variables affected: Var03, Var04"},
+        {4,
+         {"0.9", "0.9", "0.9", "-0.9", "0", "0"},
+         {3, 4},
+         "Variables affected: Var03, Var04",
+         {"Var01 with Var03: requested 0.9000, generated 0.2236",
+          "Var01 with Var04: requested 0.9000, generated 0.4359",
+          "Var02 with Var03: requested -0.9000, generated -0.2236",
+          "Var03 with Var04: requested 0.0000, generated 0.9747"}},
         {3, {"0.5", "0.5", "0.5"}, {}, ""},
         {3, {"", "", ""}, {}, ""},
     };
@@ -400,7 +415,9 @@ TEST_F(CorrTest, MatrixThatIsNotPositiveDefiniteIsAcceptedWithAWarning) {
         } else {
             ASSERT_FALSE(result.info_lines.empty());
             EXPECT_NE(result.info_lines.front().find("not positive definite"), std::string::npos);
-            EXPECT_EQ(result.info_lines.back(), c.names);
+            ASSERT_EQ(result.info_lines.size(), 3 + c.pairs.size());
+            EXPECT_EQ(result.info_lines[2], c.names);
+            EXPECT_EQ(std::vector<std::string>(result.info_lines.begin() + 3, result.info_lines.end()), c.pairs);
         }
         // The matrix the generator factors is left as accepted.
         EXPECT_EQ(design->GenCorrMatrix[2][1], design->CorrMatrix[2][1]);
