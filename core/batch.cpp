@@ -1,17 +1,21 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "about_texts.h"
 #include "answer_key.h"
+#include "batch_outputs.h"
 #include "cell_setup_logic.h"
 #include "corr_logic.h"
 #include "clock_random.h"
@@ -45,6 +49,11 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The status of a run stopped by the signal given to RequestWriteStop.
+BatchStatus StoppedStatus() {
+    return WriteStopSignal() == SIGTERM ? BatchStatus::Terminated : BatchStatus::Interrupted;
+}
+
 // The run's host for a program without windows: there is no end-of-run message to
 // show, and an error is kept with its kind. The run reports an exception from inside
 // its handler, so the exception in flight tells a file error from a generation fault;
@@ -61,6 +70,8 @@ public:
                 std::rethrow_exception(current);
             } catch (const FileError&) {
                 status_ = BatchStatus::FileFailure;
+            } catch (const WritesStopped&) {
+                status_ = StoppedStatus();
             } catch (...) {
             }
         }
@@ -79,7 +90,7 @@ private:
 // would have shown instead of going on. Throws FileError when the file cannot be read.
 std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts) {
     const auto refuse = [&path](const std::string& message) {
-        return Refusal{BatchStatus::InvalidDesign, path + ": " + message};
+        return Refusal{BatchStatus::InvalidDesign, VisibleText(path) + ": " + message};
     };
 
     SetupFileContents contents;
@@ -131,6 +142,26 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
     return std::nullopt;
 }
 
+BatchStatus ReportStop(BatchSink& sink, long long finished, long long total) {
+    sink.Error("Stopped by " + SignalName(WriteStopSignal()) + ": " + std::to_string(finished) + " of " +
+               std::to_string(total) + (total == 1 ? " data set was" : " data sets were") + " finished.");
+    return StoppedStatus();
+}
+
+// Every file the run writes; extend it with each new kind of output.
+OutputPlan PlanOutputs(const BatchOptions& options, long long total) {
+    OutputPlan plan(total);
+    const auto names = [&options, total](long long index) {
+        return FilesBeside(options.count ? NumberedDataPath(options.output_path, index, total) : options.output_path);
+    };
+    plan.AddPerDataSet([names](long long index) { return names(index).data; });
+    plan.AddPerDataSet([names](long long index) { return names(index).info; });
+    plan.AddPerDataSet([names](long long index) { return names(index).setup; });
+    if (options.summary)
+        plan.AddPerDataSet([names](long long index) { return names(index).summary; });
+    return plan;
+}
+
 Int32 SeedOfDataSet(Int32 first_seed, long long index) {
     // Seeds run on in 32 bits, as the seed box keeps the low 32 bits of what it reads.
     return static_cast<Int32>(static_cast<std::uint32_t>(first_seed) +
@@ -139,8 +170,18 @@ Int32 SeedOfDataSet(Int32 first_seed, long long index) {
 
 }  // namespace
 
+void StreamBatchSink::Check(std::ostream& stream, const char* name) {
+    if (stream || !failure_.empty())
+        return;
+    const int error = errno;
+    failure_ = std::string("Cannot write ") + name + ": " +
+               (error != 0 ? std::generic_category().message(error) : std::string("Input/output error"));
+}
+
 void StreamBatchSink::Report(const std::string& line) {
-    out_ << line << '\n' << std::flush;
+    errno = 0;
+    out_ << VisibleText(line) << '\n' << std::flush;
+    Check(out_, "standard output");
 }
 
 void StreamBatchSink::Error(const std::string& message) {
@@ -151,12 +192,14 @@ void StreamBatchSink::Error(const std::string& message) {
     std::string_view rest(message);
     for (;;) {
         const std::size_t end = rest.find('\n');
-        err_ << "vorn-batch: " << rest.substr(0, end) << '\n';
+        err_ << "vorn-batch: " << VisibleText(rest.substr(0, end)) << '\n';
         if (end == std::string_view::npos)
             break;
         rest.remove_prefix(end + 1);
     }
+    errno = 0;
     err_.flush();
+    Check(err_, "standard error");
 }
 
 void StreamBatchSink::Progress(long long done, long long total) {
@@ -169,7 +212,9 @@ void StreamBatchSink::Progress(long long done, long long total) {
     bar_shown_ = done < total;
     if (!bar_shown_)
         err_ << '\n';
+    errno = 0;
     err_.flush();
+    Check(err_, "standard error");
 }
 
 BatchFileNames FilesBeside(const std::string& data_path) {
@@ -212,8 +257,31 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         sink.Error(error.what());
         return BatchStatus::FileFailure;
     } catch (const std::exception& error) {
-        sink.Error(options.setup_path + ": " + error.what());
+        sink.Error(VisibleText(options.setup_path) + ": " + error.what());
         return BatchStatus::InvalidDesign;
+    }
+
+    const long long total = options.count.value_or(1);
+    const OutputPlan outputs = PlanOutputs(options, total);
+    if (const std::optional<FileIdentity> input = IdentityOf(options.setup_path)) {
+        if (const std::optional<std::string> clash = outputs.FindFile(*input)) {
+            sink.Error("The output file \"" + VisibleText(*clash) + "\" is the setup file \"" +
+                       VisibleText(options.setup_path) +
+                       "\" itself, which is never written over; choose another output name.");
+            return BatchStatus::InvalidDesign;
+        }
+    }
+    std::optional<FileLock> lock;
+    try {
+        lock = FileLock::TryLock(OutputLockPath(options.output_path), options.output_path);
+    } catch (const FileError& error) {
+        sink.Error(error.what());
+        return BatchStatus::FileFailure;
+    }
+    if (!lock) {
+        sink.Error("Another vorn-batch run is writing \"" + VisibleText(options.output_path) +
+                   "\"; nothing was written. Run again when it has ended.");
+        return BatchStatus::FileFailure;
     }
 
     Int32 first_seed = 0;
@@ -223,17 +291,22 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
     } else {
         first_seed = ClockSeed();  // an unreadable seed is no error, as in the run
     }
-    const long long total = options.count.value_or(1);
     if (!options.quiet) {
         if (options.count)
             sink.Report("Seeds: " + std::to_string(first_seed) + " to " +
                         std::to_string(SeedOfDataSet(first_seed, total)));
         else
             sink.Report("Seed: " + std::to_string(first_seed));
+        if (const std::string failure = sink.OutputFailure(); !failure.empty()) {
+            sink.Error(failure + "; nothing was written.");
+            return BatchStatus::FileFailure;
+        }
     }
 
     const AboutCaptions about{kAboutProductLine, kAboutNoticeLine, kAboutContactLine};
     for (long long index = 1; index <= total; ++index) {
+        if (WriteStopSignal() != 0)
+            return ReportStop(sink, index - 1, total);
         const BatchFileNames names =
             FilesBeside(options.count ? NumberedDataPath(options.output_path, index, total) : options.output_path);
         design->DataFileName = names.data;
@@ -244,6 +317,8 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
 
         BatchRunHost host;
         if (!RunGeneration(*design, texts, about, host)) {
+            if (host.Status() == BatchStatus::Interrupted || host.Status() == BatchStatus::Terminated)
+                return ReportStop(sink, index - 1, total);
             sink.Error(host.Message());
             return host.Status();
         }
@@ -253,6 +328,8 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
             } catch (const FileError& error) {
                 sink.Error(error.what());
                 return BatchStatus::FileFailure;
+            } catch (const WritesStopped&) {
+                return ReportStop(sink, index - 1, total);
             }
         }
         if (options.count && !options.quiet)

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -160,8 +161,12 @@ TForm1::TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent)
     setCentralWidget(client);
     createTitleStrip(client);
     createStepBoxes(client);
-    for (QLineEdit* box : designBoxes())
+    for (QLineEdit* box : designBoxes()) {
         keepSingleLine(box);
+        // A setup file's line may be of any length, and the box must hold all of it so
+        // that a run writes it back whole (the toolkit's default keeps 32767 characters).
+        box->setMaxLength(std::numeric_limits<int>::max());
+    }
     connectHandlers();
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
