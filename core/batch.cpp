@@ -159,6 +159,8 @@ OutputPlan PlanOutputs(const BatchOptions& options, long long total) {
     plan.AddPerDataSet([names](long long index) { return names(index).setup; });
     if (options.summary)
         plan.AddPerDataSet([names](long long index) { return names(index).summary; });
+    // Created and removed again, so it must not be the input either.
+    plan.AddOnce(OutputLockPath(options.output_path));
     return plan;
 }
 

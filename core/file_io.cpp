@@ -252,9 +252,14 @@ WholeFileWriter::WholeFileWriter(std::string path) : state_(std::make_unique<Sta
         if (error != EEXIST || attempt >= 100)
             ThrowFileError("create", s.path, error);
     }
-    s.buffer = std::make_unique<DescriptorOutputBuffer>(s.descriptor);
-    s.stream = std::make_unique<std::ostream>(s.buffer.get());
-    s.stream->exceptions(std::ios_base::badbit);
+    try {
+        s.buffer = std::make_unique<DescriptorOutputBuffer>(s.descriptor);
+        s.stream = std::make_unique<std::ostream>(s.buffer.get());
+        s.stream->exceptions(std::ios_base::badbit);
+    } catch (...) {
+        s.RemoveTemporary();
+        throw;
+    }
 }
 
 WholeFileWriter::~WholeFileWriter() {

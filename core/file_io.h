@@ -74,6 +74,9 @@ void RequestWriteStop(int signal) noexcept;
 // Lets writes go on again (for tests and for a program that handled the stop).
 void ClearWriteStop() noexcept;
 
+// The most bytes ReadTextFile takes unless told otherwise.
+inline constexpr std::uintmax_t kMaxReadBytes = 64 * 1024 * 1024;
+
 // Reads the file at `path` whole, closes it and hands an input stream over its bytes to
 // `read`. Only a regular file of at most `max_bytes` bytes is read: anything else (a
 // folder, a FIFO, a device, a larger file) is refused before a byte is read and without
@@ -82,7 +85,7 @@ void ClearWriteStop() noexcept;
 // "Is larger than 64 MiB"), `Cannot read file "<path>": <reason>` when reading fails
 // midway or the file grows past `max_bytes` while it is read.
 void ReadTextFile(const std::string& path, const std::function<void(std::istream&)>& read,
-                  std::uintmax_t max_bytes);
+                  std::uintmax_t max_bytes = kMaxReadBytes);
 
 // What makes two names the same file: its device and inode.
 struct FileIdentity {

@@ -10,6 +10,7 @@
 
 #include "design_state.h"
 #include "design_texts.h"
+#include "file_io.h"
 #include "wizard_logic.h"
 
 namespace vorn {
@@ -22,7 +23,7 @@ inline constexpr const char* kNotSetupFileMessage =
 // The largest setup file the Open command reads. The largest design writes about 20 kB;
 // the limit leaves room for long texts but keeps a device or a runaway file from
 // filling the memory.
-inline constexpr std::uintmax_t kMaxSetupFileBytes = 64 * 1024 * 1024;
+inline constexpr std::uintmax_t kMaxSetupFileBytes = kMaxReadBytes;
 
 // A file that does not carry the setup file's signature. Not an error: the window shows
 // what() in a plain message box and the Open command ends with nothing changed.

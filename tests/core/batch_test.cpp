@@ -314,6 +314,7 @@ TEST_F(BatchTest, NeverWritesOverItsInput) {
         {"a hard link", "in.TXT", "d_SETUP.TXT", "d.TXT", 0, "d_SETUP.TXT"},
         {"a symbolic link", "in.TXT", "out.TXT@", "out.TXT", 0, "out.TXT"},
         {"spelled otherwise", "d.TXT", "", "sub/../d.TXT", 0, "sub/../d.TXT"},
+        {"the lock file", ".d.TXT.lock", "", "d.TXT", 0, ".d.TXT.lock"},
     };
     const std::string design = FileText(kDesign);
     for (const Case& c : cases) {
