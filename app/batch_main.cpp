@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "batch.h"
+#include "batch_outputs.h"
 
 #ifndef VORN_VERSION
 #define VORN_VERSION "2.0.2"
@@ -58,8 +59,11 @@ int main(int argc, char** argv) {
                  "the generator cannot reproduce are printed as a warning)");
     app.add_flag("-q,--quiet", options.quiet, "Print neither the seed nor progress");
     app.footer(
-        "Exit status: 0 success, 1 a file could not be read or written, 2 bad usage, a design "
-        "that the editors refuse or correlations the generator cannot reproduce.");
+        "Exit status: 0 success, 1 a file could not be read or written (standard output included) "
+        "or another run is writing the same names, 2 bad usage, a design that the editors refuse, "
+        "correlations the generator cannot reproduce or an output name that is the setup file, "
+        "130 or 143 stopped by SIGINT or SIGTERM (the file in progress is dropped; finished data "
+        "sets stay).");
 
     try {
         app.parse(argc, argv);
@@ -80,6 +84,13 @@ int main(int argc, char** argv) {
         options.count = count;
     options.decimal_separator = vorn::LocaleDecimalSeparator();
 
+    vorn::InstallGracefulStopSignals();
     vorn::StreamBatchSink sink(std::cout, std::cerr, isatty(STDERR_FILENO) != 0);
-    return static_cast<int>(vorn::RunBatch(options, sink));
+    vorn::BatchStatus status = vorn::RunBatch(options, sink);
+    // A message that could not be written fails the run, even when every file was.
+    std::cout.flush();
+    std::cerr.flush();
+    if (status == vorn::BatchStatus::Success && (!sink.OutputFailure().empty() || !std::cout || !std::cerr))
+        status = vorn::BatchStatus::FileFailure;
+    return static_cast<int>(status);
 }

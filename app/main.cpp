@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "batch_outputs.h"
 #include "design_state.h"
 #include "dialogs.h"
 #include "vorn_windows.h"
@@ -8,6 +9,9 @@ int main(int argc, char* argv[]) {
     // The design record comes first, before the toolkit and any window, with its
     // initial values and default file names.
     vorn::DesignState design;
+
+    // A run or Save interrupted by a signal leaves no temporary file behind.
+    vorn::RemoveTemporaryFilesOnSignals();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VORN"));

@@ -1,18 +1,23 @@
 #include "batch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <clocale>
+#include <csignal>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string_view>
+#include <system_error>
 #include <variant>
 #include <vector>
 
 #include "about_texts.h"
 #include "answer_key.h"
+#include "batch_outputs.h"
 #include "population_model.h"
 #include "cell_setup_logic.h"
 #include "corr_logic.h"
@@ -47,6 +52,11 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The status of a run stopped by the signal given to RequestWriteStop.
+BatchStatus StoppedStatus() {
+    return WriteStopSignal() == SIGTERM ? BatchStatus::Terminated : BatchStatus::Interrupted;
+}
+
 // The run's host for a program without windows: there is no end-of-run message to
 // show, and an error is kept with its kind. The run reports an exception from inside
 // its handler, so the exception in flight tells a file error from a generation fault;
@@ -63,6 +73,8 @@ public:
                 std::rethrow_exception(current);
             } catch (const FileError&) {
                 status_ = BatchStatus::FileFailure;
+            } catch (const WritesStopped&) {
+                status_ = StoppedStatus();
             } catch (...) {
             }
         }
@@ -83,7 +95,7 @@ private:
 std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
                                      SetupFileContents& contents) {
     const auto refuse = [&path](const std::string& message, const std::string& location = {}) {
-        return Refusal{BatchStatus::InvalidDesign, path + ": " + message + (location.empty() ? "" : "\n" + location)};
+        return Refusal{BatchStatus::InvalidDesign, VisibleText(path) + ": " + message + (location.empty() ? "" : "\n" + location)};
     };
 
     try {
@@ -182,14 +194,49 @@ std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const st
     return static_cast<Int32>(first);
 }
 
+BatchStatus ReportStop(BatchSink& sink, long long finished, long long total) {
+    sink.Error("Stopped by " + SignalName(WriteStopSignal()) + ": " + std::to_string(finished) + " of " +
+               std::to_string(total) + (total == 1 ? " data set was" : " data sets were") + " finished.");
+    return StoppedStatus();
+}
+
+// Every file the run writes; extend it with each new kind of output.
+OutputPlan PlanOutputs(const BatchOptions& options, long long total) {
+    OutputPlan plan(total);
+    const auto names = [&options, total](long long index) {
+        return FilesBeside(options.count ? NumberedDataPath(options.output_path, index, total) : options.output_path,
+                           options.key_dir);
+    };
+    plan.AddPerDataSet([names](long long index) { return names(index).data; });
+    plan.AddPerDataSet([names](long long index) { return names(index).info; });
+    plan.AddPerDataSet([names](long long index) { return names(index).setup; });
+    if (options.summary) {
+        plan.AddPerDataSet([names](long long index) { return names(index).summary; });
+        plan.AddPerDataSet([names](long long index) { return names(index).summary_csv; });
+    }
+    // Created and removed again, so it must not be the input either.
+    plan.AddOnce(OutputLockPath(options.output_path));
+    return plan;
+}
+
 Int32 SeedOfDataSet(Int32 first_seed, long long index) {
     return static_cast<Int32>(first_seed + index - 1);
 }
 
 }  // namespace
 
+void StreamBatchSink::Check(std::ostream& stream, const char* name) {
+    if (stream || !failure_.empty())
+        return;
+    const int error = errno;
+    failure_ = std::string("Cannot write ") + name + ": " +
+               (error != 0 ? std::generic_category().message(error) : std::string("Input/output error"));
+}
+
 void StreamBatchSink::Report(const std::string& line) {
-    out_ << line << '\n' << std::flush;
+    errno = 0;
+    out_ << VisibleText(line) << '\n' << std::flush;
+    Check(out_, "standard output");
 }
 
 void StreamBatchSink::Error(const std::string& message) {
@@ -200,12 +247,14 @@ void StreamBatchSink::Error(const std::string& message) {
     std::string_view rest(message);
     for (;;) {
         const std::size_t end = rest.find('\n');
-        err_ << "vorn-batch: " << rest.substr(0, end) << '\n';
+        err_ << "vorn-batch: " << VisibleText(rest.substr(0, end)) << '\n';
         if (end == std::string_view::npos)
             break;
         rest.remove_prefix(end + 1);
     }
+    errno = 0;
     err_.flush();
+    Check(err_, "standard error");
 }
 
 void StreamBatchSink::Warning(const std::string& message) {
@@ -231,7 +280,9 @@ void StreamBatchSink::Progress(long long done, long long total) {
     bar_shown_ = done < total;
     if (!bar_shown_)
         err_ << '\n';
+    errno = 0;
     err_.flush();
+    Check(err_, "standard error");
 }
 
 BatchFileNames FilesBeside(const std::string& data_path, const std::optional<std::string>& key_dir) {
@@ -282,8 +333,31 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         sink.Error(error.what());
         return BatchStatus::FileFailure;
     } catch (const std::exception& error) {
-        sink.Error(options.setup_path + ": " + error.what());
+        sink.Error(VisibleText(options.setup_path) + ": " + error.what());
         return BatchStatus::InvalidDesign;
+    }
+
+    const long long total = options.count.value_or(1);
+    const OutputPlan outputs = PlanOutputs(options, total);
+    if (const std::optional<FileIdentity> input = IdentityOf(options.setup_path)) {
+        if (const std::optional<std::string> clash = outputs.FindFile(*input)) {
+            sink.Error("The output file \"" + VisibleText(*clash) + "\" is the setup file \"" +
+                       VisibleText(options.setup_path) +
+                       "\" itself, which is never written over; choose another output name.");
+            return BatchStatus::InvalidDesign;
+        }
+    }
+    std::optional<FileLock> lock;
+    try {
+        lock = FileLock::TryLock(OutputLockPath(options.output_path), options.output_path);
+    } catch (const FileError& error) {
+        sink.Error(error.what());
+        return BatchStatus::FileFailure;
+    }
+    if (!lock) {
+        sink.Error("Another vorn-batch run is writing \"" + VisibleText(options.output_path) +
+                   "\"; nothing was written. Run again when it has ended.");
+        return BatchStatus::FileFailure;
     }
 
     // A matrix the factor cannot reproduce would give data whose correlations are not
@@ -301,7 +375,7 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
             if (!options.allow_inexact_correlations) {
                 inexact.push_back("Correct the correlations, or give --allow-inexact-correlations to generate "
                                   "the data anyway.");
-                sink.Error(options.setup_path + ": " + JoinLines(inexact));
+                sink.Error(VisibleText(options.setup_path) + ": " + JoinLines(inexact));
                 return BatchStatus::InvalidDesign;
             }
             sink.Warning(JoinLines(inexact));
@@ -309,7 +383,7 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         if (options.summary)
             model = ComputePopulationModel(*design);
     } catch (const std::exception& error) {
-        sink.Error(options.setup_path + ": " + error.what());
+        sink.Error(VisibleText(options.setup_path) + ": " + error.what());
         return BatchStatus::InvalidDesign;
     }
 
@@ -319,17 +393,22 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         return BatchStatus::InvalidDesign;
     }
     const Int32 first_seed = std::get<Int32>(seed);
-    const long long total = options.count.value_or(1);
     if (!options.quiet) {
         if (options.count)
             sink.Report("Seeds: " + std::to_string(first_seed) + " to " +
                         std::to_string(SeedOfDataSet(first_seed, total)));
         else
             sink.Report("Seed: " + std::to_string(first_seed));
+        if (const std::string failure = sink.OutputFailure(); !failure.empty()) {
+            sink.Error(failure + "; nothing was written.");
+            return BatchStatus::FileFailure;
+        }
     }
 
     const AboutCaptions about{kAboutProductLine, kAboutNoticeLine, kAboutContactLine};
     for (long long index = 1; index <= total; ++index) {
+        if (WriteStopSignal() != 0)
+            return ReportStop(sink, index - 1, total);
         const BatchFileNames names = FilesBeside(
             options.count ? NumberedDataPath(options.output_path, index, total) : options.output_path, options.key_dir);
         design->DataFileName = names.data;
@@ -342,6 +421,8 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
 
         BatchRunHost host;
         if (!RunGeneration(*design, texts, about, host)) {
+            if (host.Status() == BatchStatus::Interrupted || host.Status() == BatchStatus::Terminated)
+                return ReportStop(sink, index - 1, total);
             sink.Error(host.Message());
             return host.Status();
         }
@@ -353,6 +434,8 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
             } catch (const FileError& error) {
                 sink.Error(error.what());
                 return BatchStatus::FileFailure;
+            } catch (const WritesStopped&) {
+                return ReportStop(sink, index - 1, total);
             }
         }
         if (options.count && !options.quiet)

@@ -15,6 +15,9 @@ enum class BatchStatus : int {
     Success = 0,
     FileFailure = 1,    // a file could not be read or written
     InvalidDesign = 2,  // bad usage, a rejected setup file or a design the editors refuse
+    // Stopped by SIGINT or SIGTERM (128 + the signal), after removing the file in progress.
+    Interrupted = 130,
+    Terminated = 143,
 };
 
 // The seeds a batch takes. The random source starts from |seed|, and from 1 for 0, so
@@ -67,6 +70,9 @@ public:
     virtual void Warning(const std::string& message) { Error(message); }
     // `done` of `total` numbered data sets are written.
     virtual void Progress(long long done, long long total) = 0;
+    // Why a Report, Error or Progress could not be written (standard output on a full
+    // disk); empty while every one was.
+    [[nodiscard]] virtual std::string OutputFailure() const { return {}; }
 };
 
 // Reports to `out`, errors to `err` behind the program's name, and a progress bar
@@ -81,12 +87,16 @@ public:
     void Error(const std::string& message) override;
     void Warning(const std::string& message) override;
     void Progress(long long done, long long total) override;
+    [[nodiscard]] std::string OutputFailure() const override { return failure_; }
 
 private:
+    void Check(std::ostream& stream, const char* name);
+
     std::ostream& out_;
     std::ostream& err_;
     bool progress_bar_;
     bool bar_shown_ = false;
+    std::string failure_;
 };
 
 // The four files of one data set.
@@ -111,8 +121,13 @@ struct BatchFileNames {
 [[nodiscard]] std::string NumberedDataPath(const std::string& output_path, long long index, long long count);
 
 // The whole program after its options were parsed. Reads and checks the setup file
-// and the editors' OKs before anything is written; a refusal writes nothing. A file
-// error stops at the file concerned: data sets finished before it keep their files.
+// and the editors' OKs before anything is written; a refusal writes nothing, as does an
+// output name that is the setup file itself (however named; exit 2), another run holding
+// the same data file name (exit 1) or a failed write of the seed line (exit 1). Every
+// file is written whole or not at all (WriteTextFile). A file error stops at the file
+// concerned: data sets finished before it keep their files. A stop request
+// (InstallGracefulStopSignals) ends the run after the file in progress is dropped, with
+// a message counting the finished data sets, as Interrupted or Terminated.
 [[nodiscard]] BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink);
 
 // The decimal separator of the user's locale (LC_ALL, LC_NUMERIC, LANG), '.' when it

@@ -26,6 +26,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// `text` with every control character (bytes 0-31 and 127) shown as an escape, so that
+// a message quoting a file's text or a path neither garbles a terminal nor ends early:
+// "\r", "\n", "\t", "\0", others as "\x1B". Other bytes stay as they are.
+[[nodiscard]] std::string VisibleText(std::string_view text);
+
 // The message of a text that is no floating point number, quoting the text.
 [[nodiscard]] std::string InvalidFloatMessage(const std::string& text);
 

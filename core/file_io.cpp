@@ -1,13 +1,20 @@
 #include "file_io.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <istream>
 #include <ostream>
+#include <random>
 #include <sstream>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "errors.h"
@@ -20,45 +27,136 @@ std::string SystemReason(int error) {
     return std::generic_category().message(error);
 }
 
-[[noreturn]] void ThrowFileError(const char* action, const std::string& path, int error) {
-    throw FileError(std::string("Cannot ") + action + " file \"" + path + "\": " + SystemReason(error));
+[[noreturn]] void ThrowFileError(const char* action, const std::string& path, const std::string& reason) {
+    throw FileError(std::string("Cannot ") + action + " file \"" + VisibleText(path) + "\": " + reason);
 }
 
-// Closes the C stream on every path out of the helpers below.
-class FileHandle {
-public:
-    explicit FileHandle(std::FILE* file) : file_(file) {}
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    ~FileHandle() {
-        if (file_ != nullptr)
-            std::fclose(file_);
-    }
+[[noreturn]] void ThrowFileError(const char* action, const std::string& path, int error) {
+    ThrowFileError(action, path, SystemReason(error));
+}
 
-    [[nodiscard]] std::FILE* Get() const { return file_; }
+// Why a file of this mode is no regular file; empty for a regular file.
+std::string NotRegularReason(mode_t mode) {
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return SystemReason(EISDIR);
+    if (S_ISFIFO(mode))
+        return "Is a FIFO, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "Is a device, not a regular file";
+    if (S_ISSOCK(mode))
+        return "Is a socket, not a regular file";
+    return "Not a regular file";
+}
 
-    // Closes now; returns the errno of a failed close, or 0.
-    int Close() {
-        std::FILE* file = file_;
-        file_ = nullptr;
-        errno = 0;
-        return std::fclose(file) == 0 ? 0 : (errno != 0 ? errno : EIO);
-    }
+std::string SizeText(std::uintmax_t bytes) {
+    constexpr std::uintmax_t kMiB = 1024 * 1024;
+    if (bytes % kMiB == 0)
+        return std::to_string(bytes / kMiB) + " MiB";
+    return std::to_string(bytes) + " bytes";
+}
 
-private:
-    std::FILE* file_;
+// --- The stop request -------------------------------------------------------------
+
+std::atomic<int> g_stop_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read from signal handlers");
+
+void ThrowIfStopped() {
+    if (const int signal = g_stop_signal.load(); signal != 0)
+        throw WritesStopped(signal);
+}
+
+// --- Temporary files a signal handler may have to remove ---------------------------
+
+// A fixed table, since a signal handler can neither allocate nor lock. A slot is free,
+// being filled, or holds the name of a temporary file that exists or is about to.
+constexpr std::size_t kTemporarySlots = 256;
+constexpr std::size_t kTemporaryPathMax = 4096;
+enum SlotState : int { kFree = 0, kFilling = 1, kHeld = 2 };
+
+struct TemporarySlot {
+    std::atomic<int> state{kFree};
+    std::array<char, kTemporaryPathMax> path{};
 };
 
-// An output buffer of its own over an unbuffered C stream, so that every failure shows
-// up at the fwrite that caused it and its errno can be kept for the message.
-class FileOutputBuffer final : public std::streambuf {
+std::array<TemporarySlot, kTemporarySlots> g_temporaries;
+
+// Registers `path`; -1 when the table is full or the path too long, in which case only
+// the writer's own cleanup removes the file.
+int RegisterTemporary(const std::string& path) {
+    if (path.size() >= kTemporaryPathMax)
+        return -1;
+    for (std::size_t i = 0; i < g_temporaries.size(); ++i) {
+        int expected = kFree;
+        if (g_temporaries[i].state.compare_exchange_strong(expected, kFilling)) {
+            std::memcpy(g_temporaries[i].path.data(), path.c_str(), path.size() + 1);
+            g_temporaries[i].state.store(kHeld);
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void UnregisterTemporary(int slot) {
+    if (slot >= 0)
+        g_temporaries[static_cast<std::size_t>(slot)].state.store(kFree);
+}
+
+// ".<name>.<12 hex digits>.tmp" in the folder of `path`; a long name is shortened so the
+// temporary name stays within the usual 255-byte limit.
+std::string TemporaryPath(const std::string& path) {
+    static std::atomic<std::uint64_t> counter{0};
+    thread_local std::mt19937_64 engine{std::random_device{}() ^
+                                        (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                                        counter.fetch_add(1)};
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    constexpr std::size_t kNameMax = 200;
+    if (name.size() > kNameMax)
+        name.resize(kNameMax);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::uint64_t bits = engine() ^ counter.fetch_add(1);
+    std::string tag(12, '0');
+    for (char& digit : tag) {
+        digit = kHex[bits & 0xF];
+        bits >>= 4;
+    }
+    return folder + "." + name + "." + tag + ".tmp";
+}
+
+// An output buffer over a file descriptor that keeps the errno of the first failed
+// write, so the message can name the system's reason, and checks for a stop request at
+// every block.
+class DescriptorOutputBuffer final : public std::streambuf {
 public:
-    explicit FileOutputBuffer(std::FILE* file) : file_(file), buffer_(kBufferSize) {
+    explicit DescriptorOutputBuffer(int descriptor) : descriptor_(descriptor), buffer_(kBufferSize) {
         setp(buffer_.data(), buffer_.data() + buffer_.size());
     }
 
     // errno of the first failed write, 0 when none failed.
     [[nodiscard]] int Error() const { return error_; }
+
+    // Writes out what is buffered; false when a write failed.
+    bool Drain() {
+        if (error_ != 0)
+            return false;
+        ThrowIfStopped();
+        const char* next = pbase();
+        while (next < pptr()) {
+            const ssize_t written = ::write(descriptor_, next, static_cast<std::size_t>(pptr() - next));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                error_ = errno != 0 ? errno : EIO;
+                return false;
+            }
+            next += written;
+        }
+        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        return true;
+    }
 
 protected:
     int_type overflow(int_type ch) override {
@@ -76,82 +174,270 @@ protected:
 private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
-    bool Drain() {
-        if (error_ != 0)
-            return false;
-        const auto pending = static_cast<std::size_t>(pptr() - pbase());
-        if (pending > 0) {
-            errno = 0;
-            if (std::fwrite(pbase(), 1, pending, file_) != pending) {
-                error_ = errno != 0 ? errno : EIO;
-                return false;
-            }
-        }
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
-        return true;
-    }
-
-    std::FILE* file_;
+    int descriptor_;
     std::vector<char> buffer_;
     int error_ = 0;
 };
 
 }  // namespace
 
-void WriteTextFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
-    errno = 0;
-    FileHandle file(std::fopen(path.c_str(), "wb"));
-    if (file.Get() == nullptr)
-        ThrowFileError("create", path, errno != 0 ? errno : EIO);
-    std::setvbuf(file.Get(), nullptr, _IONBF, 0);
+WritesStopped::WritesStopped(int signal)
+    : std::runtime_error("Stopped by signal " + std::to_string(signal)), signal_(signal) {}
 
-    FileOutputBuffer buffer(file.Get());
-    std::ostream out(&buffer);
-    out.exceptions(std::ios_base::badbit);
-    try {
-        write(out);
-        out.flush();
-    } catch (...) {
-        // A failed write makes the stream throw; its type is not matched here because
-        // older runtimes throw an ios_base::failure of another ABI. The kept errno tells
-        // a write failure from an exception of the writer's own.
-        if (buffer.Error() != 0)
-            ThrowFileError("write", path, buffer.Error());
-        throw;
-    }
-    if (buffer.Error() != 0)
-        ThrowFileError("write", path, buffer.Error());
-    if (const int error = file.Close(); error != 0)
-        ThrowFileError("write", path, error);
+void RequestWriteStop(int signal) noexcept {
+    g_stop_signal.store(signal);
 }
 
-void ReadTextFile(const std::string& path, const std::function<void(std::istream&)>& read) {
-    // A folder opens for reading on some systems and only fails at the first read.
-    std::error_code status_error;
-    if (std::filesystem::is_directory(path, status_error))
-        ThrowFileError("open", path, static_cast<int>(std::errc::is_a_directory));
+int WriteStopSignal() noexcept {
+    return g_stop_signal.load();
+}
 
-    errno = 0;
-    FileHandle file(std::fopen(path.c_str(), "rb"));
-    if (file.Get() == nullptr)
-        ThrowFileError("open", path, errno != 0 ? errno : EIO);
+void ClearWriteStop() noexcept {
+    g_stop_signal.store(0);
+}
+
+void RemovePendingTemporaryFiles() noexcept {
+    for (TemporarySlot& slot : g_temporaries)
+        if (slot.state.load() == kHeld)
+            ::unlink(slot.path.data());
+}
+
+// --- WholeFileWriter -------------------------------------------------------------
+
+struct WholeFileWriter::State {
+    std::string path;
+    std::string temporary;
+    int slot = -1;
+    int descriptor = -1;
+    std::unique_ptr<DescriptorOutputBuffer> buffer;
+    std::unique_ptr<std::ostream> stream;
+    bool committed = false;
+
+    void RemoveTemporary() noexcept {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        descriptor = -1;
+        if (!temporary.empty())
+            ::unlink(temporary.c_str());
+        UnregisterTemporary(slot);
+        slot = -1;
+    }
+};
+
+WholeFileWriter::WholeFileWriter(std::string path) : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    s.path = std::move(path);
+    ThrowIfStopped();
+
+    // A folder or a device under the final name would be replaced by the rename (or the
+    // rename would fail after all the work); refuse it before writing anything.
+    struct stat existing {};
+    if (::lstat(s.path.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
+        if (const std::string reason = NotRegularReason(existing.st_mode); !reason.empty())
+            ThrowFileError("create", s.path, reason);
+    }
+
+    // Exclusive creation under a fresh name: nothing that already exists, a planted
+    // symbolic link included, is ever opened. A taken name is tried again.
+    for (int attempt = 0;; ++attempt) {
+        s.temporary = TemporaryPath(s.path);
+        s.slot = RegisterTemporary(s.temporary);
+        s.descriptor = ::open(s.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (s.descriptor >= 0)
+            break;
+        const int error = errno;
+        UnregisterTemporary(s.slot);
+        s.slot = -1;
+        s.temporary.clear();
+        if (error != EEXIST || attempt >= 100)
+            ThrowFileError("create", s.path, error);
+    }
+    try {
+        s.buffer = std::make_unique<DescriptorOutputBuffer>(s.descriptor);
+        s.stream = std::make_unique<std::ostream>(s.buffer.get());
+        s.stream->exceptions(std::ios_base::badbit);
+    } catch (...) {
+        s.RemoveTemporary();
+        throw;
+    }
+}
+
+WholeFileWriter::~WholeFileWriter() {
+    if (!state_->committed)
+        state_->RemoveTemporary();
+}
+
+std::ostream& WholeFileWriter::Stream() {
+    return *state_->stream;
+}
+
+const std::string& WholeFileWriter::Path() const {
+    return state_->path;
+}
+
+void WholeFileWriter::Commit() {
+    State& s = *state_;
+    if (s.committed || s.descriptor < 0)
+        throw std::logic_error("WholeFileWriter::Commit called twice");
+    if (!s.buffer->Drain())
+        ThrowFileError("write", s.path, s.buffer->Error());
+    const int descriptor = s.descriptor;
+    s.descriptor = -1;
+    if (::close(descriptor) != 0 && errno != EINTR)
+        ThrowFileError("write", s.path, errno);
+    ThrowIfStopped();
+    if (::rename(s.temporary.c_str(), s.path.c_str()) != 0) {
+        const int error = errno;
+        ThrowFileError(error == EISDIR ? "create" : "write", s.path, error);
+    }
+    s.committed = true;
+    UnregisterTemporary(s.slot);
+    s.slot = -1;
+}
+
+void WriteTextFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
+    WholeFileWriter file(path);
+    try {
+        write(file.Stream());
+    } catch (const WritesStopped&) {
+        throw;
+    } catch (...) {
+        // A failed write makes the stream throw; its type is not matched here because
+        // older runtimes throw an ios_base::failure of another ABI. A kept errno tells a
+        // write failure from an exception of the writer's own.
+        if (const int error = static_cast<DescriptorOutputBuffer*>(file.Stream().rdbuf())->Error(); error != 0)
+            ThrowFileError("write", path, error);
+        throw;
+    }
+    file.Commit();
+}
+
+// --- Reading ---------------------------------------------------------------------
+
+namespace {
+
+// Closes a descriptor on every path out of ReadTextFile.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    [[nodiscard]] int Get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+}  // namespace
+
+void ReadTextFile(const std::string& path, const std::function<void(std::istream&)>& read,
+                  std::uintmax_t max_bytes) {
+    const auto refuse_if_unfit = [&](const struct stat& status) {
+        if (const std::string reason = NotRegularReason(status.st_mode); !reason.empty())
+            ThrowFileError("open", path, reason);
+        if (static_cast<std::uintmax_t>(status.st_size) > max_bytes)
+            ThrowFileError("open", path, "Is larger than " + SizeText(max_bytes));
+    };
+
+    // Looked at before opening, since opening a FIFO waits for a writer and opening some
+    // devices does something; looked at again on the open file, which may have changed.
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        ThrowFileError("open", path, errno);
+    refuse_if_unfit(status);
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0)
+        ThrowFileError("open", path, errno);
+    if (::fstat(file.Get(), &status) != 0)
+        ThrowFileError("open", path, errno);
+    refuse_if_unfit(status);
 
     std::string contents;
+    contents.reserve(static_cast<std::size_t>(status.st_size));
     std::vector<char> chunk(64 * 1024);
     for (;;) {
-        errno = 0;
-        const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.Get());
-        contents.append(chunk.data(), got);
-        if (got < chunk.size()) {
-            if (std::ferror(file.Get()) != 0)
-                ThrowFileError("read", path, errno != 0 ? errno : EIO);
-            break;
+        const ssize_t got = ::read(file.Get(), chunk.data(), chunk.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowFileError("read", path, errno);
         }
+        if (got == 0)
+            break;
+        contents.append(chunk.data(), static_cast<std::size_t>(got));
+        if (contents.size() > max_bytes)
+            ThrowFileError("read", path, "Grew larger than " + SizeText(max_bytes) + " while it was read");
     }
-    file.Close();
 
     std::istringstream in(std::move(contents));
     read(in);
+}
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uintmax_t>(status.st_dev), static_cast<std::uintmax_t>(status.st_ino)};
+}
+
+// --- FileLock --------------------------------------------------------------------
+
+std::optional<FileLock> FileLock::TryLock(const std::string& lock_path, const std::string& shown_path) {
+    const std::string& shown = shown_path.empty() ? lock_path : shown_path;
+    // The holder removes the lock file on release, so a process that opened it just
+    // before may lock a file no longer under that name: it checks and tries again.
+    for (int attempt = 0;; ++attempt) {
+        const int descriptor = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (descriptor < 0)
+            ThrowFileError("create", shown, errno);
+        FileLock lock(lock_path, descriptor);
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+            const int error = errno;
+            lock.path_.clear();  // it is the holder's file: leave it
+            if (error == EWOULDBLOCK)
+                return std::nullopt;
+            ThrowFileError("create", shown, error);
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(descriptor, &held) == 0 && ::lstat(lock_path.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return lock;
+        lock.path_.clear();
+        if (attempt >= 100)
+            ThrowFileError("create", shown, EAGAIN);
+    }
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        Release();
+        path_ = std::move(other.path_);
+        descriptor_ = std::exchange(other.descriptor_, -1);
+    }
+    return *this;
+}
+
+FileLock::~FileLock() {
+    Release();
+}
+
+void FileLock::Release() noexcept {
+    if (descriptor_ < 0)
+        return;
+    // Removed while still locked, so no other process can lock the old file and believe
+    // it holds the name.
+    if (!path_.empty())
+        ::unlink(path_.c_str());
+    ::close(descriptor_);
+    descriptor_ = -1;
 }
 
 }  // namespace vorn

@@ -58,10 +58,12 @@ public:
 //  3. GeneratorState := -Seed when Seed >= 0, else Seed; the About copies;
 //  4. GenerateData;
 //  5. the data file at DataFileName, the report at InfoFileName, the setup file (run
-//     form) at SetupFileName, each created, written and closed before the next;
+//     form) at SetupFileName, each written whole (WriteTextFile) before the next;
 //  6. host.ShowRunMessage(RunMessage(design)).
 // Any exception from generation or a file (FileError) goes to host.ShowError(what())
-// and ends the run there: files finished before it stay, no end message follows.
+// and ends the run there: files finished before it stay, the file it stopped at is
+// left as it was before the run, no end message follows. WritesStopped passes the
+// same way.
 // Returns true when the run completed.
 bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about,
                    RunHost& host);

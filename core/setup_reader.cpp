@@ -93,7 +93,7 @@ public:
         CheckStream();
         const std::optional<double> value = ParseFileReal(token);
         if (!value)
-            Throw("Invalid numeric input '" + token + "'");
+            Throw("Invalid numeric input '" + VisibleText(token) + "'");
         return *value;
     }
 
@@ -117,12 +117,17 @@ public:
                              problem + ".");
     }
 
+    // Throws SetupFileError naming the file and line `line`.
+    [[noreturn]] void ThrowAt(int line, const std::string& problem) const {
+        throw SetupFileError(Where() + ", line " + std::to_string(line) + ": " + problem + ".");
+    }
+
 private:
     static bool IsSeparator(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-    std::string Where() const {
+    [[nodiscard]] std::string Where() const {
         return file_name_.empty() ? std::string("Setup file")
-                                  : "Setup file \"" + std::string(file_name_) + "\"";
+                                  : "Setup file \"" + VisibleText(file_name_) + "\"";
     }
 
     [[noreturn]] void ThrowEndedEarly() const {
@@ -148,7 +153,7 @@ Int32 ReadCount(SetupScanner& scanner, const std::string& text, Int32 maximum, c
     const std::optional<Int32> count = ParseInteger(text);
     if (!count || *count < 1 || *count > maximum)
         scanner.Throw(std::string("the number of ") + what + " must be a whole number from 1 to " +
-                      std::to_string(maximum) + ", not \"" + text + "\"");
+                      std::to_string(maximum) + ", not \"" + VisibleText(text) + "\"");
     return *count;
 }
 
@@ -161,6 +166,34 @@ Int32 ReadTableCount(SetupScanner& scanner, Int32 minimum, Int32 maximum, const 
                       std::to_string(minimum) + " to " + std::to_string(maximum) + ", not " +
                       GeneralNumberText(value, '.'));
     return static_cast<Int32>(value);
+}
+
+// The cell table must have one row per cell of the levels that the cell setup button
+// will read from the same file, or the cell blocks would be read out of step with them.
+// The level lines are read as the button reads them.
+void CheckRowsAgainstLevels(SetupScanner& scanner, const SetupFileContents& contents,
+                            const std::array<int, 3>& level_lines) {
+    Int32 cells = 1;
+    std::string product;
+    std::string lines;
+    for (Int32 f = 1; f <= contents.num_factors; ++f) {
+        const std::string& text = contents.levels[static_cast<std::size_t>(f - 1)];
+        const std::optional<Int32> level = ParseInteger(text);
+        const Int32 maximum = kMaxLevels[static_cast<std::size_t>(f)];
+        if (!level || *level < 1 || *level > maximum)
+            scanner.ThrowAt(level_lines[static_cast<std::size_t>(f - 1)],
+                            "the number of levels of factor " + std::to_string(f) +
+                                " must be a whole number from 1 to " + std::to_string(maximum) + ", not \"" +
+                                VisibleText(text) + "\"");
+        cells *= *level;
+        product += (f > 1 ? " x " : "") + std::to_string(*level);
+        lines += (f > 1 ? (f == contents.num_factors ? " and " : ", ") : "") +
+                 std::to_string(level_lines[static_cast<std::size_t>(f - 1)]);
+    }
+    if (contents.total_rows != cells + 1)
+        scanner.Throw("Total Rows " + std::to_string(contents.total_rows) + " does not fit the levels " + product +
+                      (contents.num_factors == 1 ? " (line " : " (lines ") + lines + "), which need " +
+                      std::to_string(cells + 1));
 }
 
 std::string FactorsText(Int32 factors) {
@@ -254,6 +287,7 @@ SetupFileContents ReadSetupFile(std::istream& in, std::string_view file_name) {
                       FactorsText(contents.num_factors) +
                       ": it must be one more than a number of cells that levels of up to 8, "
                       "4 and 2 give");
+    CheckRowsAgainstLevels(scanner, contents, contents.level_lines);
 
     scanner.SkipLine();
     contents.total_columns = ReadTableCount(scanner, 3, kTableColumns, "Total Columns");
@@ -342,7 +376,7 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
 
 SetupFileContents OpenSetupFile(const std::string& path) {
     SetupFileContents contents;
-    ReadTextFile(path, [&](std::istream& in) { contents = ReadSetupFile(in, path); });
+    ReadTextFile(path, [&](std::istream& in) { contents = ReadSetupFile(in, path); }, kMaxSetupFileBytes);
     return contents;
 }
 

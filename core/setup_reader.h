@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <istream>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "design_state.h"
 #include "design_texts.h"
+#include "file_io.h"
 #include "wizard_logic.h"
 
 namespace vorn {
@@ -17,6 +19,11 @@ namespace vorn {
 // begin with "VORN In".
 inline constexpr const char* kNotSetupFileMessage =
     "The file you tried to open was apparently not saved by VORN";
+
+// The largest setup file the Open command reads. The largest design writes about 20 kB;
+// the limit leaves room for long texts but keeps a device or a runaway file from
+// filling the memory.
+inline constexpr std::uintmax_t kMaxSetupFileBytes = kMaxReadBytes;
 
 // A file that does not carry the setup file's signature. Not an error: the window shows
 // what() in a plain message box and the Open command ends with nothing changed.
@@ -34,8 +41,9 @@ public:
 };
 
 // A whole setup file as read, before anything of the design is touched. The counts are
-// checked: 1..3 factors, 1..36 variables, total_columns = factors + variables + 1 and
-// total_rows - 1 a number of cells that the factors' levels (up to 8, 4 and 2) can give.
+// checked: 1..3 factors, 1..36 variables, total_columns = factors + variables + 1, the
+// level lines of the factors whole numbers within 1..8, 1..4 and 1..2, and total_rows - 1
+// the product of those levels.
 // Every vector has the length those counts give.
 struct SetupFileContents {
     std::string title;      // line 3
@@ -110,8 +118,9 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
                     SetupHost& host);
 
 // Opens the file at `path` for reading, reads it whole and closes it. Throws FileError
-// when the file is missing, unreadable or a folder, and what ReadSetupFile throws. No
-// file stays open on any path.
+// when the file is missing or unreadable, or is no regular file of at most
+// kMaxSetupFileBytes (a folder, a FIFO, a device; refused without waiting or reading), and
+// what ReadSetupFile throws. No file stays open on any path.
 [[nodiscard]] SetupFileContents OpenSetupFile(const std::string& path);
 
 // The Open command after its dialog: OpenSetupFile, then OpenFileName := path and
@@ -122,8 +131,8 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
                                         DesignTexts& texts, SetupHost& host);
 
 // The Save command after its dialog: SaveFileName := path; the save form of the setup
-// file is written to a file created (or emptied) at `path`, then closed. Throws
-// FileError when the file cannot be created or written; a partial file may remain.
+// file is written whole to `path` (WriteTextFile). Throws FileError when the file cannot
+// be created or written; `path` is then left as it was.
 void SaveSetupFile(const std::string& path, DesignState& design, const DesignTexts& texts);
 
 // A host for programs without windows: step 1 is ApplyStep1, and the window states the

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -142,8 +143,12 @@ TForm1::TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent)
             QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
     }
     showStage(vorn::WizardEvent::Start);
-    for (QLineEdit* box : designBoxes())
+    for (QLineEdit* box : designBoxes()) {
         keepSingleLine(box);
+        // A setup file's line may be of any length, and the box must hold all of it so
+        // that a run writes it back whole (the toolkit's default keeps 32767 characters).
+        box->setMaxLength(std::numeric_limits<int>::max());
+    }
     connectHandlers();
 
     setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());

@@ -10,14 +10,21 @@ WindowTexts::WindowTexts(const std::array<QLineEdit*, 7>& boxes, StringGrid* var
     : m_boxes(boxes), m_grids{varInfo, correlations, cellSetup} {}
 
 std::string WindowTexts::BoxText(vorn::Box box) const {
-    return m_boxes[static_cast<std::size_t>(box)]->text().toStdString();
+    const auto i = static_cast<std::size_t>(box);
+    const QString shown = m_boxes[i]->text();
+    if (shown == m_setShown[i] && !m_setBytes[i].empty())
+        return m_setBytes[i];
+    return shown.toStdString();
 }
 
 void WindowTexts::SetBoxText(vorn::Box box, const std::string& text) {
-    QLineEdit* edit = m_boxes[static_cast<std::size_t>(box)];
+    const auto i = static_cast<std::size_t>(box);
+    QLineEdit* edit = m_boxes[i];
     const QString value = QString::fromStdString(text);
     if (edit->text() != value)
         edit->setText(value);
+    m_setBytes[i] = text;
+    m_setShown[i] = edit->text();
 }
 
 std::string WindowTexts::CellText(vorn::Grid which, int column, int row) const {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <array>
+#include <string>
+
+#include <QString>
 
 #include "design_texts.h"
 
@@ -9,7 +12,10 @@ class StringGrid;
 
 // The design's texts as the windows hold them: the main window's edit boxes and the
 // three editors' grids. Setting a box to a different text fires its text-changed
-// handler, as typing does; setting the text it already shows fires nothing.
+// handler, as typing does; setting the text it already shows fires nothing. A box gives
+// back the very bytes it was set to while it still shows what they were shown as, so a
+// text that is no valid UTF-8 (a setup file in another code page) is written again as
+// the file had it.
 class WindowTexts final : public vorn::DesignTexts {
 public:
     // Boxes in the order of vorn::Box: title, factors, variables, level 1..3, seed.
@@ -29,5 +35,8 @@ private:
     [[nodiscard]] StringGrid* grid(vorn::Grid which) const;
 
     std::array<QLineEdit*, 7> m_boxes;
+    // Per box: the bytes last set and the text the box showed for them.
+    std::array<std::string, 7> m_setBytes;
+    std::array<QString, 7> m_setShown;
     std::array<StringGrid*, 3> m_grids;
 };

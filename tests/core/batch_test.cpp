@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -15,9 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "about_texts.h"
+#include "batch_outputs.h"
 #include "cell_setup_logic.h"
 #include "design_state.h"
 #include "design_texts.h"
+#include "file_io.h"
 #include "run.h"
 #include "setup_reader.h"
 #include "var_info_logic.h"
@@ -282,10 +286,9 @@ TEST_F(BatchTest, RefusedDesignWritesNothing) {
          "line 28: Var03 MAX SCORE is \"3\"; it must be empty (no limit) or a number above the POP MEAN 5."},
         {31, "  0.4000  1.0000 -1.3000", "At least one correlation is not valid",
          "line 31: the correlation of Var02 with Var03 is \"-1.3\"; it must be a number from -1 to 1."},
-        {34, "9", "the number of LEVELS for Factor 1 must be 1-8.",
-         "line 34: the number of levels of factor 1 is \"9\"; it must be a whole number from 1 to 8."},
-        {36, "x", "the number of LEVELS for Factor 2 must be 1-4.",
-         "line 36: the number of levels of factor 2 is \"x\"; it must be a whole number from 1 to 4."},
+        // The reader checks the level lines against Total Rows before the cell button does.
+        {34, "9", "line 34: the number of levels of factor 1 must be a whole number from 1 to 8", nullptr},
+        {36, "x", "line 36: the number of levels of factor 2 must be a whole number from 1 to 4", nullptr},
         {45, "2991", "TOTAL SAMPLE SIZE (3026) is too large.",
          "lines 45 to 63: the CELL SIZE values of the 4 cells add up to 3026; the total must be from 0 to 3000."},
         {51, "-5", "CELL SIZE in row 2 (-5) is not valid.",
@@ -481,6 +484,118 @@ TEST_F(BatchTest, FileErrorsNameTheFileAndKeepFinishedSets) {
     EXPECT_EQ(sink_.progress, (std::vector<std::pair<long long, long long>>{{1, 3}}));
 }
 
+// No output name, however spelled, may be the setup file itself: the run refuses before
+// writing anything and the setup file keeps its bytes.
+TEST_F(BatchTest, NeverWritesOverItsInput) {
+    struct Case {
+        const char* what;
+        const char* input;        // the setup file's name in the folder
+        const char* other_name;   // another name of it: a hard link, or a symbolic link when it ends in "@"
+        const char* output;       // -o, in the folder
+        long long count;          // 0: no -n
+        const char* clash;        // the output named in the message
+    };
+    const Case cases[] = {
+        {"the data file", "d.TXT", "", "d.TXT", 0, "d.TXT"},
+        {"the report", "x_INFO.TXT", "", "x.TXT", 0, "x_INFO.TXT"},
+        {"the setup file", "study_SETUP.TXT", "", "study.TXT", 0, "study_SETUP.TXT"},
+        {"the answer key", "study_SUMMARY.TXT", "", "study.TXT", 0, "study_SUMMARY.TXT"},
+        {"a numbered data file", "d_0002.TXT", "", "d.TXT", 3, "d_0002.TXT"},
+        {"a numbered report of many", "in.TXT", "d_01234_INFO.TXT", "d.TXT", 20000, "d_01234_INFO.TXT"},
+        {"a hard link", "in.TXT", "d_SETUP.TXT", "d.TXT", 0, "d_SETUP.TXT"},
+        {"a symbolic link", "in.TXT", "out.TXT@", "out.TXT", 0, "out.TXT"},
+        {"spelled otherwise", "d.TXT", "", "sub/../d.TXT", 0, "sub/../d.TXT"},
+        {"the lock file", ".d.TXT.lock", "", "d.TXT", 0, ".d.TXT.lock"},
+    };
+    const std::string design = FileText(kDesign);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "sub");
+        WriteText(folder_ / c.input, design);
+        std::string other = c.other_name;
+        if (!other.empty() && other.back() == '@')
+            fs::create_symlink(folder_ / c.input, folder_ / other.substr(0, other.size() - 1));
+        else if (!other.empty())
+            fs::create_hard_link(folder_ / c.input, folder_ / other);
+        const std::set<std::string> before = FolderFiles();
+        BatchOptions options = Options(c.output);
+        options.setup_path = (folder_ / c.input).string();
+        options.summary = true;
+        if (c.count > 0)
+            options.count = c.count;
+        sink_.errors.clear();
+
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        EXPECT_EQ(FolderFiles(), before);
+        EXPECT_EQ(FileText(folder_ / c.input), design);
+        ASSERT_EQ(sink_.errors.size(), 1u);
+        EXPECT_EQ(sink_.errors[0], "The output file \"" + (folder_ / c.clash).string() + "\" is the setup file \"" +
+                                       options.setup_path +
+                                       "\" itself, which is never written over; choose another output name.");
+    }
+
+    // A name that only looks numbered is no output of the run.
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    WriteText(folder_ / "d_02.TXT", design);
+    BatchOptions options = Options("d.TXT");
+    options.setup_path = (folder_ / "d_02.TXT").string();
+    options.count = 2;
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    EXPECT_EQ(FileText(folder_ / "d_02.TXT"), design);
+}
+
+// While another run holds the data file's name, a run refuses at once and writes nothing.
+TEST_F(BatchTest, RefusesWhileAnotherRunHoldsTheName) {
+    const BatchOptions options = Options("study.TXT");
+    {
+        const std::optional<FileLock> other_run = FileLock::TryLock(OutputLockPath(options.output_path));
+        ASSERT_TRUE(other_run.has_value());
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::FileFailure);
+        ASSERT_EQ(sink_.errors.size(), 1u);
+        EXPECT_EQ(sink_.errors[0], "Another vorn-batch run is writing \"" + options.output_path +
+                                       "\"; nothing was written. Run again when it has ended.");
+        EXPECT_EQ(FolderFiles(), std::set<std::string>{".study.TXT.lock"});
+    }
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"study.TXT", "study_INFO.TXT", "study_SETUP.TXT"}));
+}
+
+// A stop request between or inside data sets drops the file in progress and counts the
+// finished sets; a failed seed line stops the run before any file.
+TEST_F(BatchTest, StopsCleanlyOnRequestAndOnAFailedReport) {
+    class StoppingSink final : public BatchSink {
+    public:
+        void Report(const std::string&) override {}
+        void Error(const std::string& message) override { errors.push_back(message); }
+        void Progress(long long done, long long) override {
+            if (done == 2)
+                RequestWriteStop(SIGTERM);
+        }
+        std::vector<std::string> errors;
+    } stopping;
+    BatchOptions options = Options("study.TXT");
+    options.count = 5;
+    const BatchStatus status = RunBatch(options, stopping);
+    ClearWriteStop();
+    EXPECT_EQ(status, BatchStatus::Terminated);
+    EXPECT_EQ(stopping.errors, std::vector<std::string>{"Stopped by SIGTERM: 2 of 5 data sets were finished."});
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"study_0001.TXT", "study_0001_INFO.TXT", "study_0001_SETUP.TXT",
+                                                    "study_0002.TXT", "study_0002_INFO.TXT",
+                                                    "study_0002_SETUP.TXT"}));
+
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    std::ostringstream out;
+    std::ostringstream err;
+    out.setstate(std::ios::badbit);  // as standard output on a full disk
+    StreamBatchSink failing(out, err, false);
+    EXPECT_EQ(RunBatch(Options("study.TXT"), failing), BatchStatus::FileFailure);
+    EXPECT_EQ(err.str().rfind("vorn-batch: Cannot write standard output: ", 0), 0u) << err.str();
+    EXPECT_TRUE(FolderFiles().empty());
+}
+
 TEST(BatchNamesTest, NumbersAndNamesBesideTheDataFile) {
     struct Case {
         const char* output;
@@ -521,6 +636,12 @@ TEST(StreamBatchSinkTest, PrefixesErrorsAndDrawsProgressOnlyWhenAsked) {
     EXPECT_EQ(out.str(), "Seeds: 1 to 2\n");
     EXPECT_EQ(err.str(), "\r[" + std::string(20, '#') + std::string(20, '.') +
                              "] 1/2\nvorn-batch: two\nvorn-batch: lines\n");
+
+    // Control characters are shown, not sent, and a NUL does not end the message.
+    std::ostringstream shown;
+    StreamBatchSink visible(out, shown, false);
+    visible.Error(std::string("a\r\x1b[2Jb\0c\nd", 11));
+    EXPECT_EQ(shown.str(), "vorn-batch: a\\r\\x1B[2Jb\\0c\nvorn-batch: d\n");
 
     std::ostringstream quiet_err;
     StreamBatchSink no_bar(out, quiet_err, false);

@@ -298,7 +298,8 @@ TEST(FuzzFindings, LargestDoubleWrittenBackByTheEditorReadsAgain) {
 // A cell text holding a NUL (a setup file can bring one) was quoted only up to the NUL.
 TEST(FuzzFindings, ConversionMessagesQuoteTextsWithANulWhole) {
     const std::string text("1\0x", 3);
-    const std::string expected = "'" + text + "' is not a valid floating point value";
+    // The NUL is shown as \0, so no display of the message can end at it.
+    const std::string expected = "'1\\0x' is not a valid floating point value";
     auto design = std::make_unique<DesignState>();
     MemoryDesignTexts texts;
     texts.SetBoxText(Box::Factors, "1");

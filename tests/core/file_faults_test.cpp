@@ -1,10 +1,14 @@
 // File faults on every file the core writes (the run's data file, report and setup
 // file, the Save command's setup file) and the one it reads (the Open command): each
 // gives a message that names the file and the system's reason, crashes nothing, leaves
-// no file open and keeps the files finished before it.
+// no file open, no temporary file and no partial file, and keeps the files finished
+// before it.
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <array>
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -22,6 +27,7 @@
 #include "design_state.h"
 #include "design_texts.h"
 #include "errors.h"
+#include "file_io.h"
 #include "run.h"
 #include "setup_reader.h"
 #include "run_recorder.h"
@@ -75,7 +81,7 @@ private:
 
 // --- Writing ----------------------------------------------------------------------
 
-enum class WriteFault { MissingFolder, ReadOnlyFolder, FullDisk, PathIsFolder };
+enum class WriteFault { MissingFolder, ReadOnlyFolder, FullDisk, PathIsFolder, Device };
 enum class Written { RunData, RunReport, RunSetup, SaveCommand };
 
 struct WriteCase {
@@ -85,7 +91,7 @@ struct WriteCase {
 
 std::string Name(const WriteCase& c) {
     static const char* const files[] = {"RunData", "RunReport", "RunSetup", "SaveCommand"};
-    static const char* const faults[] = {"MissingFolder", "ReadOnlyFolder", "FullDisk", "PathIsFolder"};
+    static const char* const faults[] = {"MissingFolder", "ReadOnlyFolder", "FullDisk", "PathIsFolder", "Device"};
     return std::string(files[static_cast<int>(c.file)]) + "_" + faults[static_cast<int>(c.fault)];
 }
 
@@ -112,8 +118,16 @@ FaultyPath MakeFaultyPath(const fs::path& folder, WriteFault fault) {
             const std::string path = (locked / "VORN.TXT").string();
             return {path, "Cannot create file \"" + path + "\": Permission denied"};
         }
-        case WriteFault::FullDisk:
-            return {"/dev/full", "Cannot write file \"/dev/full\": No space left on device"};
+        case WriteFault::FullDisk: {
+            // The disk fills while the file is written: a file size limit (FileSizeLimit)
+            // fails the write midway. The old file under the name must stay.
+            const fs::path path = folder / "VORN.TXT";
+            WriteBytes(path, "an older file\r\n");
+            return {path.string(), "Cannot write file \"" + path.string() + "\": File too large"};
+        }
+        case WriteFault::Device:
+            // A rename would replace the device itself (as root even /dev/full).
+            return {"/dev/full", "Cannot create file \"/dev/full\": Is a device, not a regular file"};
         case WriteFault::PathIsFolder: {
             const fs::path path = folder / "VORN.TXT";
             fs::create_directory(path);
@@ -121,6 +135,40 @@ FaultyPath MakeFaultyPath(const fs::path& folder, WriteFault fault) {
         }
     }
     return {};
+}
+
+// A file size limit of `bytes` while it lives, with SIGXFSZ ignored so that a write past
+// it fails with EFBIG like a full disk's ENOSPC instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_handler_)(int) = nullptr;
+};
+
+// Names in `folder` and below that a writer left behind: its temporary files begin with
+// a dot.
+std::vector<std::string> LeftTemporaries(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ignored))
+        if (entry.path().filename().string().rfind('.', 0) == 0)
+            names.push_back(entry.path().string());
+    return names;
 }
 
 const AboutCaptions kAbout{testing::kProduct, testing::kNotice, testing::kContact};
@@ -164,21 +212,36 @@ TEST_P(WriteFaultTest, NamesTheFileAndKeepsWhatWasFinished) {
         GTEST_SKIP() << kRootSkip;
     if (c.fault == WriteFault::FullDisk && !fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this system";
+    // The limit applies to every file, so only the first file a command writes can meet it.
+    if (c.fault == WriteFault::FullDisk && c.file != Written::RunData && c.file != Written::SaveCommand)
+        GTEST_SKIP() << "a size limit cannot single out a later file";
     TempFolder folder;
     const FaultyPath faulty = MakeFaultyPath(folder.Path(), c.fault);
+    const std::string old_text = c.fault == WriteFault::FullDisk ? FileText(faulty.path) : std::string();
     const int descriptors = OpenDescriptors();
+    std::optional<FileSizeLimit> limit;
+    const auto start_fault = [&] {
+        if (c.fault == WriteFault::FullDisk)
+            limit.emplace(100);
+    };
 
     if (c.file == Written::SaveCommand) {
         auto design = ExampleDesign();
         const MemoryDesignTexts texts = testing::WorkedExampleTexts();
+        start_fault();
         try {
             SaveSetupFile(faulty.path, *design, texts);
             ADD_FAILURE() << "saved";
         } catch (const FileError& error) {
             EXPECT_EQ(error.what(), faulty.message);
         }
+        limit.reset();
         EXPECT_EQ(design->SaveFileName, faulty.path);
         EXPECT_EQ(OpenDescriptors(), descriptors);
+        EXPECT_EQ(LeftTemporaries(folder.Path()), std::vector<std::string>{});
+        if (c.fault == WriteFault::FullDisk) {
+            EXPECT_EQ(FileText(faulty.path), old_text);
+        }
         return;
     }
 
@@ -189,9 +252,15 @@ TEST_P(WriteFaultTest, NamesTheFileAndKeepsWhatWasFinished) {
     fs::create_directory(folder.Path() / "run");
     const int faulty_file = static_cast<int>(c.file);
 
+    start_fault();
     const RunFiles run = RunInto(folder.Path() / "run", faulty_file, faulty.path);
+    limit.reset();
 
     EXPECT_FALSE(run.completed);
+    EXPECT_EQ(LeftTemporaries(folder.Path()), std::vector<std::string>{});
+    if (c.fault == WriteFault::FullDisk) {
+        EXPECT_EQ(FileText(faulty.path), old_text);
+    }
     EXPECT_EQ(run.host.errors, std::vector<std::string>{faulty.message});
     EXPECT_TRUE(run.host.messages.empty());
     EXPECT_EQ(OpenDescriptors(), descriptors);
@@ -220,16 +289,122 @@ std::vector<WriteCase> AllWriteCases() {
     std::vector<WriteCase> cases;
     for (const Written file : {Written::RunData, Written::RunReport, Written::RunSetup, Written::SaveCommand})
         for (const WriteFault fault : {WriteFault::MissingFolder, WriteFault::ReadOnlyFolder, WriteFault::FullDisk,
-                                       WriteFault::PathIsFolder})
+                                       WriteFault::PathIsFolder, WriteFault::Device})
             cases.push_back({file, fault});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWrittenFile, WriteFaultTest, ::testing::ValuesIn(AllWriteCases()), WriteCaseName);
 
+// A symbolic link planted under a companion name (in a folder others can write to) is
+// replaced by the run's file; the file it points to is never written.
+TEST(WholeFileWrites, PlantedSymbolicLinkIsReplacedNotFollowed) {
+    TempFolder folder;
+    fs::create_directory(folder.Path() / "run");
+    const fs::path target = folder.Path() / "victim.TXT";
+    WriteBytes(target, "precious\r\n");
+    fs::create_symlink(target, folder.Path() / "run" / "data_INFO.TXT");
+
+    const RunFiles run = RunInto(folder.Path() / "run");
+
+    EXPECT_TRUE(run.completed);
+    EXPECT_EQ(FileText(target), "precious\r\n");
+    EXPECT_FALSE(fs::is_symlink(run.paths[1]));
+    EXPECT_NE(FileText(run.paths[1]).find(run.paths[0]), std::string::npos);
+}
+
+// A file is replaced by a new one: another name of the old file (a hard link) keeps the
+// old bytes, and a writer that ends without committing leaves the old file as it was.
+TEST(WholeFileWrites, ReplaceTheNameNeverTheOldFile) {
+    TempFolder folder;
+    const fs::path path = folder.Path() / "study.TXT";
+    WriteBytes(path, "old\r\n");
+    fs::create_hard_link(path, folder.Path() / "other_name.TXT");
+
+    try {
+        WriteTextFile(path.string(), [](std::ostream& out) {
+            out << "half";
+            throw std::runtime_error("writer failed");
+        });
+        ADD_FAILURE() << "written";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "writer failed");
+    }
+    EXPECT_EQ(FileText(path), "old\r\n");
+
+    WriteTextFile(path.string(), [](std::ostream& out) { out << "new\r\n"; });
+    EXPECT_EQ(FileText(path), "new\r\n");
+    EXPECT_EQ(FileText(folder.Path() / "other_name.TXT"), "old\r\n");
+    EXPECT_EQ(LeftTemporaries(folder.Path()), std::vector<std::string>{});
+}
+
+// A stop request (a signal) ends the write in progress: its temporary file goes, the
+// name keeps what it held. A signal handler's cleanup finds a writer's temporary file.
+TEST(WholeFileWrites, StopRequestAndSignalCleanupLeaveNoTemporary) {
+    TempFolder folder;
+    const fs::path path = folder.Path() / "study.TXT";
+    WriteBytes(path, "old\r\n");
+    try {
+        WriteTextFile(path.string(), [](std::ostream& out) {
+            out << std::string(100000, 'x');
+            RequestWriteStop(SIGINT);
+            out << std::string(100000, 'y');
+        });
+        ADD_FAILURE() << "written";
+    } catch (const WritesStopped& stop) {
+        EXPECT_EQ(stop.Signal(), SIGINT);
+    }
+    EXPECT_THROW(WholeFileWriter(path.string()), WritesStopped);
+    ClearWriteStop();
+    EXPECT_EQ(FileText(path), "old\r\n");
+    EXPECT_EQ(LeftTemporaries(folder.Path()), std::vector<std::string>{});
+
+    {
+        WholeFileWriter writer(path.string());
+        writer.Stream() << "partial";
+        EXPECT_EQ(LeftTemporaries(folder.Path()).size(), 1u);
+        RemovePendingTemporaryFiles();
+        EXPECT_EQ(LeftTemporaries(folder.Path()), std::vector<std::string>{});
+    }
+    EXPECT_EQ(FileText(path), "old\r\n");
+}
+
+// While one lock of a name is held no other can be taken; releasing it removes the lock
+// file and lets the next one in.
+TEST(WholeFileWrites, FileLockIsExclusiveUntilReleased) {
+    TempFolder folder;
+    const std::string lock_path = (folder.Path() / ".study.TXT.lock").string();
+    {
+        std::optional<FileLock> first = FileLock::TryLock(lock_path);
+        ASSERT_TRUE(first.has_value());
+        // flock locks belong to the open file, so a second open in the same process
+        // meets the first like another process would.
+        EXPECT_FALSE(FileLock::TryLock(lock_path).has_value());
+        EXPECT_TRUE(fs::exists(lock_path));
+    }
+    EXPECT_FALSE(fs::exists(lock_path));
+    EXPECT_TRUE(FileLock::TryLock(lock_path).has_value());
+
+    fs::create_symlink(folder.Path() / "elsewhere", lock_path);
+    EXPECT_THROW(static_cast<void>(FileLock::TryLock(lock_path)), FileError);
+    EXPECT_FALSE(fs::exists(folder.Path() / "elsewhere"));
+}
+
 // --- Reading: the Open command ---------------------------------------------------
 
-enum class ReadFault { Missing, Unreadable, Folder, Empty, RandomBytes, Nuls, BinaryAfterSignature };
+enum class ReadFault {
+    Missing,
+    Unreadable,
+    Folder,
+    Fifo,
+    Device,
+    TooLarge,
+    LargestAllowed,
+    Empty,
+    RandomBytes,
+    Nuls,
+    BinaryAfterSignature
+};
 
 // What the Open command gives: a FileError with an exact text, the plain "not saved by
 // VORN" message, or a SetupFileError that names the file and the line.
@@ -300,6 +475,21 @@ TEST_P(ReadFaultTest, NamesTheFileAndChangesNothing) {
         case ReadFault::Folder:
             fs::create_directory(path);
             break;
+        case ReadFault::Fifo:
+            // No writer ever comes: reading must not wait for one.
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            break;
+        case ReadFault::Device:
+            fs::create_symlink("/dev/zero", path);
+            break;
+        case ReadFault::TooLarge:
+            WriteBytes(path, "VORN Input File\r\n");
+            fs::resize_file(path, kMaxSetupFileBytes + 1);
+            break;
+        case ReadFault::LargestAllowed:
+            WriteBytes(path, "");
+            fs::resize_file(path, kMaxSetupFileBytes);
+            break;
         case ReadFault::Empty:
             WriteBytes(path, "");
             break;
@@ -353,6 +543,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ReadCase{"Missing", ReadFault::Missing, Outcome::FileError, "No such file or directory"},
                       ReadCase{"Unreadable", ReadFault::Unreadable, Outcome::FileError, "Permission denied"},
                       ReadCase{"Folder", ReadFault::Folder, Outcome::FileError, "Is a directory"},
+                      ReadCase{"Fifo", ReadFault::Fifo, Outcome::FileError, "Is a FIFO, not a regular file"},
+                      ReadCase{"Device", ReadFault::Device, Outcome::FileError, "Is a device, not a regular file"},
+                      ReadCase{"TooLarge", ReadFault::TooLarge, Outcome::FileError, "Is larger than 64 MiB"},
+                      ReadCase{"LargestAllowed", ReadFault::LargestAllowed, Outcome::NotSetupFile, ""},
                       ReadCase{"Empty", ReadFault::Empty, Outcome::NotSetupFile, ""},
                       ReadCase{"RandomBytes", ReadFault::RandomBytes, Outcome::NotSetupFile, ""},
                       ReadCase{"Nuls", ReadFault::Nuls, Outcome::NotSetupFile, ""},

@@ -269,8 +269,10 @@ TEST_F(RunTest, FileErrorStopsTheRunAtThatFile) {
             fs::create_directory(names[c.file]);
             expected = "Cannot create file \"" + names[c.file].string() + "\": Is a directory";
         } else {
+            // A device is no file to write whole: refused before anything is written
+            // (a full disk midway is in file_faults_test).
             names[c.file] = "/dev/full";
-            expected = "Cannot write file \"/dev/full\": No space left on device";
+            expected = "Cannot create file \"/dev/full\": Is a device, not a regular file";
         }
         SetNames(names[0], names[1], names[2]);
         host_ = RecorderHost();
@@ -373,7 +375,7 @@ TEST_F(RunTest, ReadHelperReportsMissingFilesAndFolders) {
     EXPECT_EQ(read_back, "a\r\nb\n" + std::string(200000, 'x'));
 }
 
-// An exception of the writer's own passes through unchanged and the file is closed.
+// An exception of the writer's own passes through unchanged; the file is closed and removed.
 TEST_F(RunTest, WriterExceptionPassesThroughAndClosesTheFile) {
     const int open_before = OpenFileCount();
     const std::string path = (folder_ / "partial.txt").string();
@@ -383,7 +385,8 @@ TEST_F(RunTest, WriterExceptionPassesThroughAndClosesTheFile) {
                  }),
                  std::logic_error);
     EXPECT_EQ(OpenFileCount(), open_before);
-    EXPECT_TRUE(fs::exists(path));
+    // Written whole or not at all: nothing under the name, no temporary beside it.
+    EXPECT_TRUE(fs::is_empty(folder_));
 }
 
 }  // namespace

@@ -540,6 +540,27 @@ TEST(SetupReaderRejects, ContentThatCannotBeTakenNamesFileAndLine) {
          Replace(small, "Total Columns\r\n5\r\n", "Total Columns\r\n6\r\n"),
          "Setup file \"STUDY.TXT\", line 34: Total Columns 6 does not fit 2 factors and 2 "
          "variables, which need 5."},
+        // Total Rows must follow the levels the cell setup button will read, or the cell
+        // blocks are read out of step: 2 x 3 levels need 7 rows, not 3.
+        {"Total Rows against the levels", WithLine(small, 28, "3"),
+         "Setup file \"STUDY.TXT\", line 32: Total Rows 3 does not fit the levels 2 x 3 (lines 26 "
+         "and 28), which need 7."},
+        {"level 1 no number", WithLine(small, 26, "two"),
+         "Setup file \"STUDY.TXT\", line 26: the number of levels of factor 1 must be a whole "
+         "number from 1 to 8, not \"two\"."},
+        {"level 2 above its maximum", WithLine(small, 28, "5"),
+         "Setup file \"STUDY.TXT\", line 28: the number of levels of factor 2 must be a whole "
+         "number from 1 to 4, not \"5\"."},
+        // Control characters are shown, never sent to the terminal or cut: a CR CR LF line
+        // end, a NUL, an escape.
+        {"CR CR LF", WithLine(small, 5, "2\r"),
+         "Setup file \"STUDY.TXT\", line 5: the number of factors must be a whole number from "
+         "1 to 3, not \"2\\r\"."},
+        {"NUL and escape", WithLine(small, 7, std::string("2\0\x1b[2J", 6)),
+         "Setup file \"STUDY.TXT\", line 7: the number of variables must be a whole number "
+         "from 1 to 36, not \"2\\0\\x1B[2J\"."},
+        {"NUL in a number", Replace(small, "  0.3000  1.0000", std::string("  0.3\0\x7f  1.0000", 15)),
+         "Setup file \"STUDY.TXT\", line 24: Invalid numeric input '0.3\\0\\x7F'."},
     };
     for (const MalformedCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -554,19 +575,25 @@ TEST(SetupReaderRejects, ContentThatCannotBeTakenNamesFileAndLine) {
 
 TEST(SetupReaderRejects, PossibleCellCountsFollowTheFactors) {
     // Total Rows - 1 for 1, 2 and 3 factors: accepted or not.
+    // The level lines give Total Rows - 1 cells where it is possible; 7 x 4 x 2 levels
+    // with 65 rows is possible for 3 factors but not for these levels.
     struct Case {
         int factors;
         int total_rows;
+        std::array<const char*, 3> levels;
         bool accepted;
     };
     const Case cases[] = {
-        {1, 9, true},   {1, 10, false}, {2, 33, true},  {2, 12, false},
-        {2, 22, true},  {3, 65, true},  {3, 64, false}, {3, 57, true},
-        {3, 2, true},   {3, 23, false},
+        {1, 9, {"8", "", ""}, true},     {1, 10, {"8", "", ""}, false},  {2, 33, {"8", "4", ""}, true},
+        {2, 12, {"8", "4", ""}, false},  {2, 22, {"7", "3", "9"}, true}, {3, 65, {"8", "4", "2"}, true},
+        {3, 64, {"8", "4", "2"}, false}, {3, 57, {"7", "4", "2"}, true}, {3, 2, {"1", "1", "1"}, true},
+        {3, 23, {"1", "1", "1"}, false}, {3, 65, {"7", "4", "2"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.factors << " factors, Total Rows " << c.total_rows);
         std::string text = WithLine(SmallFile(), 5, std::to_string(c.factors));
+        for (int f = 0; f < 3; ++f)
+            text = WithLine(text, 26 + 2 * f, c.levels[static_cast<std::size_t>(f)]);
         text = Replace(text, "Total Rows\r\n3\r\n",
                        "Total Rows\r\n" + std::to_string(c.total_rows) + "\r\n");
         text = Replace(text, "Total Columns\r\n5\r\n",

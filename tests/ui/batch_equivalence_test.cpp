@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,21 +31,39 @@ void BatchEquivalenceTest::initTestCase() {
 void BatchEquivalenceTest::windowsAndBatchWriteSameBytes_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("seed");  // empty: the file's own seed text
+    QTest::addColumn<QByteArray>("title");  // empty: the file's own title line
 
-    QTest::newRow("univariate") << QStringLiteral("univariate.TXT") << QStringLiteral("123456");
-    QTest::newRow("regression, file's seed") << QStringLiteral("regression.TXT") << QString();
-    QTest::newRow("two by three") << QStringLiteral("two_by_three.TXT") << QStringLiteral("31");
+    QTest::newRow("univariate") << QStringLiteral("univariate.TXT") << QStringLiteral("123456") << QByteArray();
+    QTest::newRow("regression, file's seed") << QStringLiteral("regression.TXT") << QString() << QByteArray();
+    QTest::newRow("two by three") << QStringLiteral("two_by_three.TXT") << QStringLiteral("31") << QByteArray();
     QTest::newRow("two by three, large seed")
-        << QStringLiteral("two_by_three.TXT") << QStringLiteral("9999999");
+        << QStringLiteral("two_by_three.TXT") << QStringLiteral("9999999") << QByteArray();
+    // Any title the reader takes: longer than the toolkit's default box, bytes of another
+    // code page that are no UTF-8, a lone CR and a NUL.
+    QTest::newRow("title of 40000 bytes, not UTF-8")
+        << QStringLiteral("univariate.TXT") << QStringLiteral("5")
+        << (QByteArray(40000, 'T') + QByteArray("caf\xE9 \xFF\r|\0|end", 13));
 }
 
 void BatchEquivalenceTest::windowsAndBatchWriteSameBytes() {
     QFETCH(QString, file);
     QFETCH(QString, seed);
-    const QString setupPath = QStringLiteral(VORN_EXAMPLES_DIR "/") + file;
+    QFETCH(QByteArray, title);
+    QString setupPath = QStringLiteral(VORN_EXAMPLES_DIR "/") + file;
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QDir root(folder.path());
+    if (!title.isEmpty()) {
+        // The example with its title line (line 3) replaced.
+        QByteArray bytes = fileBytes(setupPath);
+        const qsizetype begin = bytes.indexOf("\r\n", bytes.indexOf("\r\n") + 2) + 2;
+        bytes.replace(begin, bytes.indexOf("\r\n", begin) - begin, title);
+        setupPath = root.filePath(QStringLiteral("titled.TXT"));
+        QFile out(setupPath);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), bytes.size());
+        out.close();
+    }
     QVERIFY(root.mkpath(QStringLiteral("windows")));
     QVERIFY(root.mkpath(QStringLiteral("batch")));
 
@@ -78,6 +97,8 @@ void BatchEquivalenceTest::windowsAndBatchWriteSameBytes() {
         QVERIFY2(windowsBytes.size() > 100, qPrintable(name));
         QCOMPARE(fileBytes(root.filePath(QStringLiteral("batch/") + name)), windowsBytes);
     }
+    if (!title.isEmpty())
+        QVERIFY(fileBytes(root.filePath(QStringLiteral("batch/VORN_SETUP.TXT"))).contains("\r\n" + title + "\r\n"));
 }
 
 QTEST_MAIN(BatchEquivalenceTest)
