@@ -12,7 +12,7 @@ namespace {
 
 // GCC's and Clang's 128-bit integers (ISO C++ has none): every exact product and
 // quotient of two 64-bit mantissas fits.
-__extension__ typedef unsigned __int128 Uint128;
+using Uint128 = PortableExtended::Uint128;
 __extension__ typedef __int128 Int128;
 
 constexpr Int128 Int128Of(std::uint64_t high, std::uint64_t low) {
@@ -28,33 +28,10 @@ struct LogTableEntry {
 
 using Kind = PortableExtended::Kind;
 
-int TopBit(Uint128 x) {
-    const auto high = static_cast<std::uint64_t>(x >> 64);
-    if (high != 0)
-        return 127 - std::countl_zero(high);
-    return 63 - std::countl_zero(static_cast<std::uint64_t>(x));
-}
+int TopBit(Uint128 x) { return PortableExtended::TopBit(x); }
 
-// (-1)^negative * (value + a fraction below 1 if sticky) * 2^exponent, rounded to 64
-// bits, ties to even. `value` is not 0.
 PortableExtended Round(bool negative, Uint128 value, int exponent, bool sticky = false) {
-    const int top = TopBit(value);
-    if (top <= 63) {
-        // Exact unless sticky, which only happens with bits to spare below the top.
-        const int shift = 63 - top;
-        return PortableExtended::FromParts(negative, exponent - shift, static_cast<std::uint64_t>(value) << shift);
-    }
-    int shift = top - 63;
-    Uint128 kept = value >> shift;
-    const Uint128 rest = value & ((Uint128{1} << shift) - 1);
-    const Uint128 half = Uint128{1} << (shift - 1);
-    if (rest > half || (rest == half && (sticky || (kept & 1) != 0)))
-        ++kept;
-    if ((kept >> 64) != 0) {
-        kept >>= 1;
-        ++shift;
-    }
-    return PortableExtended::FromParts(negative, exponent + shift, static_cast<std::uint64_t>(kept));
+    return PortableExtended::Round(negative, value, exponent, sticky);
 }
 
 PortableExtended Zero(bool negative) { return PortableExtended::FromParts(negative, 0, 0); }
@@ -119,7 +96,13 @@ constexpr std::uint64_t kSqrt2Mantissa = 0xb504f333f9de6485u;
 
 }  // namespace
 
-PortableExtended::PortableExtended(double x) {
+PortableExtended PortableExtended::FromUnusualDouble(double x) {
+    PortableExtended result;
+    result.SetFromDouble(x);
+    return result;
+}
+
+void PortableExtended::SetFromDouble(double x) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
     negative_ = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
@@ -140,7 +123,7 @@ PortableExtended::PortableExtended(double x) {
     exponent_ = biased - 1075 - 11;
 }
 
-PortableExtended::operator double() const {
+double PortableExtended::UnusualToDouble() const {
     if (kind_ == Kind::NaN)
         return std::numeric_limits<double>::quiet_NaN();
     const double sign = negative_ ? -1.0 : 1.0;
@@ -179,14 +162,6 @@ PortableExtended::operator double() const {
     return std::bit_cast<double>(bits);
 }
 
-PortableExtended PortableExtended::FromParts(bool negative, int exponent, std::uint64_t mantissa) {
-    PortableExtended x;
-    x.negative_ = negative;
-    x.exponent_ = mantissa == 0 ? 0 : exponent;
-    x.mantissa_ = mantissa;
-    return x;
-}
-
 PortableExtended PortableExtended::Infinity(bool negative) {
     PortableExtended x;
     x.negative_ = negative;
@@ -206,44 +181,9 @@ PortableExtended PortableExtended::operator-() const {
     return x;
 }
 
-PortableExtended operator+(const PortableExtended& a, const PortableExtended& b) {
-    if (IsNaN(a) || IsNaN(b))
-        return PortableExtended::NotANumber();
-    if (IsInfinite(a) || IsInfinite(b)) {
-        if (IsInfinite(a) && IsInfinite(b) && a.negative_ != b.negative_)
-            return PortableExtended::NotANumber();
-        return IsInfinite(a) ? a : b;
-    }
-    if (IsZero(a) || IsZero(b)) {
-        if (IsZero(a) && IsZero(b))
-            return Zero(a.negative_ && b.negative_);
-        return IsZero(a) ? b : a;
-    }
-    const bool swap = CompareMagnitude(a, b) < 0;
-    const PortableExtended& big = swap ? b : a;
-    const PortableExtended& small = swap ? a : b;
-    const int distance = big.exponent_ - small.exponent_;
-    // Both mantissas placed at bits 125..62; the smaller one shifted right with its lost
-    // bits jammed into bit 0, which rounds as the exact sum or difference would.
-    const Uint128 large = static_cast<Uint128>(big.mantissa_) << 62;
-    const Uint128 full = static_cast<Uint128>(small.mantissa_) << 62;
-    Uint128 aligned = 0;
-    if (distance < 126) {
-        aligned = full >> distance;
-        if ((full & ((Uint128{1} << distance) - 1)) != 0)
-            aligned |= 1;
-    } else {
-        aligned = 1;
-    }
-    const Uint128 result = big.negative_ == small.negative_ ? large + aligned : large - aligned;
-    if (result == 0)
-        return Zero(false);
-    return Round(big.negative_, result, big.exponent_ - 62);
-}
-
 PortableExtended operator-(const PortableExtended& a, const PortableExtended& b) { return a + -b; }
 
-PortableExtended operator*(const PortableExtended& a, const PortableExtended& b) {
+PortableExtended PortableExtended::MultiplySpecial(const PortableExtended& a, const PortableExtended& b) {
     const bool negative = a.negative_ != b.negative_;
     if (IsNaN(a) || IsNaN(b))
         return PortableExtended::NotANumber();
@@ -252,9 +192,20 @@ PortableExtended operator*(const PortableExtended& a, const PortableExtended& b)
             return PortableExtended::NotANumber();
         return PortableExtended::Infinity(negative);
     }
-    if (IsZero(a) || IsZero(b))
-        return Zero(negative);
-    return Round(negative, static_cast<Uint128>(a.mantissa_) * b.mantissa_, a.exponent_ + b.exponent_);
+    return Zero(negative);
+}
+
+PortableExtended PortableExtended::AddSpecial(const PortableExtended& a, const PortableExtended& b) {
+    if (IsNaN(a) || IsNaN(b))
+        return PortableExtended::NotANumber();
+    if (IsInfinite(a) || IsInfinite(b)) {
+        if (IsInfinite(a) && IsInfinite(b) && a.negative_ != b.negative_)
+            return PortableExtended::NotANumber();
+        return IsInfinite(a) ? a : b;
+    }
+    if (IsZero(a) && IsZero(b))
+        return Zero(a.negative_ && b.negative_);
+    return IsZero(a) ? b : a;
 }
 
 PortableExtended operator/(const PortableExtended& a, const PortableExtended& b) {

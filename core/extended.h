@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -27,16 +28,49 @@ namespace vorn {
 class PortableExtended {
 public:
     enum class Kind : std::uint8_t { Finite, Infinite, NaN };
+    // GCC's and Clang's 128-bit integer (ISO C++ has none): every exact product of two
+    // 64-bit mantissas fits.
+    __extension__ typedef unsigned __int128 Uint128;
 
     constexpr PortableExtended() = default;  // +0
-    PortableExtended(double x);               // exact; implicit, as a double widens
+    // Exact; implicit, as a double widens. Normal doubles and zeros inline.
+    PortableExtended(double x) {
+        const auto bits = std::bit_cast<std::uint64_t>(x);
+        const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
+        negative_ = (bits >> 63) != 0;
+        if (biased != 0 && biased != 0x7ff) [[likely]] {
+            mantissa_ = ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) << 11;
+            exponent_ = biased - 1075 - 11;
+        } else if ((bits << 1) != 0) {
+            *this = FromUnusualDouble(x);
+        }
+    }
     // Rounds once to the nearest double, ties to even; overflows to infinity.
-    explicit operator double() const;
+    explicit operator double() const {
+        const int top = exponent_ + 63;  // the power of two of the leading bit
+        if (IsOrdinary() && top >= -1022 && top < 1023) [[likely]] {
+            std::uint64_t kept = mantissa_ >> 11;
+            const std::uint64_t rest = mantissa_ & 0x7ff;
+            if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0))
+                ++kept;  // a carry to 2^53 moves into the exponent field, as it should
+            const std::uint64_t bits = (static_cast<std::uint64_t>(negative_) << 63) +
+                                       (static_cast<std::uint64_t>(top + 1023) << 52) +
+                                       (kept - (std::uint64_t{1} << 52));
+            return std::bit_cast<double>(bits);
+        }
+        return UnusualToDouble();
+    }
 
     // The value (-1)^negative * mantissa * 2^exponent; a finite non-zero mantissa has
     // its top bit set, zero has mantissa 0. The exponent is not bounded to the x87's
     // range: values made from doubles by a few operations stay far inside it.
-    static PortableExtended FromParts(bool negative, int exponent, std::uint64_t mantissa);
+    static PortableExtended FromParts(bool negative, int exponent, std::uint64_t mantissa) {
+        PortableExtended x;
+        x.negative_ = negative;
+        x.exponent_ = mantissa == 0 ? 0 : exponent;
+        x.mantissa_ = mantissa;
+        return x;
+    }
     static PortableExtended Infinity(bool negative);
     static PortableExtended NotANumber();
 
@@ -46,9 +80,20 @@ public:
     [[nodiscard]] Kind Class() const { return kind_; }
 
     PortableExtended operator-() const;
-    friend PortableExtended operator+(const PortableExtended& a, const PortableExtended& b);
+    // Sums and products of finite non-zero values are inline: the correlation step of
+    // the generator does two million of each on a full design.
+    friend PortableExtended operator+(const PortableExtended& a, const PortableExtended& b) {
+        if (a.IsOrdinary() && b.IsOrdinary()) [[likely]]
+            return AddOrdinary(a, b);
+        return AddSpecial(a, b);
+    }
     friend PortableExtended operator-(const PortableExtended& a, const PortableExtended& b);
-    friend PortableExtended operator*(const PortableExtended& a, const PortableExtended& b);
+    friend PortableExtended operator*(const PortableExtended& a, const PortableExtended& b) {
+        if (a.IsOrdinary() && b.IsOrdinary()) [[likely]]
+            return Round(a.negative_ != b.negative_, static_cast<Uint128>(a.mantissa_) * b.mantissa_,
+                         a.exponent_ + b.exponent_);
+        return MultiplySpecial(a, b);
+    }
     friend PortableExtended operator/(const PortableExtended& a, const PortableExtended& b);
     friend PortableExtended Sqrt(const PortableExtended& a);
     // For a positive finite argument; 0 gives -infinity, a negative value or NaN a NaN.
@@ -62,7 +107,64 @@ public:
     friend bool operator>=(const PortableExtended& a, const PortableExtended& b) { return b <= a; }
     friend bool IsNaN(const PortableExtended& a) { return a.kind_ == Kind::NaN; }
 
+    // The index of the highest set bit of a non-zero value.
+    static int TopBit(Uint128 x) {
+        const auto high = static_cast<std::uint64_t>(x >> 64);
+        if (high != 0)
+            return 127 - std::countl_zero(high);
+        return 63 - std::countl_zero(static_cast<std::uint64_t>(x));
+    }
+
+    // (-1)^negative * (value + a fraction below 1 if sticky) * 2^exponent, rounded to 64
+    // bits, ties to even. `value` is not 0.
+    static PortableExtended Round(bool negative, Uint128 value, int exponent, bool sticky = false) {
+        const int top = TopBit(value);
+        if (top <= 63) {
+            const int shift = 63 - top;
+            return FromParts(negative, exponent - shift, static_cast<std::uint64_t>(value) << shift);
+        }
+        int shift = top - 63;
+        Uint128 kept = value >> shift;
+        const Uint128 rest = value & ((Uint128{1} << shift) - 1);
+        const Uint128 half = Uint128{1} << (shift - 1);
+        if (rest > half || (rest == half && (sticky || (kept & 1) != 0)))
+            ++kept;
+        if ((kept >> 64) != 0) {
+            kept >>= 1;
+            ++shift;
+        }
+        return FromParts(negative, exponent + shift, static_cast<std::uint64_t>(kept));
+    }
+
 private:
+    [[nodiscard]] bool IsOrdinary() const { return kind_ == Kind::Finite && mantissa_ != 0; }
+
+    static PortableExtended AddOrdinary(const PortableExtended& a, const PortableExtended& b) {
+        const bool swap = a.exponent_ < b.exponent_ || (a.exponent_ == b.exponent_ && a.mantissa_ < b.mantissa_);
+        const PortableExtended& big = swap ? b : a;
+        const PortableExtended& small = swap ? a : b;
+        const int distance = big.exponent_ - small.exponent_;
+        // Both mantissas placed at bits 125..62; the smaller one shifted right with its
+        // lost bits jammed into bit 0, which rounds as the exact sum or difference would.
+        const Uint128 large = static_cast<Uint128>(big.mantissa_) << 62;
+        const Uint128 full = static_cast<Uint128>(small.mantissa_) << 62;
+        Uint128 aligned = 1;
+        if (distance < 126) {
+            aligned = full >> distance;
+            if ((full & ((Uint128{1} << distance) - 1)) != 0)
+                aligned |= 1;
+        }
+        const Uint128 result = big.negative_ == small.negative_ ? large + aligned : large - aligned;
+        if (result == 0)
+            return PortableExtended();
+        return Round(big.negative_, result, big.exponent_ - 62);
+    }
+    static PortableExtended FromUnusualDouble(double x);
+    void SetFromDouble(double x);
+    [[nodiscard]] double UnusualToDouble() const;
+    static PortableExtended AddSpecial(const PortableExtended& a, const PortableExtended& b);
+    static PortableExtended MultiplySpecial(const PortableExtended& a, const PortableExtended& b);
+
     std::uint64_t mantissa_ = 0;
     int exponent_ = 0;
     bool negative_ = false;
