@@ -89,9 +89,27 @@ public:
     }
     friend PortableExtended operator-(const PortableExtended& a, const PortableExtended& b);
     friend PortableExtended operator*(const PortableExtended& a, const PortableExtended& b) {
-        if (a.IsOrdinary() && b.IsOrdinary()) [[likely]]
-            return Round(a.negative_ != b.negative_, static_cast<Uint128>(a.mantissa_) * b.mantissa_,
-                         a.exponent_ + b.exponent_);
+        if (a.IsOrdinary() && b.IsOrdinary()) [[likely]] {
+            // The product lies in [2^126, 2^128): its top 64 bits, moved up by one when
+            // bit 127 is clear, are the mantissa and the low 64 bits decide the rounding.
+            const Uint128 product = static_cast<Uint128>(a.mantissa_) * b.mantissa_;
+            auto high = static_cast<std::uint64_t>(product >> 64);
+            auto low = static_cast<std::uint64_t>(product);
+            int exponent = a.exponent_ + b.exponent_ + 64;
+            if ((high >> 63) == 0) {
+                high = (high << 1) | (low >> 63);
+                low <<= 1;
+                --exponent;
+            }
+            constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+            if (low > kHalf || (low == kHalf && (high & 1) != 0)) {
+                if (++high == 0) {
+                    high = kHalf;
+                    ++exponent;
+                }
+            }
+            return FromParts(a.negative_ != b.negative_, exponent, high);
+        }
         return MultiplySpecial(a, b);
     }
     friend PortableExtended operator/(const PortableExtended& a, const PortableExtended& b);
@@ -139,25 +157,65 @@ public:
 private:
     [[nodiscard]] bool IsOrdinary() const { return kind_ == Kind::Finite && mantissa_ != 0; }
 
+    // The exact sum or difference in 128 bits, the larger mantissa at the top and the
+    // smaller one shifted right with the bits it loses jammed into bit 0 (which rounds
+    // as the exact value would), then rounded on the low 64 bits.
     static PortableExtended AddOrdinary(const PortableExtended& a, const PortableExtended& b) {
         const bool swap = a.exponent_ < b.exponent_ || (a.exponent_ == b.exponent_ && a.mantissa_ < b.mantissa_);
         const PortableExtended& big = swap ? b : a;
         const PortableExtended& small = swap ? a : b;
         const int distance = big.exponent_ - small.exponent_;
-        // Both mantissas placed at bits 125..62; the smaller one shifted right with its
-        // lost bits jammed into bit 0, which rounds as the exact sum or difference would.
-        const Uint128 large = static_cast<Uint128>(big.mantissa_) << 62;
-        const Uint128 full = static_cast<Uint128>(small.mantissa_) << 62;
-        Uint128 aligned = 1;
-        if (distance < 126) {
-            aligned = full >> distance;
-            if ((full & ((Uint128{1} << distance) - 1)) != 0)
-                aligned |= 1;
+        const std::uint64_t m = small.mantissa_;
+        std::uint64_t small_high = 0;
+        std::uint64_t small_low = 0;
+        if (distance == 0) {
+            small_high = m;
+        } else if (distance < 64) {
+            small_high = m >> distance;
+            small_low = m << (64 - distance);
+        } else if (distance == 64) {
+            small_low = m;
+        } else if (distance < 128) {
+            small_low = (m >> (distance - 64)) | ((m << (128 - distance)) != 0 ? 1 : 0);
+        } else {
+            small_low = 1;
         }
-        const Uint128 result = big.negative_ == small.negative_ ? large + aligned : large - aligned;
-        if (result == 0)
-            return PortableExtended();
-        return Round(big.negative_, result, big.exponent_ - 62);
+        constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+        std::uint64_t high = big.mantissa_;
+        std::uint64_t low = 0;
+        int exponent = big.exponent_;
+        if (big.negative_ == small.negative_) {
+            low = small_low;
+            high += small_high;
+            if (high < small_high) {  // a carry out of the top: one place to the right
+                low = (low >> 1) | (high << 63) | (low & 1);
+                high = (high >> 1) | kTop;
+                ++exponent;
+            }
+        } else {
+            low = std::uint64_t{0} - small_low;
+            high -= small_high + (small_low != 0 ? 1 : 0);
+            if (high == 0 && low == 0)
+                return PortableExtended();
+            if (high == 0) {
+                high = low;
+                low = 0;
+                exponent -= 64;
+            }
+            const int zeros = std::countl_zero(high);
+            if (zeros != 0) {
+                high = (high << zeros) | (low >> (64 - zeros));
+                low <<= zeros;
+                exponent -= zeros;
+            }
+        }
+        if (low > kTop || (low == kTop && (high & 1) != 0)) {
+            if (++high == 0) {
+                high = kTop;
+                ++exponent;
+            }
+        }
+        return FromParts(big.negative_, exponent, high);
     }
     static PortableExtended FromUnusualDouble(double x);
     void SetFromDouble(double x);
