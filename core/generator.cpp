@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "extended.h"
 #include "random_source.h"
 
 namespace vorn {
@@ -20,8 +21,8 @@ constexpr const char* kOverflow = "Floating point overflow";
 
 // Rounds an extended-precision result to the double it is stored as. A NaN is an
 // invalid operation; a result that is (or rounds to) infinity is an overflow.
-double Store(long double value) {
-    if (std::isnan(value))
+double Store(Extended value) {
+    if (IsNaN(value))
         Fault(kInvalidOperation);
     const double stored = static_cast<double>(value);
     if (std::isinf(stored))
@@ -69,16 +70,16 @@ void CholeskyFactor(int n, double* packed) {
             for (int r = i; r <= n; ++r) {
                 double s = p[Packed(r, i)];
                 for (int k = 1; k <= i - 1; ++k) {
-                    s = Store(s - static_cast<long double>(p[Packed(r, i - k)]) * p[Packed(i, i - k)]);
+                    s = Store(s - Extended(p[Packed(r, i - k)]) * p[Packed(i, i - k)]);
                 }
                 p[Packed(r, i)] = s;
             }
         }
         if (p[Packed(i, i)] <= 0.0)
             p[Packed(i, i)] = 0.0;
-        const double d = Store(std::sqrt(static_cast<long double>(p[Packed(i, i)])));
+        const double d = Store(Sqrt(Extended(p[Packed(i, i)])));
         for (int r = i; r <= n; ++r) {
-            p[Packed(r, i)] = d == 0.0 ? 0.0 : Store(p[Packed(r, i)] / static_cast<long double>(d));
+            p[Packed(r, i)] = d == 0.0 ? 0.0 : Store(p[Packed(r, i)] / Extended(d));
         }
     }
 }
@@ -88,16 +89,16 @@ VariableScales ComputeVariableScales(const VarParamsTable& params, int v) {
     const double reliability = params.Reliability[v];
     if (std::isnan(reliability) || reliability < 0.0)
         Fault(kInvalidOperation);
-    const long double root = std::sqrt(static_cast<long double>(reliability));
-    if (root == 0.0L)
+    const Extended root = Sqrt(Extended(reliability));
+    if (root == 0.0)
         Fault(pop_sd == 0.0 || std::isnan(pop_sd) ? kInvalidOperation : kDivisionByZero);
     const double observed = Store(pop_sd / root);
-    const long double observed_squared = static_cast<long double>(observed) * observed;
-    const double true_sd = Store(std::sqrt(observed_squared * reliability));
-    const long double error_variance = (1.0L - reliability) * observed_squared;
-    if (error_variance < 0.0L)
+    const Extended observed_squared = Extended(observed) * observed;
+    const double true_sd = Store(Sqrt(observed_squared * reliability));
+    const Extended error_variance = (Extended(1.0) - reliability) * observed_squared;
+    if (error_variance < 0.0)
         Fault(kInvalidOperation);
-    const double error_sd = Store(std::sqrt(error_variance));
+    const double error_sd = Store(Sqrt(error_variance));
     return {observed, true_sd, error_sd};
 }
 
@@ -165,7 +166,7 @@ void GenerateData(DesignState& design) {
     for (int i = 1; i <= total_cases; ++i) {
         y.fill(0.0);
         for (int k = 1; k <= num_vars; ++k) {
-            const long double d = deviates(i, k);
+            const Extended d = deviates(i, k);
             for (int v = k; v <= num_vars; ++v)
                 y[v] = static_cast<double>(y[v] + design.LowerFactor[v][k] * d);
         }
@@ -194,9 +195,8 @@ void GenerateData(DesignState& design) {
         --left_in_cell;
         const auto& cell_row = design.CellTable[cell];
         for (int v = 1; v <= num_vars; ++v) {
-            const double e = Store(static_cast<long double>(NormalDeviate(random, state)) * design.ErrorSD[v]);
-            double x = Store(static_cast<long double>(deviates(i, v)) * design.TrueSD[v] +
-                             cell_row[num_factors + 1 + v] + e);
+            const double e = Store(Extended(NormalDeviate(random, state)) * design.ErrorSD[v]);
+            double x = Store(Extended(deviates(i, v)) * design.TrueSD[v] + cell_row[num_factors + 1 + v] + e);
             if (has_min[v] && x < design.VarParams.MinScore[v])
                 x = design.VarParams.MinScore[v];
             if (has_max[v] && x > design.VarParams.MaxScore[v])

@@ -1,8 +1,9 @@
 #include "random_source.h"
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include "extended.h"
 
 namespace vorn {
 
@@ -29,9 +30,10 @@ constexpr std::int64_t kSlotNumerator = 16;
 constexpr std::int64_t kSlotDenominator = 1073741797;
 
 // 1/m1 held in extended precision; the division rounds once to the nearest value.
-const long double kScale = 1.0L / 2147483563.0L;
-// 1 - 1.2e-7, compared in extended precision; the capped result is its nearest double.
-constexpr long double kCeiling = 0.99999988L;
+const Extended kScale = Extended(1.0) / Extended(2147483563.0);
+// 1 - 1.2e-7 as an extended constant (the quotient rounds once, as the decimal literal
+// 0.99999988L does); the capped result is its nearest double.
+const Extended kCeiling = Extended(99999988.0) / Extended(100000000.0);
 constexpr double kCeilingResult = 0.99999988;
 
 static_assert(kM1 / kA1 == kQ1 && kM1 % kA1 == kR1);
@@ -100,7 +102,7 @@ inline double Draw(Words& words, RandomModuleState& module) {
     if (words.output < 1)
         words.output += kWrap;
 
-    const long double t = static_cast<long double>(words.output) * kScale;
+    const Extended t = Extended(static_cast<double>(words.output)) * kScale;
     if (t < kCeiling)
         return static_cast<double>(t);
     return kCeilingResult;
@@ -113,30 +115,7 @@ inline double Draw(Words& words, RandomModuleState& module) {
 inline double Centre(double u) {
     if (u >= 0x1p-13)
         return 2.0 * u - 1.0;
-    return static_cast<double>(2.0L * u - 1.0L);
-}
-
-// The natural logarithm of s in (0, 1) at extended precision, the same bits as
-// std::log(long double). With the GNU C library on x86-64 that logl is the x87
-// instruction FYL2X (ln 2 * log2 s), or FYL2XP1 on s - 1 when |s - 1| is at most 0.29;
-// the same instructions inline spare the call, whose argument and result pass through
-// memory in 80 bits: a fifth of the time of a normal pair. Elsewhere std::log is used.
-inline long double LogOfSquaredRadius(double s) {
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__GLIBC__)
-    long double ln2;
-    __asm__("fldln2" : "=t"(ln2));
-    long double result;
-    // The library compares |s - 1| with the double 0.29. 1 - s is exact in doubles for s
-    // from 0.5 up, and for smaller s far above 0.29 either way, so the test reads the
-    // same in doubles.
-    if (1.0 - s > 0.29)
-        __asm__("fyl2x" : "=t"(result) : "0"(static_cast<long double>(s)), "u"(ln2) : "st(1)");
-    else
-        __asm__("fyl2xp1" : "=t"(result) : "0"(static_cast<long double>(s) - 1.0L), "u"(ln2) : "st(1)");
-    return result;
-#else
-    return std::log(static_cast<long double>(s));
-#endif
+    return static_cast<double>(Extended(2.0) * u - Extended(1.0));
 }
 
 }  // namespace
@@ -163,16 +142,16 @@ double NormalDeviate(RandomModuleState& module, Int32& state) {
     do {
         x = Centre(Draw(words, module));
         y = Centre(Draw(words, module));
-        s = static_cast<double>(static_cast<long double>(x) * x + static_cast<long double>(y) * y);
+        s = static_cast<double>(Extended(x) * x + Extended(y) * y);
     } while (!(s > 0.0 && s < 1.0));
     words.Save(module, state);
 
-    const double f = static_cast<double>(std::sqrt(-2.0L * LogOfSquaredRadius(s) / s));
+    const double f = static_cast<double>(Sqrt(Extended(-2.0) * Log(Extended(s)) / s));
 
     // The deviate of the first uniform waits; the second one's is returned first.
-    module.SpareNormal = static_cast<double>(static_cast<long double>(x) * f);
+    module.SpareNormal = static_cast<double>(Extended(x) * f);
     module.SpareReady = 1;
-    return static_cast<double>(static_cast<long double>(y) * f);
+    return static_cast<double>(Extended(y) * f);
 }
 
 }  // namespace vorn

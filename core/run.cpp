@@ -1,8 +1,10 @@
 #include "run.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <exception>
+#include <limits>
 #include <ostream>
 
 #include "clock_random.h"
@@ -17,6 +19,20 @@
 namespace vorn {
 
 namespace {
+
+// A long double rounded to a 64-bit mantissa, ties to even, as the x87 reads a number;
+// where long double is wider (a quad on aarch64) the text was read with more bits, and
+// rounding them away once more gives the same value except for a text within 2^-113 of
+// a midpoint.
+long double RoundToExtended(long double value) {
+    if constexpr (std::numeric_limits<long double>::digits > 64) {
+        if (value == 0 || !std::isfinite(value))
+            return value;
+        const long double unit = std::ldexp(1.0L, std::ilogb(value) - 63);
+        return std::nearbyint(value / unit) * unit;
+    }
+    return value;
+}
 
 // The seed text as a real at 64-bit-mantissa precision, so that every integer up to
 // 2^63 - 1 converts exactly. ParseReal decides what is a number; the text is then read
@@ -38,7 +54,7 @@ std::optional<long double> SeedReal(const std::string& text, char separator) {
     const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (error != std::errc() || end != plain.data() + plain.size())
         return *parsed;
-    return value;
+    return RoundToExtended(value);
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 # that must appear; empty: nothing may be printed there), and counts the files it left
 # against EXPECTED_FILES.
 string(REPLACE "|" ";" arguments "${ARGS}")
+string(REPLACE "|" ";" emulator "${EMULATOR}")  # qemu or wine in a cross build
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
-execute_process(COMMAND "${PROGRAM}" ${arguments}
+execute_process(COMMAND ${emulator} "${PROGRAM}" ${arguments}
   WORKING_DIRECTORY "${WORK_DIR}"
   RESULT_VARIABLE status
   OUTPUT_VARIABLE output

@@ -1,8 +1,10 @@
 // NormalDeviate takes its logarithm and centres its uniforms its own way for speed. The
-// polar method written plainly over UniformDeviate, with std::log at extended precision,
+// polar method written plainly over UniformDeviate, in extended precision throughout,
 // is the reference it must match bit for bit.
 
 #include "random_source.h"
+
+#include "extended.h"
 
 #include <cmath>
 #include <cstdint>
@@ -22,14 +24,14 @@ double ReferenceNormalDeviate(RandomModuleState& module, Int32& state) {
     double y = 0.0;
     double s = 0.0;
     do {
-        x = static_cast<double>(2.0L * UniformDeviate(module, state) - 1.0L);
-        y = static_cast<double>(2.0L * UniformDeviate(module, state) - 1.0L);
-        s = static_cast<double>(static_cast<long double>(x) * x + static_cast<long double>(y) * y);
+        x = static_cast<double>(Extended(2.0) * UniformDeviate(module, state) - Extended(1.0));
+        y = static_cast<double>(Extended(2.0) * UniformDeviate(module, state) - Extended(1.0));
+        s = static_cast<double>(Extended(x) * x + Extended(y) * y);
     } while (!(s > 0.0 && s < 1.0));
-    const double f = static_cast<double>(std::sqrt(-2.0L * std::log(static_cast<long double>(s)) / s));
-    module.SpareNormal = static_cast<double>(static_cast<long double>(x) * f);
+    const double f = static_cast<double>(Sqrt(Extended(-2.0) * Log(Extended(s)) / s));
+    module.SpareNormal = static_cast<double>(Extended(x) * f);
     module.SpareReady = 1;
-    return static_cast<double>(static_cast<long double>(y) * f);
+    return static_cast<double>(Extended(y) * f);
 }
 
 std::uint64_t Bits(double x) {

@@ -95,6 +95,10 @@ TEST(SeedFromTextTest, TruncatesAndKeepsTheLow32Bits) {
         {"9223372036854775807", '.', -1},  // 2^63 - 1: low 32 bits all set
         {"-9223372036854775808", '.', 0},  // -2^63 still fits
         {"9223372036854775808", '.', std::nullopt},
+        // Read at a 64-bit mantissa: 5 - 1e-20 lies within half a unit (2^-62) of 5, and
+        // 2^63 - 0.1 rounds to 2^63 (the unit below it is 0.5), on every machine.
+        {"4.99999999999999999999", '.', 5},
+        {"9223372036854775807.9", '.', std::nullopt},
         {"1e19", '.', std::nullopt},
         {"", '.', std::nullopt},
         {"abc", '.', std::nullopt},

@@ -1,0 +1,406 @@
+#include "extended.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace vorn {
+
+namespace {
+
+// GCC's and Clang's 128-bit integers (ISO C++ has none): every exact product and
+// quotient of two 64-bit mantissas fits.
+using Uint128 = PortableExtended::Uint128;
+__extension__ typedef __int128 Int128;
+
+constexpr Int128 Int128Of(std::uint64_t high, std::uint64_t low) {
+    return static_cast<Int128>((static_cast<Uint128>(high) << 64) | low);
+}
+
+struct LogTableEntry {
+    int r;
+    Int128 ln;
+};
+
+#include "extended_log_table.h"
+
+using Kind = PortableExtended::Kind;
+
+int TopBit(Uint128 x) { return PortableExtended::TopBit(x); }
+
+PortableExtended Round(bool negative, Uint128 value, int exponent, bool sticky = false) {
+    return PortableExtended::Round(negative, value, exponent, sticky);
+}
+
+PortableExtended Zero(bool negative) { return PortableExtended::FromParts(negative, 0, 0); }
+
+bool IsZero(const PortableExtended& a) { return a.Class() == Kind::Finite && a.Mantissa() == 0; }
+bool IsInfinite(const PortableExtended& a) { return a.Class() == Kind::Infinite; }
+
+// |a| against |b|: -1, 0 or 1; zero lowest, infinity highest; no NaN.
+int CompareMagnitude(const PortableExtended& a, const PortableExtended& b) {
+    const bool a_inf = IsInfinite(a);
+    const bool b_inf = IsInfinite(b);
+    if (a_inf || b_inf)
+        return a_inf == b_inf ? 0 : (a_inf ? 1 : -1);
+    const bool a_zero = a.Mantissa() == 0;
+    const bool b_zero = b.Mantissa() == 0;
+    if (a_zero || b_zero)
+        return a_zero == b_zero ? 0 : (a_zero ? -1 : 1);
+    if (a.Exponent() != b.Exponent())
+        return a.Exponent() < b.Exponent() ? -1 : 1;
+    if (a.Mantissa() != b.Mantissa())
+        return a.Mantissa() < b.Mantissa() ? -1 : 1;
+    return 0;
+}
+
+// The high 128 bits of the 256-bit product.
+Uint128 MulHigh(Uint128 a, Uint128 b, Uint128* low = nullptr) {
+    const auto a0 = static_cast<std::uint64_t>(a);
+    const auto a1 = static_cast<std::uint64_t>(a >> 64);
+    const auto b0 = static_cast<std::uint64_t>(b);
+    const auto b1 = static_cast<std::uint64_t>(b >> 64);
+    const Uint128 p00 = static_cast<Uint128>(a0) * b0;
+    const Uint128 p01 = static_cast<Uint128>(a0) * b1;
+    const Uint128 p10 = static_cast<Uint128>(a1) * b0;
+    const Uint128 p11 = static_cast<Uint128>(a1) * b1;
+    const Uint128 middle = (p00 >> 64) + static_cast<std::uint64_t>(p01) + static_cast<std::uint64_t>(p10);
+    if (low != nullptr)
+        *low = (middle << 64) | static_cast<std::uint64_t>(p00);
+    return p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+}
+
+Uint128 Magnitude(Int128 a) { return a < 0 ? static_cast<Uint128>(-a) : static_cast<Uint128>(a); }
+
+// The signed product's high 128 bits, truncated toward zero: for fixed-point numbers
+// with f and g fraction bits, a result with f + g - 128.
+Int128 MulHighSigned(Int128 a, Int128 b) {
+    const auto high = static_cast<Int128>(MulHigh(Magnitude(a), Magnitude(b)));
+    return (a < 0) != (b < 0) ? -high : high;
+}
+
+// 1/(n + 1) with 126 fraction bits, the coefficients of ln(1 + z)/z.
+constexpr int kSeriesTerms = 14;
+constexpr auto kInverses = [] {
+    std::array<Int128, kSeriesTerms> inverses{};
+    for (int n = 0; n < kSeriesTerms; ++n)
+        inverses[static_cast<std::size_t>(n)] = (Int128{1} << 126) / (n + 1);
+    return inverses;
+}();
+
+// sqrt(2) * 2^63 rounded up: mantissas above it have their fraction halved for the
+// logarithm, which keeps the reduced argument within [1/sqrt 2, sqrt 2].
+constexpr std::uint64_t kSqrt2Mantissa = 0xb504f333f9de6485u;
+
+}  // namespace
+
+PortableExtended PortableExtended::FromUnusualDouble(double x) {
+    PortableExtended result;
+    result.SetFromDouble(x);
+    return result;
+}
+
+void PortableExtended::SetFromDouble(double x) {
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    negative_ = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7ff) {
+        kind_ = fraction != 0 ? Kind::NaN : Kind::Infinite;
+        return;
+    }
+    if (biased == 0) {
+        if (fraction == 0)
+            return;
+        const int zeros = std::countl_zero(fraction);
+        mantissa_ = fraction << zeros;
+        exponent_ = -1074 - zeros;
+        return;
+    }
+    mantissa_ = (fraction | (std::uint64_t{1} << 52)) << 11;
+    exponent_ = biased - 1075 - 11;
+}
+
+double PortableExtended::UnusualToDouble() const {
+    if (kind_ == Kind::NaN)
+        return std::numeric_limits<double>::quiet_NaN();
+    const double sign = negative_ ? -1.0 : 1.0;
+    if (kind_ == Kind::Infinite)
+        return sign * std::numeric_limits<double>::infinity();
+    if (mantissa_ == 0)
+        return sign * 0.0;
+    int top = exponent_ + 63;  // the power of two of the leading bit
+    if (top > 1023)
+        return sign * std::numeric_limits<double>::infinity();
+    // Bits dropped from the mantissa: 11 for a normal double, more below 2^-1022.
+    const int shift = top >= -1022 ? 11 : 11 + (-1022 - top);
+    std::uint64_t kept = 0;
+    if (shift <= 64) {
+        const Uint128 wide = mantissa_;
+        kept = static_cast<std::uint64_t>(wide >> shift);
+        const Uint128 rest = wide & ((Uint128{1} << shift) - 1);
+        const Uint128 half = Uint128{1} << (shift - 1);
+        if (rest > half || (rest == half && (kept & 1) != 0))
+            ++kept;
+    }
+    std::uint64_t bits = 0;
+    if (shift == 11) {
+        if (kept == (std::uint64_t{1} << 53)) {
+            kept >>= 1;
+            ++top;
+            if (top > 1023)
+                return sign * std::numeric_limits<double>::infinity();
+        }
+        bits = (static_cast<std::uint64_t>(top + 1023) << 52) | (kept & ((std::uint64_t{1} << 52) - 1));
+    } else {
+        bits = kept;  // a carry into bit 52 gives the smallest normal, as it should
+    }
+    if (negative_)
+        bits |= std::uint64_t{1} << 63;
+    return std::bit_cast<double>(bits);
+}
+
+PortableExtended PortableExtended::Infinity(bool negative) {
+    PortableExtended x;
+    x.negative_ = negative;
+    x.kind_ = Kind::Infinite;
+    return x;
+}
+
+PortableExtended PortableExtended::NotANumber() {
+    PortableExtended x;
+    x.kind_ = Kind::NaN;
+    return x;
+}
+
+PortableExtended PortableExtended::operator-() const {
+    PortableExtended x = *this;
+    x.negative_ = !x.negative_;
+    return x;
+}
+
+PortableExtended operator-(const PortableExtended& a, const PortableExtended& b) { return a + -b; }
+
+PortableExtended PortableExtended::MultiplySpecial(const PortableExtended& a, const PortableExtended& b) {
+    const bool negative = a.negative_ != b.negative_;
+    if (IsNaN(a) || IsNaN(b))
+        return PortableExtended::NotANumber();
+    if (IsInfinite(a) || IsInfinite(b)) {
+        if (IsZero(a) || IsZero(b))
+            return PortableExtended::NotANumber();
+        return PortableExtended::Infinity(negative);
+    }
+    return Zero(negative);
+}
+
+PortableExtended PortableExtended::AddSpecial(const PortableExtended& a, const PortableExtended& b) {
+    if (IsNaN(a) || IsNaN(b))
+        return PortableExtended::NotANumber();
+    if (IsInfinite(a) || IsInfinite(b)) {
+        if (IsInfinite(a) && IsInfinite(b) && a.negative_ != b.negative_)
+            return PortableExtended::NotANumber();
+        return IsInfinite(a) ? a : b;
+    }
+    if (IsZero(a) && IsZero(b))
+        return Zero(a.negative_ && b.negative_);
+    return IsZero(a) ? b : a;
+}
+
+PortableExtended operator/(const PortableExtended& a, const PortableExtended& b) {
+    const bool negative = a.negative_ != b.negative_;
+    if (IsNaN(a) || IsNaN(b))
+        return PortableExtended::NotANumber();
+    if (IsInfinite(a))
+        return IsInfinite(b) ? PortableExtended::NotANumber() : PortableExtended::Infinity(negative);
+    if (IsInfinite(b))
+        return Zero(negative);
+    if (IsZero(b))
+        return IsZero(a) ? PortableExtended::NotANumber() : PortableExtended::Infinity(negative);
+    if (IsZero(a))
+        return Zero(negative);
+    // A 64-bit quotient in [2^63, 2^64) and its remainder decide the rounding exactly.
+    const bool whole = a.mantissa_ >= b.mantissa_;
+    const int shift = whole ? 63 : 64;
+    const Uint128 numerator = static_cast<Uint128>(a.mantissa_) << shift;
+    auto quotient = static_cast<std::uint64_t>(numerator / b.mantissa_);
+    const Uint128 twice_rest = (numerator % b.mantissa_) << 1;
+    int exponent = a.exponent_ - b.exponent_ - shift;
+    if (twice_rest > b.mantissa_ || (twice_rest == b.mantissa_ && (quotient & 1) != 0)) {
+        if (++quotient == 0) {
+            quotient = std::uint64_t{1} << 63;
+            ++exponent;
+        }
+    }
+    return PortableExtended::FromParts(negative, exponent, quotient);
+}
+
+PortableExtended Sqrt(const PortableExtended& a) {
+    if (IsNaN(a) || IsZero(a))
+        return a;
+    if (a.negative_)
+        return PortableExtended::NotANumber();
+    if (IsInfinite(a))
+        return a;
+    // a = N * 2^(exponent - shift) with N in [2^126, 2^128) and an even power of two;
+    // the root's mantissa is floor(sqrt N), rounded up when N - r^2 exceeds r (no exact
+    // half exists).
+    const int shift = (a.exponent_ & 1) != 0 ? 63 : 64;
+    const Uint128 n = static_cast<Uint128>(a.mantissa_) << shift;
+    int exponent = (a.exponent_ - shift) / 2;
+    const double estimate = std::sqrt(static_cast<double>(n));
+    Uint128 r = estimate >= 0x1p64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
+    r = (r + n / r) >> 1;  // one Newton step from 53 good bits leaves an error of at most 1
+    if (r > ~std::uint64_t{0})
+        r = ~std::uint64_t{0};
+    while (r * r > n)
+        --r;
+    while (r < ~std::uint64_t{0} && (r + 1) * (r + 1) <= n)
+        ++r;
+    auto root = static_cast<std::uint64_t>(r);
+    if (n - r * r > r) {
+        if (++root == 0) {
+            root = std::uint64_t{1} << 63;
+            ++exponent;
+        }
+    }
+    return PortableExtended::FromParts(false, exponent, root);
+}
+
+// ln 2_64 * log2 a rounded once, where ln 2_64 is ln 2 rounded to 64 bits. With
+// a = 2^k f, f in [1/sqrt 2, sqrt 2], a table gives r near 1/f with ten significant bits,
+// so that z = f r - 1 is exact and below 2^-8.9 in magnitude; then
+// ln a = k ln 2 + z w(z) - ln r with w(z) = ln(1 + z)/z by its series, all in 128-bit
+// fixed point, and the result is that times rho = ln 2_64 / ln 2. Close to 1 (k = 0,
+// r = 1) the product z w(z) keeps its relative precision; elsewhere |ln a| is at least
+// 2^-10 and 112 fraction bits leave more than 30 bits beyond the rounding.
+PortableExtended Log(const PortableExtended& a) {
+    if (IsNaN(a))
+        return a;
+    if (IsZero(a))
+        return PortableExtended::Infinity(true);
+    if (a.negative_)
+        return PortableExtended::NotANumber();
+    if (IsInfinite(a))
+        return a;
+
+    int k = a.exponent_ + 63;
+    if (a.mantissa_ == std::uint64_t{1} << 63) {
+        // A power of two: k ln 2_64 exactly, rounded once.
+        if (k == 0)
+            return Zero(false);
+        const Uint128 product = static_cast<Uint128>(k < 0 ? -k : k) * kLn2Mantissa;
+        return Round(k < 0, product, -64);
+    }
+    const bool halved = a.mantissa_ > kSqrt2Mantissa;
+    const int shift = halved ? 64 : 63;  // f = mantissa * 2^-shift
+    if (halved)
+        ++k;
+    const std::uint64_t index = ((a.mantissa_ >> (shift - 10)) + 1) >> 1;  // f * 512, rounded
+    const LogTableEntry& entry = kLogTable[index - kLogTableFirst];
+    const Int128 z_scaled = static_cast<Int128>(static_cast<Uint128>(a.mantissa_) * static_cast<unsigned>(entry.r)) -
+                            (Int128{1} << (shift + 10));  // z * 2^(shift + 10), exact
+    const Int128 z = z_scaled * (Int128{1} << (117 - shift));  // 127 fraction bits
+
+    Int128 w = kInverses[kSeriesTerms - 1];
+    for (int n = kSeriesTerms - 2; n >= 0; --n)
+        w = kInverses[static_cast<std::size_t>(n)] - MulHighSigned(w, z) * 2;
+
+    if (k == 0 && entry.r == 1024) {
+        // z * w * rho from the exact z: a 256-bit product, rounded from its top bits.
+        const Uint128 factor = static_cast<Uint128>(MulHighSigned(w, kRhoQ126) * 4);  // 126 fraction bits
+        Uint128 low = 0;
+        const Uint128 high = MulHigh(Magnitude(z_scaled), factor, &low);
+        const int scale = -(shift + 10 + 126);
+        if (high == 0)
+            return Round(z_scaled < 0, low, scale);
+        const int top = TopBit(high);
+        const Uint128 window = top == 127 ? high : (high << (127 - top)) | (low >> (top + 1));
+        const bool sticky = top == 127 ? low != 0 : (low << (127 - top)) != 0;
+        return Round(z_scaled < 0, window, scale + top + 1, sticky);
+    }
+    const Int128 ln = static_cast<Int128>(k) * (kLn2Q127 >> 15) + (MulHighSigned(z, w) >> 13) - entry.ln;  // Q112
+    const Int128 result = MulHighSigned(ln, kRhoQ126);                                                        // Q110
+    if (result == 0)
+        return Zero(false);
+    return Round(result < 0, Magnitude(result), -110);
+}
+
+bool operator<(const PortableExtended& a, const PortableExtended& b) {
+    if (IsNaN(a) || IsNaN(b))
+        return false;
+    const int sign_a = IsZero(a) ? 0 : (a.negative_ ? -1 : 1);
+    const int sign_b = IsZero(b) ? 0 : (b.negative_ ? -1 : 1);
+    if (sign_a != sign_b)
+        return sign_a < sign_b;
+    if (sign_a == 0)
+        return false;
+    const int magnitude = CompareMagnitude(a, b);
+    return sign_a > 0 ? magnitude < 0 : magnitude > 0;
+}
+
+bool operator==(const PortableExtended& a, const PortableExtended& b) {
+    if (IsNaN(a) || IsNaN(b))
+        return false;
+    if (IsZero(a) && IsZero(b))
+        return true;
+    return a.negative_ == b.negative_ && CompareMagnitude(a, b) == 0;
+}
+
+#if defined(VORN_HAVE_X87_EXTENDED)
+
+// The x87 format: a 64-bit mantissa with its leading bit, then the sign and a 15-bit
+// exponent biased by 16383, in the low ten bytes.
+PortableExtended ToPortable(X87Extended a) {
+    const long double value = a.Raw();
+    unsigned char bytes[sizeof(long double)];
+    std::memcpy(bytes, &value, sizeof value);
+    std::uint64_t mantissa = 0;
+    std::memcpy(&mantissa, bytes, sizeof mantissa);
+    std::uint16_t top = 0;
+    std::memcpy(&top, bytes + 8, sizeof top);
+    const bool negative = (top & 0x8000) != 0;
+    const int biased = top & 0x7fff;
+    if (biased == 0x7fff) {
+        if ((mantissa << 1) != 0)
+            return PortableExtended::NotANumber();
+        return PortableExtended::Infinity(negative);
+    }
+    if (mantissa == 0)
+        return PortableExtended::FromParts(negative, 0, 0);
+    int exponent = (biased == 0 ? 1 : biased) - 16383 - 63;
+    const int zeros = std::countl_zero(mantissa);  // only a denormal has any
+    return PortableExtended::FromParts(negative, exponent - zeros, mantissa << zeros);
+}
+
+X87Extended FromPortable(const PortableExtended& a) {
+    switch (a.Class()) {
+    case Kind::NaN:
+        return X87Extended(std::numeric_limits<long double>::quiet_NaN());
+    case Kind::Infinite:
+        return X87Extended(a.Negative() ? -std::numeric_limits<long double>::infinity()
+                                        : std::numeric_limits<long double>::infinity());
+    case Kind::Finite:
+        break;
+    }
+    const long double magnitude = std::ldexp(static_cast<long double>(a.Mantissa()), a.Exponent());
+    return X87Extended(a.Negative() ? -magnitude : magnitude);
+}
+
+X87Extended HardwareLog(X87Extended a) {
+    long double ln2;
+    __asm__("fldln2" : "=t"(ln2));
+    long double result;
+    const long double x = a.Raw();
+    const long double distance = x - 1.0L;
+    if (std::fabs(distance) > static_cast<long double>(0.29))
+        __asm__("fyl2x" : "=t"(result) : "0"(x), "u"(ln2) : "st(1)");
+    else
+        __asm__("fyl2xp1" : "=t"(result) : "0"(distance), "u"(ln2) : "st(1)");
+    return X87Extended(result);
+}
+
+#endif
+
+}  // namespace vorn

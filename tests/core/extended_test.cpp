@@ -1,0 +1,350 @@
+// The portable 64-bit-mantissa arithmetic against the x87 bit for bit, and against MPFR
+// as the judge of correct rounding. A quick run checks a few hundred thousand operands
+// per operation; VORN_EXTENDED_OPERANDS=100000000 runs the long proof.
+
+#include "extended.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <iostream>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#if defined(VORN_HAVE_MPFR)
+#include <mpfr.h>
+#endif
+
+namespace vorn {
+namespace {
+
+using P = PortableExtended;
+
+long long OperandCount() {
+    const char* text = std::getenv("VORN_EXTENDED_OPERANDS");
+    return text != nullptr ? std::atoll(text) : 200'000;
+}
+
+std::string Describe(const P& a) {
+    switch (a.Class()) {
+    case P::Kind::NaN:
+        return "NaN";
+    case P::Kind::Infinite:
+        return a.Negative() ? "-inf" : "+inf";
+    case P::Kind::Finite:
+        break;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%s0x%016llx*2^%d", a.Negative() ? "-" : "+",
+                  static_cast<unsigned long long>(a.Mantissa()), a.Exponent());
+    return text;
+}
+
+// Same value, same sign of zero; any NaN matches any NaN.
+bool SameBits(const P& a, const P& b) {
+    if (a.Class() != b.Class())
+        return false;
+    if (a.Class() == P::Kind::NaN)
+        return true;
+    return a.Negative() == b.Negative() && a.Mantissa() == b.Mantissa() && a.Exponent() == b.Exponent();
+}
+
+// Random operands that reach the hard paths: full 64-bit mantissas, exponents spread
+// over a range where sums cancel or lose the smaller operand, pairs close together,
+// doubles (the program's inputs) and values near the double's subnormal range.
+class Operands {
+public:
+    explicit Operands(std::uint64_t seed) : engine_(seed) {}
+
+    P Next() {
+        const std::uint64_t kind = engine_() % 8;
+        const bool negative = (engine_() & 1) != 0;
+        if (kind == 0)
+            return P(std::ldexp(static_cast<double>(engine_() >> 11), static_cast<int>(engine_() % 120) - 113) *
+                     (negative ? -1 : 1));
+        if (kind == 1)
+            return P::FromParts(negative, static_cast<int>(engine_() % 200) - 1180,
+                                engine_() | (std::uint64_t{1} << 63));
+        return P::FromParts(negative, static_cast<int>(engine_() % 160) - 143, engine_() | (std::uint64_t{1} << 63));
+    }
+
+    // An operand near a: a few low bits changed, the exponent moved by at most one.
+    P Near(const P& a) {
+        if (a.Class() != P::Kind::Finite || a.Mantissa() == 0)
+            return Next();
+        const std::uint64_t mantissa = (a.Mantissa() ^ (engine_() >> (engine_() % 64))) | (std::uint64_t{1} << 63);
+        return P::FromParts((engine_() & 1) != 0, a.Exponent() + static_cast<int>(engine_() % 3) - 1, mantissa);
+    }
+
+    std::uint64_t Bits() { return engine_(); }
+
+private:
+    std::mt19937_64 engine_;
+};
+
+const std::vector<P>& SpecialOperands() {
+    static const std::vector<P> values = [] {
+        std::vector<P> v;
+        for (const double d : {0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 3.0, 0.29, 0.71, 1.0 - 0x1p-53, 1.0 + 0x1p-52,
+                               0x1p-1074, -0x1p-1074, 0x1p-1022, 0x1.fffffffffffffp-1023, 0x1.fffffffffffffp1023,
+                               -0x1.fffffffffffffp1023, std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+                               1e-300, 1e300, 2147483563.0, 0.99999988})
+            v.emplace_back(d);
+        // Mantissas at the rounding edges of a double: exactly half an ulp, just below and
+        // above it, all ones (which carries into the next power of two).
+        for (const std::uint64_t m : {0x8000000000000400u, 0x80000000000003ffu, 0x8000000000000401u,
+                                      0x8000000000000c00u, 0xffffffffffffffffu, 0xfffffffffffffc00u})
+            for (const int e : {-63, -1085, -1110, -1137, -1138, 960, 961})
+                v.push_back(P::FromParts(false, e, m));
+        return v;
+    }();
+    return values;
+}
+
+struct BinaryOperation {
+    const char* name;
+    std::function<P(const P&, const P&)> portable;
+};
+
+const std::vector<BinaryOperation>& BinaryOperations() {
+    static const std::vector<BinaryOperation> operations = {
+        {"+", [](const P& a, const P& b) { return a + b; }},
+        {"-", [](const P& a, const P& b) { return a - b; }},
+        {"*", [](const P& a, const P& b) { return a * b; }},
+        {"/", [](const P& a, const P& b) { return a / b; }},
+    };
+    return operations;
+}
+
+// Results whose exact values are known without either implementation.
+TEST(ExtendedTest, KnownResults) {
+    // sqrt 2 = 1.6a09e667f3bcc908b2f..., rounded down at 64 bits.
+    EXPECT_EQ(Describe(Sqrt(P(2.0))), Describe(P::FromParts(false, -63, 0xb504f333f9de6484u)));
+    // 1/3 = 0.aaaa... rounds up at its 64th bit; 2/3 likewise.
+    EXPECT_EQ(Describe(P(1.0) / P(3.0)), Describe(P::FromParts(false, -65, 0xaaaaaaaaaaaaaaabu)));
+    // ln 0.5 = -ln 2 as FLDLN2 loads it; ln 0.125 = -3 ln 2_64 = -0x2145647e7756e6d04 * 2^-64, whose
+    // two lowest bits are zero, so it is exact.
+    EXPECT_EQ(Describe(Log(P(0.5))), Describe(P::FromParts(true, -64, 0xb17217f7d1cf79acu)));
+    EXPECT_EQ(Describe(Log(P(0.125))), Describe(P::FromParts(true, -62, 0x851591f9dd5b9b41u)));
+    EXPECT_EQ(Describe(Log(P(1.0))), Describe(P(0.0)));
+    // 1 + 2^-64 is a tie between 1 and 1 + 2^-63: even is 1.
+    EXPECT_EQ(Describe(P(1.0) + P(0x1p-64)), Describe(P(1.0)));
+    EXPECT_EQ(Describe(P(1.0) + P(0x1p-64) + P(0x1p-64)), Describe(P(1.0)));
+    EXPECT_EQ(Describe(P(1.0) + (P(0x1p-64) + P(0x1p-64))), Describe(P::FromParts(false, -63, 0x8000000000000001u)));
+    // x - x is +0; -0 + -0 is -0; signs of products and quotients of zeros.
+    EXPECT_EQ(Describe(P(0.3) - P(0.3)), Describe(P(0.0)));
+    EXPECT_EQ(Describe(P(-0.0) + P(-0.0)), Describe(P(-0.0)));
+    EXPECT_EQ(Describe(P(-0.0) * P(5.0)), Describe(P(-0.0)));
+    EXPECT_EQ(Describe(Sqrt(P(-0.0))), Describe(P(-0.0)));
+    EXPECT_TRUE(IsNaN(Sqrt(P(-1.0))));
+    EXPECT_TRUE(IsNaN(P(0.0) / P(0.0)));
+    EXPECT_EQ(Describe(P(1.0) / P(-0.0)), "-inf");
+    EXPECT_EQ(Describe(Log(P(0.0))), "-inf");
+    // Rounding to double: a tie at the last place goes to even, half the smallest
+    // subnormal to zero, just above it to the smallest subnormal, overflow to infinity.
+    EXPECT_EQ(static_cast<double>(P::FromParts(false, -63, 0x8000000000000400u)), 1.0);
+    EXPECT_EQ(static_cast<double>(P::FromParts(false, -63, 0x8000000000000c00u)), 1.0 + 0x1p-51);
+    EXPECT_EQ(static_cast<double>(P::FromParts(false, -1138, 0x8000000000000000u)), 0.0);
+    EXPECT_EQ(static_cast<double>(P::FromParts(false, -1138, 0x8000000000000001u)), 0x1p-1074);
+    EXPECT_EQ(static_cast<double>(P::FromParts(false, 961, 0xffffffffffffffffu)),
+              std::numeric_limits<double>::infinity());
+    EXPECT_TRUE(P(-0.0) == P(0.0));
+    EXPECT_FALSE(P(-0.0) < P(0.0));
+    EXPECT_FALSE(P::NotANumber() == P::NotANumber());
+    EXPECT_TRUE(P(-3.0) < P(-2.0));
+}
+
+#if defined(VORN_HAVE_X87_EXTENDED)
+
+// Every operation on every pair of special operands, and on random operands, gives the
+// x87's bits.
+TEST(ExtendedTest, SameBitsAsTheX87) {
+    auto check = [](const char* what, const P& portable, X87Extended hardware, const P& a, const P& b,
+                    long long& mismatches) {
+        if (!SameBits(portable, ToPortable(hardware)) && ++mismatches <= 5)
+            ADD_FAILURE() << Describe(a) << ' ' << what << ' ' << Describe(b) << ": " << Describe(portable)
+                          << " instead of " << Describe(ToPortable(hardware));
+    };
+    long long mismatches = 0;
+    auto all = [&](const P& a, const P& b) {
+        const X87Extended x = FromPortable(a);
+        const X87Extended y = FromPortable(b);
+        check("+", a + b, x + y, a, b, mismatches);
+        check("-", a - b, x - y, a, b, mismatches);
+        check("*", a * b, x * y, a, b, mismatches);
+        check("/", a / b, x / y, a, b, mismatches);
+        check("sqrt", Sqrt(a), Sqrt(x), a, a, mismatches);
+        const double d = static_cast<double>(a);
+        const double e = static_cast<double>(x);
+        if (std::memcmp(&d, &e, sizeof d) != 0 && !(std::isnan(d) && std::isnan(e)) && ++mismatches <= 5)
+            ADD_FAILURE() << Describe(a) << " to double: " << d << " instead of " << e;
+        if ((a < b) != (x < y) || (a == b) != (x == y) || (a <= b) != (x <= y) || (a > b) != (x > y))
+            if (++mismatches <= 5)
+                ADD_FAILURE() << Describe(a) << " compared with " << Describe(b);
+    };
+    for (const P& a : SpecialOperands())
+        for (const P& b : SpecialOperands())
+            all(a, b);
+    Operands operands(17);
+    const long long count = OperandCount();
+    for (long long n = 0; n < count; ++n) {
+        const P a = operands.Next();
+        const P b = (n & 1) != 0 ? operands.Near(a) : operands.Next();
+        all(a, b);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Each double converts exactly both ways.
+TEST(ExtendedTest, DoublesConvertExactly) {
+    Operands operands(5);
+    for (int n = 0; n < 100'000; ++n) {
+        const std::uint64_t bits = operands.Bits();
+        double d = 0;
+        std::memcpy(&d, &bits, sizeof d);
+        const P p(d);
+        ASSERT_TRUE(SameBits(p, ToPortable(X87Extended(d)))) << d;
+        const double back = static_cast<double>(p);
+        ASSERT_TRUE(std::memcmp(&back, &d, sizeof d) == 0 || std::isnan(d)) << d;
+    }
+}
+
+#endif
+
+#if defined(VORN_HAVE_MPFR)
+
+// An MPFR number holding a portable value exactly.
+class Exact {
+public:
+    explicit Exact(mpfr_prec_t precision) { mpfr_init2(value_, precision); }
+    ~Exact() { mpfr_clear(value_); }
+    Exact(const Exact&) = delete;
+    Exact& operator=(const Exact&) = delete;
+    mpfr_ptr get() { return value_; }
+
+    void Set(const P& a) {
+        if (a.Class() == P::Kind::NaN) {
+            mpfr_set_nan(value_);
+        } else if (a.Class() == P::Kind::Infinite) {
+            mpfr_set_inf(value_, a.Negative() ? -1 : 1);
+        } else {
+            mpfr_set_uj_2exp(value_, a.Mantissa(), a.Exponent(), MPFR_RNDN);
+            if (a.Negative())
+                mpfr_neg(value_, value_, MPFR_RNDN);
+        }
+    }
+
+    // The value, which must fit in 64 bits, as a portable one.
+    P Get() {
+        if (mpfr_nan_p(value_))
+            return P::NotANumber();
+        if (mpfr_inf_p(value_))
+            return P::Infinity(mpfr_signbit(value_) != 0);
+        if (mpfr_zero_p(value_))
+            return P(mpfr_signbit(value_) != 0 ? -0.0 : 0.0);
+        Exact magnitude(64);
+        mpfr_abs(magnitude.get(), value_, MPFR_RNDN);
+        const mpfr_exp_t exponent = mpfr_get_exp(magnitude.get());  // value in [2^(e-1), 2^e)
+        mpfr_mul_2si(magnitude.get(), magnitude.get(), 64 - exponent, MPFR_RNDN);
+        return P::FromParts(mpfr_signbit(value_) != 0, static_cast<int>(exponent - 64),
+                            static_cast<std::uint64_t>(mpfr_get_uj(magnitude.get(), MPFR_RNDN)));
+    }
+
+private:
+    mpfr_t value_;
+};
+
+// The portable operations are correctly rounded, as MPFR rounds at 64 bits.
+TEST(ExtendedTest, CorrectlyRoundedAsMpfrRounds) {
+    Exact x(64), y(64), r(64);
+    Operands operands(23);
+    long long mismatches = 0;
+    const long long count = OperandCount() / 4;
+    using MpfrBinary = int (*)(mpfr_ptr, mpfr_srcptr, mpfr_srcptr, mpfr_rnd_t);
+    const MpfrBinary judges[] = {mpfr_add, mpfr_sub, mpfr_mul, mpfr_div};
+    for (long long n = 0; n < count; ++n) {
+        const P a = operands.Next();
+        const P b = (n & 1) != 0 ? operands.Near(a) : operands.Next();
+        x.Set(a);
+        y.Set(b);
+        for (std::size_t op = 0; op < 4; ++op) {
+            judges[op](r.get(), x.get(), y.get(), MPFR_RNDN);
+            const P portable = BinaryOperations()[op].portable(a, b);
+            if (!SameBits(portable, r.Get()) && ++mismatches <= 5)
+                ADD_FAILURE() << Describe(a) << ' ' << BinaryOperations()[op].name << ' ' << Describe(b) << ": "
+                              << Describe(portable) << " instead of " << Describe(r.Get());
+        }
+        mpfr_sqrt(r.get(), x.get(), MPFR_RNDN);
+        if (!SameBits(Sqrt(a), r.Get()) && ++mismatches <= 5)
+            ADD_FAILURE() << "sqrt " << Describe(a) << ": " << Describe(Sqrt(a)) << " instead of "
+                          << Describe(r.Get());
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// Log is ln 2_64 * log2 x rounded once, over the squared radii the normal deviates take
+// (doubles in (0, 1), many of them near 1) and over positive extended values. Where the
+// x87 is at hand, counts how often its FYL2X/FYL2XP1 misses that value.
+TEST(ExtendedTest, LogarithmCorrectlyRounded) {
+    Exact ln2(64), x(256), wide(256), r(64);
+    mpfr_set_uj_2exp(ln2.get(), 0xb17217f7d1cf79acu, -64, MPFR_RNDN);
+    Operands operands(29);
+    long long mismatches = 0;
+    long long hardware_misses_near_one = 0;
+    long long hardware_misses_far = 0;
+    long long near_one = 0;
+    const long long count = OperandCount();
+    for (long long n = 0; n < count; ++n) {
+        P a;
+        if (n % 4 == 3) {
+            a = operands.Next();
+            if (a.Class() != P::Kind::Finite || a.Mantissa() == 0)
+                continue;
+            if (a.Negative())
+                a = -a;
+        } else {
+            const std::uint64_t bits = operands.Bits();
+            double s = n % 4 == 0 ? 1.0 - std::ldexp(static_cast<double>(bits >> (11 + bits % 40)), -53)
+                                  : std::ldexp(static_cast<double>(bits >> 11), -53);
+            if (s <= 0.0)
+                continue;
+            a = P(s);
+        }
+        x.Set(a);
+        mpfr_log2(wide.get(), x.get(), MPFR_RNDN);
+        mpfr_mul(wide.get(), wide.get(), ln2.get(), MPFR_RNDN);
+        mpfr_set(r.get(), wide.get(), MPFR_RNDN);
+        const P expected = r.Get();
+        const P portable = Log(a);
+        if (!SameBits(portable, expected) && ++mismatches <= 5)
+            ADD_FAILURE() << "log " << Describe(a) << ": " << Describe(portable) << " instead of "
+                          << Describe(expected);
+#if defined(VORN_HAVE_X87_EXTENDED)
+        const X87Extended hardware_x = FromPortable(a);
+        const bool is_near = std::fabs(static_cast<double>(hardware_x) - 1.0) <= 0.29;
+        near_one += is_near ? 1 : 0;
+        if (!SameBits(ToPortable(HardwareLog(hardware_x)), expected))
+            ++(is_near ? hardware_misses_near_one : hardware_misses_far);
+#endif
+    }
+    EXPECT_EQ(mismatches, 0);
+#if defined(VORN_HAVE_X87_EXTENDED)
+    std::cout << "x87 logarithm not correctly rounded: " << hardware_misses_near_one << " of " << near_one
+              << " arguments within 0.29 of 1 (FYL2XP1), " << hardware_misses_far << " of " << count - near_one
+              << " further off (FYL2X)\n";
+    RecordProperty("x87_log_misses_fyl2xp1", std::to_string(hardware_misses_near_one));
+    RecordProperty("x87_log_misses_fyl2x", std::to_string(hardware_misses_far));
+#endif
+}
+
+#endif
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,22 @@
+# Runs vorn-batch (PROGRAM, through EMULATOR when cross-built) on DESIGN with its own
+# seed in a fresh WORK_DIR and compares the data file, the information report and the
+# setup file byte for byte with EXPECTED_DIR/NAME.TXT, NAME_INFO.TXT and NAME_SETUP.TXT.
+get_filename_component(name "${DESIGN}" NAME_WE)
+file(REMOVE_RECURSE "${WORK_DIR}")
+file(MAKE_DIRECTORY "${WORK_DIR}")
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+execute_process(COMMAND ${emulator} "${PROGRAM}" -q "${DESIGN}" -o "${name}.TXT"
+  WORKING_DIRECTORY "${WORK_DIR}"
+  RESULT_VARIABLE status
+  ERROR_VARIABLE error)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "vorn-batch ended with ${status}: ${error}")
+endif()
+foreach(suffix "" "_INFO" "_SETUP")
+  set(written "${WORK_DIR}/${name}${suffix}.TXT")
+  set(expected "${EXPECTED_DIR}/${name}${suffix}.TXT")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${written}" "${expected}" RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "${name}${suffix}.TXT differs from ${expected}")
+  endif()
+endforeach()
