@@ -12,6 +12,6 @@ rm -rf "$out"
 mkdir -p "$out"
 for design in tests/golden/designs/*.TXT examples/*.TXT; do
     name=$(basename "$design" .TXT)
-    (cd "$out" && ../../../build-golden/bin/vorn-batch -q "../../../$design" -o "$name.TXT")
+    (cd "$out" && ../../../build-golden/bin/vorn-batch -q --allow-inexact-correlations "../../../$design" -o "$name.TXT")
 done
 ls "$out" | wc -l

@@ -1,11 +1,12 @@
 # Runs vorn-batch (PROGRAM, through EMULATOR when cross-built) on DESIGN with its own
-# seed in a fresh WORK_DIR and compares the data file, the information report and the
+# seed in a fresh WORK_DIR (a matrix it cannot reproduce allowed, as one design has
+# such a matrix on purpose) and compares the data file, the information report and the
 # setup file byte for byte with EXPECTED_DIR/NAME.TXT, NAME_INFO.TXT and NAME_SETUP.TXT.
 get_filename_component(name "${DESIGN}" NAME_WE)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 string(REPLACE "|" ";" emulator "${EMULATOR}")
-execute_process(COMMAND ${emulator} "${PROGRAM}" -q "${DESIGN}" -o "${name}.TXT"
+execute_process(COMMAND ${emulator} "${PROGRAM}" -q --allow-inexact-correlations "${DESIGN}" -o "${name}.TXT"
   WORKING_DIRECTORY "${WORK_DIR}"
   RESULT_VARIABLE status
   ERROR_VARIABLE error)
