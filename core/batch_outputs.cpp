@@ -64,11 +64,16 @@ void CleanupHandler(int signal) {
 }
 
 void Install(int signal, void (*handler)(int)) {
+#ifdef _WIN32
+    // Windows has only the C signal(); it runs console stops on a thread of its own.
+    ::signal(signal, handler);
+#else
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     ::sigaction(signal, &action, nullptr);
+#endif
 }
 
 }  // namespace
@@ -147,7 +152,11 @@ void InstallGracefulStopSignals() {
 }
 
 void RemoveTemporaryFilesOnSignals() {
+#ifdef _WIN32
+    for (const int signal : {SIGINT, SIGTERM, SIGBREAK})
+#else
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+#endif
         Install(signal, CleanupHandler);
 }
 

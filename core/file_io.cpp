@@ -1,9 +1,15 @@
 #include "file_io.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/file.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <atomic>
@@ -35,8 +41,124 @@ std::string SystemReason(int error) {
     ThrowFileError(action, path, SystemReason(error));
 }
 
+// --- The few system calls that differ on Windows ----------------------------------
+//
+// Paths are UTF-8 everywhere; Windows gets them as UTF-16 through the wide calls, so a
+// name outside the local code page still works. Files are opened in binary mode there:
+// the C runtime's text mode would turn every "\n" into "\r\n" and change the bytes.
+
+#ifdef _WIN32
+using FileStatus = struct _stat64;
+using ssize_t = long long;
+
+std::wstring Wide(const std::string& path) {
+    if (path.empty())
+        return {};
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
+    return wide;
+}
+
+// Windows has no symbolic-link check here: the status of the name is taken as it stands.
+int StatusOf(const std::string& path, FileStatus& status) {
+    return ::_wstat64(Wide(path).c_str(), &status);
+}
+int LinkStatusOf(const std::string& path, FileStatus& status) {
+    return StatusOf(path, status);
+}
+int StatusOfOpen(int descriptor, FileStatus& status) {
+    return ::_fstat64(descriptor, &status);
+}
+bool IsLink(const FileStatus&) {
+    return false;
+}
+// Exclusive creation fails on any existing name, a link included, as O_NOFOLLOW would.
+int CreateNewFile(const std::string& path) {
+    return ::_wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                    _S_IREAD | _S_IWRITE);
+}
+int OpenForReading(const std::string& path) {
+    return ::_wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+}
+void RemoveFile(const std::string& path) noexcept {
+    ::_wunlink(Wide(path).c_str());
+}
+// For the signal handler, which runs on a thread of its own on Windows but should not
+// allocate all the same.
+void RemoveFileWithoutAllocating(const char* path) noexcept {
+    std::array<wchar_t, 4096> wide{};
+    if (::MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), static_cast<int>(wide.size())) > 0)
+        ::_wunlink(wide.data());
+}
+ssize_t WriteSome(int descriptor, const char* bytes, std::size_t count) {
+    constexpr std::size_t kMaxChunk = 1U << 30;
+    return ::_write(descriptor, bytes, static_cast<unsigned>(count < kMaxChunk ? count : kMaxChunk));
+}
+ssize_t ReadSome(int descriptor, char* bytes, std::size_t count) {
+    return ::_read(descriptor, bytes, static_cast<unsigned>(count));
+}
+int CloseFile(int descriptor) {
+    return ::_close(descriptor);
+}
+std::uint64_t ProcessNumber() {
+    return ::GetCurrentProcessId();
+}
+// rename() on Windows refuses an existing target; MoveFileEx replaces it in one step.
+// Returns the system's reason, empty on success.
+std::string ReplaceFile(const std::string& from, const std::string& to) {
+    if (::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return {};
+    return std::system_category().message(static_cast<int>(::GetLastError()));
+}
+#else
+using FileStatus = struct stat;
+
+int StatusOf(const std::string& path, FileStatus& status) {
+    return ::stat(path.c_str(), &status);
+}
+int LinkStatusOf(const std::string& path, FileStatus& status) {
+    return ::lstat(path.c_str(), &status);
+}
+int StatusOfOpen(int descriptor, FileStatus& status) {
+    return ::fstat(descriptor, &status);
+}
+bool IsLink(const FileStatus& status) {
+    return S_ISLNK(status.st_mode);
+}
+int CreateNewFile(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+int OpenForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+void RemoveFile(const std::string& path) noexcept {
+    ::unlink(path.c_str());
+}
+void RemoveFileWithoutAllocating(const char* path) noexcept {
+    ::unlink(path);
+}
+ssize_t WriteSome(int descriptor, const char* bytes, std::size_t count) {
+    return ::write(descriptor, bytes, count);
+}
+ssize_t ReadSome(int descriptor, char* bytes, std::size_t count) {
+    return ::read(descriptor, bytes, count);
+}
+int CloseFile(int descriptor) {
+    return ::close(descriptor);
+}
+std::uint64_t ProcessNumber() {
+    return static_cast<std::uint64_t>(::getpid());
+}
+std::string ReplaceFile(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return {};
+    return SystemReason(errno);
+}
+#endif
+
 // Why a file of this mode is no regular file; empty for a regular file.
-std::string NotRegularReason(mode_t mode) {
+std::string NotRegularReason(unsigned mode) {
     if (S_ISREG(mode))
         return {};
     if (S_ISDIR(mode))
@@ -45,8 +167,10 @@ std::string NotRegularReason(mode_t mode) {
         return "Is a FIFO, not a regular file";
     if (S_ISCHR(mode) || S_ISBLK(mode))
         return "Is a device, not a regular file";
+#ifdef S_ISSOCK
     if (S_ISSOCK(mode))
         return "Is a socket, not a regular file";
+#endif
     return "Not a regular file";
 }
 
@@ -108,9 +232,13 @@ void UnregisterTemporary(int slot) {
 std::string TemporaryPath(const std::string& path) {
     static std::atomic<std::uint64_t> counter{0};
     thread_local std::mt19937_64 engine{std::random_device{}() ^
-                                        (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                                        (ProcessNumber() << 32) ^
                                         counter.fetch_add(1)};
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
     const std::size_t slash = path.find_last_of('/');
+#endif
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     constexpr std::size_t kNameMax = 200;
@@ -145,7 +273,7 @@ public:
         ThrowIfStopped();
         const char* next = pbase();
         while (next < pptr()) {
-            const ssize_t written = ::write(descriptor_, next, static_cast<std::size_t>(pptr() - next));
+            const ssize_t written = WriteSome(descriptor_, next, static_cast<std::size_t>(pptr() - next));
             if (written < 0) {
                 if (errno == EINTR)
                     continue;
@@ -199,7 +327,7 @@ void ClearWriteStop() noexcept {
 void RemovePendingTemporaryFiles() noexcept {
     for (TemporarySlot& slot : g_temporaries)
         if (slot.state.load() == kHeld)
-            ::unlink(slot.path.data());
+            RemoveFileWithoutAllocating(slot.path.data());
 }
 
 // --- WholeFileWriter -------------------------------------------------------------
@@ -215,10 +343,10 @@ struct WholeFileWriter::State {
 
     void RemoveTemporary() noexcept {
         if (descriptor >= 0)
-            ::close(descriptor);
+            CloseFile(descriptor);
         descriptor = -1;
         if (!temporary.empty())
-            ::unlink(temporary.c_str());
+            RemoveFile(temporary);
         UnregisterTemporary(slot);
         slot = -1;
     }
@@ -231,8 +359,8 @@ WholeFileWriter::WholeFileWriter(std::string path) : state_(std::make_unique<Sta
 
     // A folder or a device under the final name would be replaced by the rename (or the
     // rename would fail after all the work); refuse it before writing anything.
-    struct stat existing {};
-    if (::lstat(s.path.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
+    FileStatus existing{};
+    if (LinkStatusOf(s.path, existing) == 0 && !IsLink(existing)) {
         if (const std::string reason = NotRegularReason(existing.st_mode); !reason.empty())
             ThrowFileError("create", s.path, reason);
     }
@@ -242,7 +370,7 @@ WholeFileWriter::WholeFileWriter(std::string path) : state_(std::make_unique<Sta
     for (int attempt = 0;; ++attempt) {
         s.temporary = TemporaryPath(s.path);
         s.slot = RegisterTemporary(s.temporary);
-        s.descriptor = ::open(s.temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        s.descriptor = CreateNewFile(s.temporary);
         if (s.descriptor >= 0)
             break;
         const int error = errno;
@@ -283,13 +411,11 @@ void WholeFileWriter::Commit() {
         ThrowFileError("write", s.path, s.buffer->Error());
     const int descriptor = s.descriptor;
     s.descriptor = -1;
-    if (::close(descriptor) != 0 && errno != EINTR)
+    if (CloseFile(descriptor) != 0 && errno != EINTR)
         ThrowFileError("write", s.path, errno);
     ThrowIfStopped();
-    if (::rename(s.temporary.c_str(), s.path.c_str()) != 0) {
-        const int error = errno;
-        ThrowFileError(error == EISDIR ? "create" : "write", s.path, error);
-    }
+    if (const std::string reason = ReplaceFile(s.temporary, s.path); !reason.empty())
+        ThrowFileError(reason == SystemReason(EISDIR) ? "create" : "write", s.path, reason);
     s.committed = true;
     UnregisterTemporary(s.slot);
     s.slot = -1;
@@ -324,7 +450,7 @@ public:
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor() {
         if (descriptor_ >= 0)
-            ::close(descriptor_);
+            CloseFile(descriptor_);
     }
     [[nodiscard]] int Get() const { return descriptor_; }
 
@@ -336,7 +462,7 @@ private:
 
 void ReadTextFile(const std::string& path, const std::function<void(std::istream&)>& read,
                   std::uintmax_t max_bytes) {
-    const auto refuse_if_unfit = [&](const struct stat& status) {
+    const auto refuse_if_unfit = [&](const FileStatus& status) {
         if (const std::string reason = NotRegularReason(status.st_mode); !reason.empty())
             ThrowFileError("open", path, reason);
         if (static_cast<std::uintmax_t>(status.st_size) > max_bytes)
@@ -345,14 +471,14 @@ void ReadTextFile(const std::string& path, const std::function<void(std::istream
 
     // Looked at before opening, since opening a FIFO waits for a writer and opening some
     // devices does something; looked at again on the open file, which may have changed.
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0)
+    FileStatus status{};
+    if (StatusOf(path, status) != 0)
         ThrowFileError("open", path, errno);
     refuse_if_unfit(status);
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const Descriptor file(OpenForReading(path));
     if (file.Get() < 0)
         ThrowFileError("open", path, errno);
-    if (::fstat(file.Get(), &status) != 0)
+    if (StatusOfOpen(file.Get(), status) != 0)
         ThrowFileError("open", path, errno);
     refuse_if_unfit(status);
 
@@ -360,7 +486,7 @@ void ReadTextFile(const std::string& path, const std::function<void(std::istream
     contents.reserve(static_cast<std::size_t>(status.st_size));
     std::vector<char> chunk(64 * 1024);
     for (;;) {
-        const ssize_t got = ::read(file.Get(), chunk.data(), chunk.size());
+        const ssize_t got = ReadSome(file.Get(), chunk.data(), chunk.size());
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -376,6 +502,52 @@ void ReadTextFile(const std::string& path, const std::function<void(std::istream
     std::istringstream in(std::move(contents));
     read(in);
 }
+
+#ifdef _WIN32
+
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+    // The C runtime gives no inode on Windows; the volume serial number and the file
+    // index are the same pair.
+    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool known = ::GetFileInformationByHandle(handle, &information) != 0;
+    ::CloseHandle(handle);
+    if (!known)
+        return std::nullopt;
+    return FileIdentity{information.dwVolumeSerialNumber,
+                        (static_cast<std::uintmax_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+}
+
+// --- FileLock --------------------------------------------------------------------
+
+std::optional<FileLock> FileLock::TryLock(const std::string& lock_path, const std::string& shown_path) {
+    const std::string& shown = shown_path.empty() ? lock_path : shown_path;
+    // The C runtime opens without delete sharing, so while any process has the lock file
+    // open nobody can remove it: the file locked here is the one under the name, and no
+    // check of its identity is needed as on POSIX.
+    const int descriptor = ::_wopen(Wide(lock_path).c_str(), _O_RDONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                                    _S_IREAD | _S_IWRITE);
+    if (descriptor < 0)
+        ThrowFileError("create", shown, errno);
+    FileLock lock(lock_path, descriptor);
+    OVERLAPPED whole{};
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+    if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) ==
+        0) {
+        const DWORD error = ::GetLastError();
+        lock.path_.clear();  // it is the holder's file: leave it
+        if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
+            return std::nullopt;
+        ThrowFileError("create", shown, std::system_category().message(static_cast<int>(error)));
+    }
+    return lock;
+}
+
+#else
 
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
     struct stat status {};
@@ -413,6 +585,8 @@ std::optional<FileLock> FileLock::TryLock(const std::string& lock_path, const st
     }
 }
 
+#endif
+
 FileLock::FileLock(FileLock&& other) noexcept
     : path_(std::move(other.path_)), descriptor_(std::exchange(other.descriptor_, -1)) {}
 
@@ -432,11 +606,19 @@ FileLock::~FileLock() {
 void FileLock::Release() noexcept {
     if (descriptor_ < 0)
         return;
+#ifdef _WIN32
+    // Windows refuses to remove a file that is open, here or in a process that is about
+    // to lock it; closing first and then removing leaves such a file to that process.
+    CloseFile(descriptor_);
+    if (!path_.empty())
+        RemoveFile(path_);
+#else
     // Removed while still locked, so no other process can lock the old file and believe
     // it holds the name.
     if (!path_.empty())
         ::unlink(path_.c_str());
     ::close(descriptor_);
+#endif
     descriptor_ = -1;
 }
 
