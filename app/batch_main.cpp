@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
         "variables and cells accepted as they stand, and each data set written with its information "
         "report and setup file, byte for byte as the windows write them.",
         "vorn-batch");
+    // On Windows CLI11 would take "/name" for an option; options are "-x" and "--name" on
+    // every system, and a path that begins with "/" stays a path.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("vorn-batch ") + VORN_VERSION);
     app.add_option("SETUP_FILE", options.setup_path, "A setup file saved by VORN")->required();
     app.add_option("-o,--output", options.output_path,

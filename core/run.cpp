@@ -1,8 +1,10 @@
 #include "run.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <ostream>
@@ -50,10 +52,20 @@ std::optional<long double> SeedReal(const std::string& text, char separator) {
             continue;
         plain += ch == separator ? '.' : ch;
     }
+#ifdef __MINGW32__
+    // MinGW's from_chars reads a long double through a double, losing the low 11 bits;
+    // its strtold reads all 64. The program keeps the "C" locale, so '.' is the point.
+    char* end = nullptr;
+    errno = 0;
+    const long double value = std::strtold(plain.c_str(), &end);
+    if (errno == ERANGE || end != plain.c_str() + plain.size())
+        return *parsed;
+#else
     long double value = 0;
     const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
     if (error != std::errc() || end != plain.data() + plain.size())
         return *parsed;
+#endif
     return RoundToExtended(value);
 }
 

@@ -514,10 +514,14 @@ TEST_F(BatchTest, NeverWritesOverItsInput) {
         fs::create_directories(folder_ / "sub");
         WriteText(folder_ / c.input, design);
         std::string other = c.other_name;
-        if (!other.empty() && other.back() == '@')
+        if (!other.empty() && other.back() == '@') {
+#ifdef _WIN32
+            continue;  // symbolic links need a privilege on Windows (and wine has none)
+#endif
             fs::create_symlink(folder_ / c.input, folder_ / other.substr(0, other.size() - 1));
-        else if (!other.empty())
+        } else if (!other.empty()) {
             fs::create_hard_link(folder_ / c.input, folder_ / other);
+        }
         const std::set<std::string> before = FolderFiles();
         BatchOptions options = Options(c.output);
         options.setup_path = (folder_ / c.input).string();
@@ -616,10 +620,11 @@ TEST(BatchNamesTest, NumbersAndNamesBesideTheDataFile) {
     }
 
     const BatchFileNames in_folder = FilesBeside("/data/run 1/study_0001.TXT");
-    EXPECT_EQ(in_folder.data, "/data/run 1/study_0001.TXT");
-    EXPECT_EQ(in_folder.info, "/data/run 1/study_0001_INFO.TXT");
-    EXPECT_EQ(in_folder.setup, "/data/run 1/study_0001_SETUP.TXT");
-    EXPECT_EQ(in_folder.summary, "/data/run 1/study_0001_SUMMARY.TXT");
+    // Compared as paths: Windows joins the folder with its own separator.
+    EXPECT_EQ(fs::path(in_folder.data), fs::path("/data/run 1/study_0001.TXT"));
+    EXPECT_EQ(fs::path(in_folder.info), fs::path("/data/run 1/study_0001_INFO.TXT"));
+    EXPECT_EQ(fs::path(in_folder.setup), fs::path("/data/run 1/study_0001_SETUP.TXT"));
+    EXPECT_EQ(fs::path(in_folder.summary), fs::path("/data/run 1/study_0001_SUMMARY.TXT"));
     const BatchFileNames here = FilesBeside("VORN.TXT");
     EXPECT_EQ(here.info, "VORN_INFO.TXT");
     EXPECT_EQ(here.setup, "VORN_SETUP.TXT");

@@ -29,6 +29,10 @@ using testing::RecorderHost;
 
 // Open file descriptors of this process, to see that no run leaves a file open.
 int OpenFileCount() {
+#ifdef _WIN32
+    // Under wine /proc/self/fd lists wine's own descriptors, not the program's handles.
+    return 0;
+#endif
     const fs::path fds = "/proc/self/fd";
     if (!fs::exists(fds))
         return 0;
