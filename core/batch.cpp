@@ -295,6 +295,11 @@ public:
                 PrefixLines(data, prefix, result.data_header, result.data_rows);
                 if (options_.summary)
                     PrefixLines(key_csv, prefix, result.key_header, result.key_rows);
+                // Without data files the manifest checks the data set by its rows in the
+                // combined file.
+                if (options_.data_only)
+                    result.manifest_rows +=
+                        ManifestRow(index, seed, ManifestName(files_.combined, files_.manifest), result.data_rows);
             }
         } catch (const WritesStopped& stop) {
             result.outcome = DataSetResult::Outcome::Stopped;
@@ -312,10 +317,8 @@ public:
     }
 
     // The study's setup file: the design with the first seed, as the first data set's
-    // setup file holds it.
-    void WriteStudySetup() const {
-        DesignState design = design_;
-        MemoryDesignTexts texts = texts_;
+    // setup file holds it. Uses `design` and `texts` as a data set does.
+    void WriteStudySetup(DesignState& design, MemoryDesignTexts& texts) const {
         if (options_.seed_text || options_.count)
             texts.SetBoxText(Box::Seed, std::to_string(first_seed_));
         const BatchFileNames names = DataSetFiles(options_, 1);
@@ -471,16 +474,16 @@ private:
     long long total_;
 };
 
-// One data set after another in the calling thread.
-void MakeInTurn(const BatchOptions& options, const Study& study, Collector& collector) {
-    const auto design = std::make_unique<DesignState>(study.Design());
-    MemoryDesignTexts texts = study.Texts();
+// One data set after another in the calling thread, on the prepared design itself: a
+// copy would touch every page of its case tables.
+void MakeInTurn(const BatchOptions& options, const Study& study, DesignState& design, MemoryDesignTexts& texts,
+                Collector& collector) {
     for (long long index = 1; index <= study.Total(); ++index) {
         if (StopAsked(options)) {
             collector.end = RunEnd{true, WriteStopSignal(), BatchStatus::Success, {}};
             return;
         }
-        if (!collector.Take(study.Make(*design, texts, index)))
+        if (!collector.Take(study.Make(design, texts, index)))
             return;
     }
 }
@@ -558,14 +561,15 @@ void MakeAtOnce(const BatchOptions& options, const Study& study, int jobs, Colle
 }
 
 // Makes the data sets options.jobs at a time and writes what is written once.
-BatchStatus MakeDataSets(const BatchOptions& options, const Study& study, BatchSink& sink) {
+BatchStatus MakeDataSets(const BatchOptions& options, const Study& study, DesignState& design,
+                         MemoryDesignTexts& texts, BatchSink& sink) {
     const long long total = study.Total();
     const int jobs = static_cast<int>(std::clamp<long long>(options.jobs, 1, std::min<long long>(total, kMaxBatchJobs)));
 
     std::unique_ptr<CombinedFiles> combined;
     try {
         if (options.data_only)
-            study.WriteStudySetup();
+            study.WriteStudySetup(design, texts);
         if (options.combined_path)
             combined = std::make_unique<CombinedFiles>(study.Files(), options.summary);
     } catch (const FileError& error) {
@@ -577,7 +581,7 @@ BatchStatus MakeDataSets(const BatchOptions& options, const Study& study, BatchS
 
     Collector collector(options, sink, combined.get(), total);
     if (jobs == 1)
-        MakeInTurn(options, study, collector);
+        MakeInTurn(options, study, design, texts, collector);
     else
         MakeAtOnce(options, study, jobs, collector);
     RunEnd& end = collector.end;
@@ -731,7 +735,7 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         }
     }
     const Study study(options, *design, texts, model, first_seed, std::move(listed));
-    return MakeDataSets(options, study, sink);
+    return MakeDataSets(options, study, *design, texts, sink);
 }
 
 }  // namespace vorn
