@@ -1,7 +1,13 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <string>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include <CLI/CLI.hpp>
 
@@ -12,8 +18,24 @@
 #define VORN_VERSION "2.0.2"
 #endif
 
+namespace {
+
+// The processors this process may run on (its affinity, as under taskset or a Slurm
+// allocation), at least 1.
+int UsableProcessors() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+#endif
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     vorn::BatchOptions options;
+    options.jobs = std::min(UsableProcessors(), vorn::kMaxBatchJobs);
     std::string seed;
     long long count = 0;
 
@@ -60,6 +82,22 @@ int main(int argc, char** argv) {
     app.add_flag("--allow-inexact-correlations", options.allow_inexact_correlations,
                  "Generate even when the correlation matrix is not positive definite (the correlations "
                  "the generator cannot reproduce are printed as a warning)");
+    app.add_option("-j,--jobs", options.jobs,
+                   "Make N data sets at once (default: the processors this process may use); the files "
+                   "are the same whatever N is")
+        ->type_name("N")
+        ->check(CLI::Range(1, vorn::kMaxBatchJobs));
+    std::string combined;
+    app.add_option("--combined", combined,
+                   "Also write one CSV of every data set: replication, seed, then the data file's columns, "
+                   "in replication order; with --summary also FILE_SUMMARY with every answer key in long form")
+        ->type_name("FILE");
+    app.add_flag("--data-only", options.data_only,
+                 "Write only the data files (none with --combined), and once the study's setup file "
+                 "NAME_SETUP.TXT and the manifest NAME_MANIFEST.csv (replication, seed, file, bytes, SHA-256)");
+    app.add_flag("--resume", options.resume,
+                 "Keep the data sets that the manifest of an earlier run lists whole and make the rest, "
+                 "so that an interrupted study ends as an uninterrupted one");
     app.add_flag("-q,--quiet", options.quiet, "Print neither the seed nor progress");
     app.footer(
         "Exit status: 0 success, 1 a file could not be read or written (standard output included) "
@@ -85,6 +123,8 @@ int main(int argc, char** argv) {
         options.key_dir = key_dir;
     if (app.count("--count") > 0)
         options.count = count;
+    if (app.count("--combined") > 0)
+        options.combined_path = combined;
     options.decimal_separator = vorn::LocaleDecimalSeparator();
 
     vorn::InstallGracefulStopSignals();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "about_texts.h"
+#include "batch.h"
 #include "answer_key.h"
 #include "design_state.h"
 #include "design_texts.h"
@@ -114,5 +115,55 @@ void BM_FullRun(benchmark::State& state) {
     fs::remove_all(folder);
 }
 BENCHMARK(BM_FullRun)->Unit(benchmark::kMillisecond)->ArgName("summary")->Arg(0)->Arg(1);
+
+}  // namespace
+
+namespace {
+
+// A study of full-capacity data sets as vorn-batch --data-only makes it, with -j 1 and
+// -j 2: 100 data sets per iteration, from a setup file saved by a run of the full
+// design. Target: -j 2 at least 1.8 times as fast as -j 1 on two free cores.
+class NoSink final : public vorn::BatchSink {
+public:
+    void Report(const std::string&) override {}
+    void Error(const std::string& message) override { error = message; }
+    void Progress(long long, long long) override {}
+    std::string error;
+};
+
+void BM_DataOnlyStudy(benchmark::State& state) {
+    const fs::path folder = fs::temp_directory_path() / ("vorn_study_bench_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    vorn::MemoryDesignTexts texts;
+    auto design = FullDesign(texts);
+    design->DataFileName = (folder / "full.TXT").string();
+    design->InfoFileName = (folder / "full_INFO.TXT").string();
+    design->SetupFileName = (folder / "full_SETUP.TXT").string();
+    const vorn::AboutCaptions about{vorn::kAboutProductLine, vorn::kAboutNoticeLine, vorn::kAboutContactLine};
+    QuietHost host;
+    if (!vorn::RunGeneration(*design, texts, about, host)) {
+        state.SkipWithError(host.error.c_str());
+        return;
+    }
+    vorn::BatchOptions options;
+    options.setup_path = design->SetupFileName;
+    options.output_path = (folder / "study" / "rep.TXT").string();
+    options.seed_text = "1";
+    options.count = 100;
+    options.data_only = true;
+    options.quiet = true;
+    options.jobs = static_cast<int>(state.range(0));
+    NoSink sink;
+    for (auto _ : state) {
+        if (vorn::RunBatch(options, sink) != vorn::BatchStatus::Success) {
+            state.SkipWithError(sink.error.c_str());
+            break;
+        }
+    }
+    state.counters["sets/s"] = benchmark::Counter(100.0 * static_cast<double>(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_DataOnlyStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->ArgName("jobs")->Arg(1)->Arg(2);
 
 }  // namespace

@@ -1,321 +1,632 @@
 #include "batch.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <charconv>
-#include <clocale>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
-#include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <ostream>
+#include <sstream>
 #include <string_view>
-#include <system_error>
+#include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "about_texts.h"
 #include "answer_key.h"
+#include "batch_design.h"
 #include "batch_outputs.h"
-#include "population_model.h"
-#include "cell_setup_logic.h"
-#include "corr_logic.h"
+#include "data_file.h"
 #include "design_state.h"
 #include "design_texts.h"
 #include "errors.h"
 #include "file_io.h"
+#include "generator.h"
+#include "info_report.h"
+#include "population_model.h"
 #include "run.h"
-#include "setup_locations.h"
-#include "setup_reader.h"
-#include "var_info_logic.h"
-#include "wizard_logic.h"
+#include "setup_file.h"
+#include "sha256.h"
 
 namespace vorn {
 
 namespace {
 
-constexpr std::string_view kInfoSuffix = "_INFO.TXT";
+namespace fs = std::filesystem;
 
-struct Refusal {
-    BatchStatus status = BatchStatus::InvalidDesign;
-    std::string message;
-};
+constexpr std::string_view kManifestHeader = "replication,seed,file,bytes,sha256\n";
 
-std::string JoinLines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) {
-        if (!text.empty())
-            text += '\n';
-        text += line;
-    }
-    return text;
+// The status of a run stopped by the signal given to RequestWriteStop, or cancelled.
+BatchStatus StoppedStatus(int signal) {
+    return signal == SIGTERM ? BatchStatus::Terminated : BatchStatus::Interrupted;
 }
 
-// The status of a run stopped by the signal given to RequestWriteStop.
-BatchStatus StoppedStatus() {
-    return WriteStopSignal() == SIGTERM ? BatchStatus::Terminated : BatchStatus::Interrupted;
-}
-
-// The run's host for a program without windows: there is no end-of-run message to
-// show, and an error is kept with its kind. The run reports an exception from inside
-// its handler, so the exception in flight tells a file error from a generation fault;
-// a refused layout comes with none.
-class BatchRunHost final : public RunHost {
-public:
-    void ShowRunMessage(const std::string& /*text*/) override {}
-
-    void ShowError(const std::string& text) override {
-        message_ = text;
-        status_ = BatchStatus::InvalidDesign;
-        if (const std::exception_ptr current = std::current_exception()) {
-            try {
-                std::rethrow_exception(current);
-            } catch (const FileError&) {
-                status_ = BatchStatus::FileFailure;
-            } catch (const WritesStopped&) {
-                status_ = StoppedStatus();
-            } catch (...) {
-            }
-        }
-    }
-
-    [[nodiscard]] BatchStatus Status() const { return status_; }
-    [[nodiscard]] const std::string& Message() const { return message_; }
-
-private:
-    BatchStatus status_ = BatchStatus::Success;
-    std::string message_;
-};
-
-// The Open command, then OK in the variable editor, the cell setup button and OK in
-// the cell editor, each on the texts as the file left them, with `contents` the file as
-// read. Returns what the windows would have shown instead of going on, and a line that
-// points at the field concerned. Throws FileError when the file cannot be read.
-std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
-                                     SetupFileContents& contents) {
-    const auto refuse = [&path](const std::string& message, const std::string& location = {}) {
-        return Refusal{BatchStatus::InvalidDesign, VisibleText(path) + ": " + message + (location.empty() ? "" : "\n" + location)};
-    };
-
-    try {
-        contents = OpenSetupFile(path);
-    } catch (const NotSetupFileError& error) {
-        return refuse(error.what());
-    } catch (const SetupFileError& error) {
-        return Refusal{BatchStatus::InvalidDesign, error.what()};
-    }
-    design.OpenFileName = path;
-    CoreSetupHost host(design, texts);
-    ApplySetupFile(contents, design, texts, host);
-    if (!host.LastStep1().Passed())
-        return refuse(host.LastStep1().message);
-
-    // The correlations are numbers already; the windows check their range only when the
-    // correlation editor is accepted, which a batch never does, so check them here.
-    for (int i = 1; i <= design.NumVars; ++i)
-        for (int j = 1; j <= design.NumVars; ++j)
-            if (!(design.CorrMatrix[i][j] >= -1.0 && design.CorrMatrix[i][j] <= 1.0))
-                return refuse(kCorrInvalidMessage, CorrelationLocation(contents, path, design, texts));
-
-    PrepareVarInfoGrid(design, texts);
-    const VarInfoOkResult variables = VarInfoOk(design, texts);
-    const auto variables_location = [&] { return VarInfoLocation(contents, path, design, texts, variables); };
-    if (!variables.conversion_error.empty())
-        return refuse(variables.conversion_error, variables_location());
-    if (variables.show_again || !variables.info_lines.empty())
-        return refuse(variables.info_lines.empty() ? design.InputMessage : JoinLines(variables.info_lines),
-                      variables_location());
-
-    const CellSetupOpenResult opening = CellSetupOpen(design, texts);
-    if (!opening.info_lines.empty())
-        return refuse(JoinLines(opening.info_lines));
-    if (!opening.level_message.empty())
-        return refuse(opening.level_message, LevelLocation(contents, path, opening));
-    if (!opening.open)
-        return refuse("The cell settings could not be set up.");
-
-    const CellSetupOkResult cells = CellSetupOk(design, texts);
-    const auto cells_location = [&] { return CellSetupLocation(contents, path, design, texts, cells); };
-    if (!cells.conversion_error.empty())
-        return refuse(cells.conversion_error, cells_location());
-    if (!cells.info_lines.empty())
-        return refuse(JoinLines(cells.info_lines), cells_location());
-    if (CellSetupShowAgain(design))
-        return refuse("The total sample size is above " + std::to_string(kMaxCases) + ".");
-
-    if (const std::string problem = RunLayoutProblem(design); !problem.empty())
-        return refuse(problem);
-    return std::nullopt;
-}
-
-std::string SeedRangeText() {
-    return std::to_string(kMinBatchSeed) + " to " + std::to_string(kMaxBatchSeed);
-}
-
-// The -s text: decimal digits only, in kMinBatchSeed..kMaxBatchSeed. A sign, a fraction
-// or a word would otherwise be read as the seed box reads it (-5 and 5 giving the same
-// data, 12.7 becoming 12, a word a clock seed).
-std::optional<Int32> SeedOption(const std::string& text) {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const long long value = std::stoll(text);
-    if (value < kMinBatchSeed || value > kMaxBatchSeed)
-        return std::nullopt;
-    return static_cast<Int32>(value);
-}
-
-std::string SeedOptionMessage(const std::string& text) {
-    return "The seed must be a whole number from " + SeedRangeText() + ", not \"" + text + "\".";
-}
-
-// The first seed of the batch, or the refusal: -s as SeedOption reads it, else the
-// setup file's seed as the run reads the seed box, then the range a count needs.
-std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const std::string& file_seed,
-                                           int file_seed_line) {
-    long long first = 0;
-    if (options.seed_text) {
-        const std::optional<Int32> seed = SeedOption(*options.seed_text);
-        if (!seed)
-            return SeedOptionMessage(*options.seed_text);
-        first = *seed;
-    } else {
-        const std::optional<Int32> seed = SeedFromText(file_seed, options.decimal_separator);
-        if (!seed)
-            return SetupLinePrefix(options.setup_path, file_seed_line) + "the seed \"" + file_seed +
-                   "\" is not a number; give --seed.";
-        first = *seed;
-    }
-    const long long count = options.count.value_or(1);
-    if (count > 1 && (first < kMinBatchSeed || first + count - 1 > kMaxBatchSeed))
-        return "The seeds " + std::to_string(first) + " to " + std::to_string(first + count - 1) + " of " +
-               std::to_string(count) + " data sets must lie from " + SeedRangeText() +
-               (options.seed_text ? "." : "; give --seed.");
-    return static_cast<Int32>(first);
-}
-
-BatchStatus ReportStop(BatchSink& sink, long long finished, long long total) {
-    sink.Error("Stopped by " + SignalName(WriteStopSignal()) + ": " + std::to_string(finished) + " of " +
-               std::to_string(total) + (total == 1 ? " data set was" : " data sets were") + " finished.");
-    return StoppedStatus();
-}
-
-// Every file the run writes; extend it with each new kind of output.
-OutputPlan PlanOutputs(const BatchOptions& options, long long total) {
-    OutputPlan plan(total);
-    const auto names = [&options, total](long long index) {
-        return FilesBeside(options.count ? NumberedDataPath(options.output_path, index, total) : options.output_path,
-                           options.key_dir);
-    };
-    plan.AddPerDataSet([names](long long index) { return names(index).data; });
-    plan.AddPerDataSet([names](long long index) { return names(index).info; });
-    plan.AddPerDataSet([names](long long index) { return names(index).setup; });
-    if (options.summary) {
-        plan.AddPerDataSet([names](long long index) { return names(index).summary; });
-        plan.AddPerDataSet([names](long long index) { return names(index).summary_csv; });
-    }
-    // Created and removed again, so it must not be the input either.
-    plan.AddOnce(OutputLockPath(options.output_path));
-    return plan;
+bool StopAsked(const BatchOptions& options) {
+    return WriteStopSignal() != 0 || (options.cancel != nullptr && options.cancel->load());
 }
 
 Int32 SeedOfDataSet(Int32 first_seed, long long index) {
     return static_cast<Int32>(first_seed + index - 1);
 }
 
-}  // namespace
+template <typename Write>
+std::string Render(Write write) {
+    std::ostringstream out;
+    write(out);
+    return std::move(out).str();
+}
 
-void StreamBatchSink::Check(std::ostream& stream, const char* name) {
-    if (stream || !failure_.empty())
+// A CSV field: quoted when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+// The fields of one CSV line as CsvField writes them.
+std::vector<std::string> CsvFields(std::string_view line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"')
+                fields.back() += line[++i];
+            else if (c == '"')
+                quoted = false;
+            else
+                fields.back() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+// A file as the manifest names it: relative to the manifest's folder when it lies there
+// or below, so that a study folder can be moved and checked elsewhere.
+std::string ManifestName(const std::string& path, const std::string& manifest_path) {
+    const fs::path folder = fs::path(manifest_path).parent_path();
+    const fs::path relative = fs::path(path).lexically_relative(folder.empty() ? fs::path(".") : folder);
+    if (relative.empty() || *relative.begin() == "..")
+        return path;
+    return relative.generic_string();
+}
+
+std::string ManifestRow(long long index, Int32 seed, const std::string& name, std::string_view bytes) {
+    return std::to_string(index) + ',' + std::to_string(seed) + ',' + CsvField(name) + ',' +
+           std::to_string(bytes.size()) + ',' + Sha256Hex(bytes) + '\n';
+}
+
+// What a --resume run learns from the manifest of an earlier one: per data set, its seed,
+// its files with their sizes, and its rows as written.
+struct ListedDataSet {
+    Int32 seed = 0;
+    std::vector<std::pair<std::string, std::uintmax_t>> files;
+    std::string rows;
+};
+
+std::map<long long, ListedDataSet> ReadManifest(const std::string& path) {
+    std::map<long long, ListedDataSet> listed;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return listed;
+    std::string text;
+    ReadTextFile(path, [&text](std::istream& in) { text.assign(std::istreambuf_iterator<char>(in), {}); },
+                 std::uintmax_t{1} << 40);
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            break;  // a line cut short is no row
+        const std::string_view line(text.data() + at, end - at);
+        const std::string row(text.data() + at, end - at + 1);
+        at = end + 1;
+        const std::vector<std::string> fields = CsvFields(line);
+        if (fields.size() != 5 || fields[0].empty() ||
+            fields[0].find_first_not_of("0123456789") != std::string::npos ||
+            fields[3].find_first_not_of("0123456789") != std::string::npos || fields[3].empty() ||
+            fields[0].size() > 12 || fields[3].size() > 18)
+            continue;  // the header, or nothing this program wrote
+        ListedDataSet& set = listed[std::stoll(fields[0])];
+        set.seed = static_cast<Int32>(std::stoll(fields[1]));
+        set.files.emplace_back(fields[2], std::stoull(fields[3]));
+        set.rows += row;
+    }
+    return listed;
+}
+
+// Whether the manifest lists data set `index` whole: the same seed, exactly the files
+// this run would write for it, each present with the size listed.
+bool ListedWhole(const std::map<long long, ListedDataSet>& listed, long long index, Int32 seed,
+                 const std::vector<std::string>& names, const std::string& manifest_path) {
+    const auto found = listed.find(index);
+    if (found == listed.end() || found->second.seed != seed || found->second.files.size() != names.size())
+        return false;
+    const fs::path folder = fs::path(manifest_path).parent_path();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto& [name, bytes] = found->second.files[i];
+        if (name != ManifestName(names[i], manifest_path))
+            return false;
+        std::error_code error;
+        const fs::path file = fs::path(names[i]);
+        if (!fs::is_regular_file(file, error) || fs::file_size(file, error) != bytes || error)
+            return false;
+    }
+    (void)folder;
+    return true;
+}
+
+// What making one data set gave.
+struct DataSetResult {
+    enum class Outcome { Done, Stopped, Failed };
+    Outcome outcome = Outcome::Done;
+    BatchStatus status = BatchStatus::Success;
+    std::string message;
+    int signal = 0;
+    std::string manifest_rows;
+    // For the combined files: the header lines and the rows behind "replication,seed,".
+    std::string data_header;
+    std::string data_rows;
+    std::string key_header;
+    std::string key_rows;
+};
+
+// "index,seed," before every line of `text` from line `first_line` on; the lines skipped
+// go to `header`.
+void PrefixLines(std::string_view text, const std::string& prefix, std::string& header, std::string& rows) {
+    const std::size_t header_end = text.find('\n');
+    if (header_end == std::string_view::npos)
         return;
-    const int error = errno;
-    failure_ = std::string("Cannot write ") + name + ": " +
-               (error != 0 ? std::generic_category().message(error) : std::string("Input/output error"));
-}
-
-void StreamBatchSink::Report(const std::string& line) {
-    errno = 0;
-    out_ << VisibleText(line) << '\n' << std::flush;
-    Check(out_, "standard output");
-}
-
-void StreamBatchSink::Error(const std::string& message) {
-    if (bar_shown_) {
-        err_ << '\n';
-        bar_shown_ = false;
+    header.assign(text.substr(0, header_end + 1));
+    std::size_t at = header_end + 1;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        rows += prefix;
+        rows.append(text.substr(at, end - at));
+        at = end;
     }
-    std::string_view rest(message);
-    for (;;) {
-        const std::size_t end = rest.find('\n');
-        err_ << "vorn-batch: " << VisibleText(rest.substr(0, end)) << '\n';
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
+}
+
+// The run of a study: the prepared design, what to write, and the per-data-set work.
+class Study {
+public:
+    Study(const BatchOptions& options, const DesignState& design, const MemoryDesignTexts& texts,
+          const std::optional<PopulationModel>& model, Int32 first_seed,
+          std::map<long long, ListedDataSet> listed)
+        : options_(options),
+          design_(design),
+          texts_(texts),
+          model_(model),
+          first_seed_(first_seed),
+          total_(options.count.value_or(1)),
+          files_(StudyFiles(options)),
+          listed_(std::move(listed)) {}
+
+    [[nodiscard]] long long Total() const { return total_; }
+    [[nodiscard]] const StudyFileNames& Files() const { return files_; }
+    [[nodiscard]] bool WritesManifest() const {
+        return options_.data_only || options_.combined_path || options_.resume;
     }
-    errno = 0;
-    err_.flush();
-    Check(err_, "standard error");
-}
 
-void StreamBatchSink::Warning(const std::string& message) {
-    std::string prefixed;
-    std::string_view rest(message);
-    for (;;) {
-        const std::size_t end = rest.find('\n');
-        prefixed += (prefixed.empty() ? "" : "\n") + std::string("warning: ") + std::string(rest.substr(0, end));
-        if (end == std::string_view::npos)
-            break;
-        rest.remove_prefix(end + 1);
+    // The per-data-set files, in the order they are written.
+    [[nodiscard]] std::vector<std::string> FilesOf(long long index) const {
+        const BatchFileNames names = DataSetFiles(options_, index);
+        std::vector<std::string> files;
+        if (!(options_.data_only && options_.combined_path))
+            files.push_back(names.data);
+        if (!options_.data_only) {
+            files.push_back(names.info);
+            files.push_back(names.setup);
+            if (options_.summary) {
+                files.push_back(names.summary);
+                files.push_back(names.summary_csv);
+            }
+        }
+        return files;
     }
-    Error(prefixed);
+
+    // Data set `index` made with the worker's own copy of the design and texts.
+    DataSetResult Make(DesignState& design, MemoryDesignTexts& texts, long long index) const {
+        DataSetResult result;
+        const Int32 seed = SeedOfDataSet(first_seed_, index);
+        const std::vector<std::string> files = FilesOf(index);
+        const bool keep = options_.resume && ListedWhole(listed_, index, seed, files, files_.manifest);
+        if (keep && !options_.combined_path) {
+            result.manifest_rows = listed_.at(index).rows;
+            return result;
+        }
+        try {
+            const BatchFileNames names = DataSetFiles(options_, index);
+            design.DataFileName = names.data;
+            design.InfoFileName = names.info;
+            design.SetupFileName = names.setup;
+            // The run reads the seed from the seed box and writes the box into the setup
+            // file; a single data set from the file's own seed keeps the box as the file had it.
+            if (options_.seed_text || options_.count)
+                texts.SetBoxText(Box::Seed, std::to_string(seed));
+            StartRun(design, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
+            GenerateData(design);
+
+            std::vector<std::pair<std::string, std::string>> contents;
+            const std::string data = Render([&](std::ostream& out) { WriteDataFile(out, design); });
+            if (!(options_.data_only && options_.combined_path))
+                contents.emplace_back(names.data, data);
+            if (!options_.data_only) {
+                contents.emplace_back(names.info, Render([&](std::ostream& out) { WriteInfoReport(out, design); }));
+                contents.emplace_back(names.setup, Render([&](std::ostream& out) {
+                                          WriteSetupFile(out, design, texts, SetupForm::Run);
+                                      }));
+            }
+            std::string key_csv;
+            if (options_.summary) {
+                const AnswerKey key = ComputeAnswerKey(design, *model_);
+                if (!options_.data_only || options_.combined_path)
+                    key_csv = Render([&](std::ostream& out) { WriteAnswerKeyCsv(out, design, key); });
+                if (!options_.data_only) {
+                    contents.emplace_back(names.summary,
+                                          Render([&](std::ostream& out) { WriteAnswerKey(out, design, key); }));
+                    contents.emplace_back(names.summary_csv, key_csv);
+                }
+            }
+            for (const auto& [path, bytes] : contents) {
+                if (!keep)
+                    WriteTextFile(path, [&bytes](std::ostream& out) { out << bytes; });
+                result.manifest_rows += ManifestRow(index, seed, ManifestName(path, files_.manifest), bytes);
+            }
+            if (options_.combined_path) {
+                const std::string prefix = std::to_string(index) + ',' + std::to_string(seed) + ',';
+                PrefixLines(data, prefix, result.data_header, result.data_rows);
+                if (options_.summary)
+                    PrefixLines(key_csv, prefix, result.key_header, result.key_rows);
+                // Without data files the manifest checks the data set by its rows in the
+                // combined file.
+                if (options_.data_only)
+                    result.manifest_rows +=
+                        ManifestRow(index, seed, ManifestName(files_.combined, files_.manifest), result.data_rows);
+            }
+        } catch (const WritesStopped& stop) {
+            result.outcome = DataSetResult::Outcome::Stopped;
+            result.signal = stop.Signal();
+        } catch (const FileError& error) {
+            result.outcome = DataSetResult::Outcome::Failed;
+            result.status = BatchStatus::FileFailure;
+            result.message = error.what();
+        } catch (const std::exception& error) {
+            result.outcome = DataSetResult::Outcome::Failed;
+            result.status = BatchStatus::InvalidDesign;
+            result.message = error.what();
+        }
+        return result;
+    }
+
+    // The study's setup file: the design with the first seed, as the first data set's
+    // setup file holds it. Uses `design` and `texts` as a data set does.
+    void WriteStudySetup(DesignState& design, MemoryDesignTexts& texts) const {
+        if (options_.seed_text || options_.count)
+            texts.SetBoxText(Box::Seed, std::to_string(first_seed_));
+        const BatchFileNames names = DataSetFiles(options_, 1);
+        design.DataFileName = names.data;
+        design.InfoFileName = names.info;
+        design.SetupFileName = files_.setup;
+        StartRun(design, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
+        WriteTextFile(files_.setup, [&](std::ostream& out) { WriteSetupFile(out, design, texts, SetupForm::Run); });
+    }
+
+    [[nodiscard]] const DesignState& Design() const { return design_; }
+    [[nodiscard]] const MemoryDesignTexts& Texts() const { return texts_; }
+
+private:
+    const BatchOptions& options_;
+    const DesignState& design_;
+    const MemoryDesignTexts& texts_;
+    const std::optional<PopulationModel>& model_;
+    Int32 first_seed_;
+    long long total_;
+    StudyFileNames files_;
+    std::map<long long, ListedDataSet> listed_;
+};
+
+// Every file the run writes; extend it with each new kind of output.
+OutputPlan PlanOutputs(const BatchOptions& options, long long total) {
+    OutputPlan plan(total);
+    const auto names = [&options](long long index) { return DataSetFiles(options, index); };
+    if (!(options.data_only && options.combined_path))
+        plan.AddPerDataSet([names](long long index) { return names(index).data; });
+    if (!options.data_only) {
+        plan.AddPerDataSet([names](long long index) { return names(index).info; });
+        plan.AddPerDataSet([names](long long index) { return names(index).setup; });
+        if (options.summary) {
+            plan.AddPerDataSet([names](long long index) { return names(index).summary; });
+            plan.AddPerDataSet([names](long long index) { return names(index).summary_csv; });
+        }
+    }
+    const StudyFileNames study = StudyFiles(options);
+    if (options.data_only)
+        plan.AddOnce(study.setup);
+    if (options.data_only || options.combined_path || options.resume)
+        plan.AddOnce(study.manifest);
+    if (options.combined_path) {
+        plan.AddOnce(study.combined);
+        if (options.summary)
+            plan.AddOnce(study.combined_summary);
+    }
+    // Created and removed again, so it must not be the input either.
+    plan.AddOnce(OutputLockPath(options.output_path));
+    return plan;
 }
 
-void StreamBatchSink::Progress(long long done, long long total) {
-    if (!progress_bar_)
-        return;
-    constexpr long long kWidth = 40;
-    const long long filled = total > 0 ? std::clamp(done * kWidth / total, 0LL, kWidth) : kWidth;
-    err_ << "\r[" << std::string(static_cast<std::size_t>(filled), '#')
-         << std::string(static_cast<std::size_t>(kWidth - filled), '.') << "] " << done << '/' << total;
-    bar_shown_ = done < total;
-    if (!bar_shown_)
-        err_ << '\n';
-    errno = 0;
-    err_.flush();
-    Check(err_, "standard error");
+// The combined files, written as the data sets come in replication order and committed
+// when the last has come.
+class CombinedFiles {
+public:
+    CombinedFiles(const StudyFileNames& names, bool summary) {
+        data_ = std::make_unique<WholeFileWriter>(names.combined);
+        if (summary)
+            keys_ = std::make_unique<WholeFileWriter>(names.combined_summary);
+    }
+
+    void Add(const DataSetResult& result) {
+        if (!header_written_) {
+            data_->Stream() << "replication,seed," << result.data_header;
+            if (keys_)
+                keys_->Stream() << "replication,seed," << result.key_header;
+            header_written_ = true;
+        }
+        data_->Stream() << result.data_rows;
+        if (keys_)
+            keys_->Stream() << result.key_rows;
+    }
+
+    void Commit() {
+        data_->Commit();
+        if (keys_)
+            keys_->Commit();
+    }
+
+private:
+    std::unique_ptr<WholeFileWriter> data_;
+    std::unique_ptr<WholeFileWriter> keys_;
+    bool header_written_ = false;
+};
+
+// What ended the run early, from the first data set in replication order that did not
+// finish.
+struct RunEnd {
+    bool stopped = false;
+    int signal = 0;
+    BatchStatus status = BatchStatus::Success;
+    std::string message;
+};
+
+BatchStatus ReportStop(BatchSink& sink, int signal, long long finished, long long total) {
+    sink.Error((signal != 0 ? "Stopped by " + SignalName(signal) : std::string("Cancelled")) + ": " +
+               std::to_string(finished) + " of " + std::to_string(total) +
+               (total == 1 ? " data set was" : " data sets were") + " finished.");
+    return StoppedStatus(signal);
 }
 
-BatchFileNames FilesBeside(const std::string& data_path, const std::optional<std::string>& key_dir) {
-    const OutputFileNames names = DeriveOutputFileNames(data_path);
-    const std::string stem = names.info.substr(0, names.info.size() - kInfoSuffix.size());
-    const std::filesystem::path folder = std::filesystem::path(data_path).parent_path();
-    const auto in = [](const std::filesystem::path& where, const std::string& name) {
-        return where.empty() ? name : (where / name).string();
+// Takes the data sets in replication order: their manifest rows, their rows of the
+// combined files, the progress, and what ends the run early.
+class Collector {
+public:
+    Collector(const BatchOptions& options, BatchSink& sink, CombinedFiles* combined, long long total)
+        : options_(options), sink_(sink), combined_(combined), total_(total) {}
+
+    // False when the run ends here.
+    bool Take(DataSetResult&& result) {
+        if (result.outcome != DataSetResult::Outcome::Done) {
+            end = RunEnd{result.outcome == DataSetResult::Outcome::Stopped, result.signal, result.status,
+                         result.message};
+            return false;
+        }
+        ++handed_on;
+        ++finished;
+        manifest += result.manifest_rows;
+        try {
+            if (combined_)
+                combined_->Add(result);
+        } catch (const FileError& error) {
+            end = RunEnd{false, 0, BatchStatus::FileFailure, error.what()};
+        } catch (const WritesStopped& stop) {
+            end = RunEnd{true, stop.Signal(), BatchStatus::Success, {}};
+        }
+        if (options_.count && !options_.quiet)
+            sink_.Progress(handed_on, total_);
+        return Running();
+    }
+
+    // A data set finished after the one that ended the run: whole, so listed.
+    void TakeStraggler(const DataSetResult& result) {
+        if (result.outcome != DataSetResult::Outcome::Done)
+            return;
+        manifest += result.manifest_rows;
+        ++finished;
+    }
+
+    [[nodiscard]] bool Running() const { return !end.stopped && end.status == BatchStatus::Success; }
+
+    std::string manifest{kManifestHeader};
+    RunEnd end;
+    long long handed_on = 0;
+    long long finished = 0;
+
+private:
+    const BatchOptions& options_;
+    BatchSink& sink_;
+    CombinedFiles* combined_;
+    long long total_;
+};
+
+// One data set after another in the calling thread, on the prepared design itself: a
+// copy would touch every page of its case tables.
+void MakeInTurn(const BatchOptions& options, const Study& study, DesignState& design, MemoryDesignTexts& texts,
+                Collector& collector) {
+    for (long long index = 1; index <= study.Total(); ++index) {
+        if (StopAsked(options)) {
+            collector.end = RunEnd{true, WriteStopSignal(), BatchStatus::Success, {}};
+            return;
+        }
+        if (!collector.Take(study.Make(design, texts, index)))
+            return;
+    }
+}
+
+// `jobs` workers make the data sets; the calling thread hands them on in replication
+// order. A worker runs at most a few data sets ahead of the next one handed on, which
+// bounds what waits in memory.
+void MakeAtOnce(const BatchOptions& options, const Study& study, int jobs, Collector& collector) {
+    const long long total = study.Total();
+    const long long window = 4LL * jobs;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<long long, DataSetResult> ready;
+    long long next_index = 1;
+    long long handed_on = 0;
+    bool halt = false;
+    int running = jobs;
+
+    const auto work = [&] {
+        // Each worker has a design of its own: the generator writes its case tables.
+        const auto design = std::make_unique<DesignState>(study.Design());
+        MemoryDesignTexts texts = study.Texts();
+        for (;;) {
+            long long index = 0;
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return halt || next_index > total || next_index <= handed_on + window; });
+                if (halt || next_index > total || StopAsked(options))
+                    break;
+                index = next_index++;
+            }
+            DataSetResult result = study.Make(*design, texts, index);
+            std::lock_guard lock(mutex);
+            if (result.outcome != DataSetResult::Outcome::Done)
+                halt = true;
+            ready.emplace(index, std::move(result));
+            changed.notify_all();
+        }
+        std::lock_guard lock(mutex);
+        --running;
+        changed.notify_all();
     };
-    const std::filesystem::path keys = key_dir ? std::filesystem::path(*key_dir) : folder;
-    return {data_path, in(keys, names.info), in(folder, names.setup), in(keys, stem + "_SUMMARY.TXT"),
-            in(keys, stem + "_SUMMARY.csv")};
+    std::vector<std::thread> workers;
+    workers.reserve(static_cast<std::size_t>(jobs));
+    for (int i = 0; i < jobs; ++i)
+        workers.emplace_back(work);
+
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return ready.count(handed_on + 1) > 0 || running == 0; });
+            const auto next = ready.find(handed_on + 1);
+            if (next == ready.end())
+                break;
+            DataSetResult result = std::move(next->second);
+            ready.erase(next);
+            ++handed_on;
+            changed.notify_all();
+            lock.unlock();
+            const bool go_on = collector.Take(std::move(result));
+            lock.lock();
+            if (!go_on) {
+                halt = true;
+                changed.notify_all();
+                break;
+            }
+        }
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    if (collector.Running() && collector.handed_on < total)
+        collector.end = RunEnd{true, WriteStopSignal(), BatchStatus::Success, {}};  // stopped between data sets
+    for (const auto& [index, result] : ready)
+        collector.TakeStraggler(result);
 }
 
-std::string NumberedDataPath(const std::string& output_path, long long index, long long count) {
-    const std::size_t folder_end = output_path.find_last_of('/');
-    const std::size_t name_start = folder_end == std::string::npos ? 0 : folder_end + 1;
-    const std::size_t dot = output_path.find_last_of('.');
-    const std::size_t split = dot != std::string::npos && dot >= name_start ? dot : output_path.size();
+// Makes the data sets options.jobs at a time and writes what is written once.
+BatchStatus MakeDataSets(const BatchOptions& options, const Study& study, DesignState& design,
+                         MemoryDesignTexts& texts, BatchSink& sink) {
+    const long long total = study.Total();
+    const int jobs = static_cast<int>(std::clamp<long long>(options.jobs, 1, std::min<long long>(total, kMaxBatchJobs)));
 
-    const std::size_t digits = std::max<std::size_t>(4, std::to_string(count).size());
-    std::string number = std::to_string(index);
-    if (number.size() < digits)
-        number.insert(0, digits - number.size(), '0');
-    return output_path.substr(0, split) + "_" + number + output_path.substr(split);
+    std::unique_ptr<CombinedFiles> combined;
+    try {
+        if (options.data_only)
+            study.WriteStudySetup(design, texts);
+        if (options.combined_path)
+            combined = std::make_unique<CombinedFiles>(study.Files(), options.summary);
+    } catch (const FileError& error) {
+        sink.Error(error.what());
+        return BatchStatus::FileFailure;
+    } catch (const WritesStopped& stop) {
+        return ReportStop(sink, stop.Signal(), 0, total);
+    }
+
+    Collector collector(options, sink, combined.get(), total);
+    if (jobs == 1)
+        MakeInTurn(options, study, design, texts, collector);
+    else
+        MakeAtOnce(options, study, jobs, collector);
+    RunEnd& end = collector.end;
+
+    if (study.WritesManifest()) {
+        // A stop request makes every write throw; the manifest of a stopped run must still
+        // be written, so the request is set aside for it and then made again.
+        const int signal = WriteStopSignal();
+        if (signal != 0)
+            ClearWriteStop();
+        try {
+            if (collector.Running() && combined)
+                combined->Commit();
+            WriteTextFile(study.Files().manifest, [&collector](std::ostream& out) { out << collector.manifest; });
+        } catch (const FileError& error) {
+            if (collector.Running())
+                end = RunEnd{false, 0, BatchStatus::FileFailure, error.what()};
+        } catch (const WritesStopped& stop) {
+            if (collector.Running())
+                end = RunEnd{true, stop.Signal(), BatchStatus::Success, {}};
+        }
+        if (signal != 0)
+            RequestWriteStop(signal);
+    }
+
+    if (end.stopped)
+        return ReportStop(sink, end.signal, collector.finished, total);
+    if (end.status != BatchStatus::Success) {
+        sink.Error(end.message);
+        return end.status;
+    }
+    return BatchStatus::Success;
 }
+
+}  // namespace
 
 BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
     if (options.count && (*options.count < 1 || *options.count > kMaxBatchCount)) {
         sink.Error("The count must be from 1 to " + std::to_string(kMaxBatchCount) + ".");
         return BatchStatus::InvalidDesign;
     }
-
+    if (options.jobs < 1 || options.jobs > kMaxBatchJobs) {
+        sink.Error("The number of jobs must be from 1 to " + std::to_string(kMaxBatchJobs) + ".");
+        return BatchStatus::InvalidDesign;
+    }
     if (options.seed_text && !SeedOption(*options.seed_text)) {
         sink.Error(SeedOptionMessage(*options.seed_text));
         return BatchStatus::InvalidDesign;
@@ -347,6 +658,48 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
             return BatchStatus::InvalidDesign;
         }
     }
+
+    std::optional<PopulationModel> model;
+    try {
+        std::string warning;
+        if (const std::optional<Refusal> refusal = CheckCorrelations(options, *design, warning)) {
+            sink.Error(refusal->message);
+            return refusal->status;
+        }
+        if (!warning.empty())
+            sink.Warning(warning);
+        if (options.summary)
+            model = ComputePopulationModel(*design);
+    } catch (const std::exception& error) {
+        sink.Error(VisibleText(options.setup_path) + ": " + error.what());
+        return BatchStatus::InvalidDesign;
+    }
+    if (const std::string problem = RunDecimalsProblem(*design); !problem.empty()) {
+        sink.Error(VisibleText(options.setup_path) + ": " + problem);
+        return BatchStatus::InvalidDesign;
+    }
+
+    const std::variant<Int32, std::string> seed = FirstSeed(options, texts.BoxText(Box::Seed), contents.seed_line);
+    if (const auto* refusal = std::get_if<std::string>(&seed)) {
+        sink.Error(*refusal);
+        return BatchStatus::InvalidDesign;
+    }
+    const Int32 first_seed = std::get<Int32>(seed);
+
+    // A study may go into a folder of its own that does not exist yet; a single data set
+    // goes where its name says or nowhere, as in the windows.
+    if (options.count || options.data_only || options.combined_path || options.resume) {
+        const fs::path folder = fs::path(options.output_path).parent_path();
+        std::error_code error;
+        if (!folder.empty() && !fs::exists(folder, error)) {
+            fs::create_directories(folder, error);
+            if (error) {
+                sink.Error("Cannot create folder \"" + VisibleText(folder.string()) + "\": " + error.message());
+                return BatchStatus::FileFailure;
+            }
+        }
+    }
+
     std::optional<FileLock> lock;
     try {
         lock = FileLock::TryLock(OutputLockPath(options.output_path), options.output_path);
@@ -360,39 +713,6 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         return BatchStatus::FileFailure;
     }
 
-    // A matrix the factor cannot reproduce would give data whose correlations are not
-    // the ones asked for, and variances other than the PopSDs give.
-    std::optional<PopulationModel> model;
-    try {
-        if (std::vector<std::string> inexact = InexactCorrelationLines(*design); !inexact.empty()) {
-            char eigenvalue[32];
-            const auto written = std::to_chars(eigenvalue, eigenvalue + sizeof eigenvalue,
-                                               SmallestEigenvalue(*design), std::chars_format::general, 4);
-            inexact.insert(inexact.begin(),
-                           "The correlation matrix is not positive definite (smallest eigenvalue " +
-                               std::string(eigenvalue, written.ptr) +
-                               "), so the generator cannot reproduce these correlations:");
-            if (!options.allow_inexact_correlations) {
-                inexact.push_back("Correct the correlations, or give --allow-inexact-correlations to generate "
-                                  "the data anyway.");
-                sink.Error(VisibleText(options.setup_path) + ": " + JoinLines(inexact));
-                return BatchStatus::InvalidDesign;
-            }
-            sink.Warning(JoinLines(inexact));
-        }
-        if (options.summary)
-            model = ComputePopulationModel(*design);
-    } catch (const std::exception& error) {
-        sink.Error(VisibleText(options.setup_path) + ": " + error.what());
-        return BatchStatus::InvalidDesign;
-    }
-
-    const std::variant<Int32, std::string> seed = FirstSeed(options, texts.BoxText(Box::Seed), contents.seed_line);
-    if (const auto* refusal = std::get_if<std::string>(&seed)) {
-        sink.Error(*refusal);
-        return BatchStatus::InvalidDesign;
-    }
-    const Int32 first_seed = std::get<Int32>(seed);
     if (!options.quiet) {
         if (options.count)
             sink.Report("Seeds: " + std::to_string(first_seed) + " to " +
@@ -405,57 +725,17 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
         }
     }
 
-    const AboutCaptions about{kAboutProductLine, kAboutNoticeLine, kAboutContactLine};
-    for (long long index = 1; index <= total; ++index) {
-        if (WriteStopSignal() != 0)
-            return ReportStop(sink, index - 1, total);
-        const BatchFileNames names = FilesBeside(
-            options.count ? NumberedDataPath(options.output_path, index, total) : options.output_path, options.key_dir);
-        design->DataFileName = names.data;
-        design->InfoFileName = names.info;
-        design->SetupFileName = names.setup;
-        // The run reads the seed from the seed box and writes the box into the setup file;
-        // a single data set from the file's own seed keeps the box as the file had it.
-        if (options.seed_text || options.count)
-            texts.SetBoxText(Box::Seed, std::to_string(SeedOfDataSet(first_seed, index)));
-
-        BatchRunHost host;
-        if (!RunGeneration(*design, texts, about, host)) {
-            if (host.Status() == BatchStatus::Interrupted || host.Status() == BatchStatus::Terminated)
-                return ReportStop(sink, index - 1, total);
-            sink.Error(host.Message());
-            return host.Status();
+    std::map<long long, ListedDataSet> listed;
+    if (options.resume) {
+        try {
+            listed = ReadManifest(StudyFiles(options).manifest);
+        } catch (const FileError& error) {
+            sink.Error(error.what());
+            return BatchStatus::FileFailure;
         }
-        if (options.summary) {
-            try {
-                const AnswerKey key = ComputeAnswerKey(*design, *model);
-                WriteTextFile(names.summary, [&](std::ostream& out) { WriteAnswerKey(out, *design, key); });
-                WriteTextFile(names.summary_csv, [&](std::ostream& out) { WriteAnswerKeyCsv(out, *design, key); });
-            } catch (const FileError& error) {
-                sink.Error(error.what());
-                return BatchStatus::FileFailure;
-            } catch (const WritesStopped&) {
-                return ReportStop(sink, index - 1, total);
-            }
-        }
-        if (options.count && !options.quiet)
-            sink.Progress(index, total);
     }
-    return BatchStatus::Success;
-}
-
-char LocaleDecimalSeparator() {
-    const char* current = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = current != nullptr ? current : "C";
-    char separator = '.';
-    if (std::setlocale(LC_NUMERIC, "") != nullptr) {
-        const char* point = std::localeconv()->decimal_point;
-        if (point != nullptr && point[0] != '\0' && point[1] == '\0' &&
-            static_cast<unsigned char>(point[0]) < 0x80)
-            separator = point[0];
-    }
-    std::setlocale(LC_NUMERIC, saved.c_str());
-    return separator;
+    const Study study(options, *design, texts, model, first_seed, std::move(listed));
+    return MakeDataSets(options, study, *design, texts, sink);
 }
 
 }  // namespace vorn

@@ -1,5 +1,9 @@
 #include "design_state.h"
 
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
 #include "extended.h"
 
 namespace vorn {
@@ -10,6 +14,43 @@ bool IsNoLimit(double x) {
     static const Extended upper = Extended(-5161.0) / Extended(1000.0);
     const Extended value = x;
     return value > lower && value < upper;
+}
+
+namespace {
+
+double* ZeroedCells(std::size_t size) {
+    void* cells = std::calloc(size, sizeof(double));
+    if (cells == nullptr)
+        throw std::bad_alloc();
+    return static_cast<double*>(cells);
+}
+
+}  // namespace
+
+CaseTable::CaseTable(int rows, int columns)
+    : columns_(columns + 1),
+      size_(static_cast<std::size_t>(rows + 1) * (columns + 1)),
+      cells_(ZeroedCells(size_)) {}
+
+CaseTable::CaseTable(const CaseTable& other)
+    : columns_(other.columns_), size_(other.size_), cells_(ZeroedCells(size_)) {
+    std::memcpy(cells_.get(), other.cells_.get(), size_ * sizeof(double));
+}
+
+CaseTable& CaseTable::operator=(const CaseTable& other) {
+    if (this != &other) {
+        if (size_ != other.size_) {
+            cells_.reset(ZeroedCells(other.size_));
+            size_ = other.size_;
+        }
+        columns_ = other.columns_;
+        std::memcpy(cells_.get(), other.cells_.get(), size_ * sizeof(double));
+    }
+    return *this;
+}
+
+void CaseTable::Free::operator()(double* cells) const noexcept {
+    std::free(cells);
 }
 
 DesignState::DesignState()

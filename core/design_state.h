@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <memory>
 #include <vector>
 
 namespace vorn {
@@ -34,21 +35,32 @@ using SquareTable = std::array<std::array<double, N + 1>, N + 1>;
 
 // A rows x columns table of reals indexed (row, column) from 1, kept on the heap
 // because the two case tables are about a megabyte each. Allocated once, when the
-// design record is made; never resized.
+// design record is made; never resized. Its zeros come from calloc, which gets fresh
+// zero pages from the system for a table this large: a run touches only the rows its
+// design uses, so a small design in a fresh process does not pay for zeroing and
+// faulting in the whole table.
 class CaseTable {
 public:
-    CaseTable(int rows, int columns)
-        : columns_(columns + 1), cells_(static_cast<std::size_t>(rows + 1) * (columns + 1), 0.0) {}
+    CaseTable(int rows, int columns);
+    CaseTable(const CaseTable& other);
+    CaseTable& operator=(const CaseTable& other);
+    CaseTable(CaseTable&&) noexcept = default;
+    CaseTable& operator=(CaseTable&&) noexcept = default;
+    ~CaseTable() = default;
 
     double& operator()(int row, int column) { return cells_[Index(row, column)]; }
     double operator()(int row, int column) const { return cells_[Index(row, column)]; }
 
 private:
+    struct Free {
+        void operator()(double* cells) const noexcept;
+    };
     [[nodiscard]] std::size_t Index(int row, int column) const {
         return static_cast<std::size_t>(row) * columns_ + column;
     }
     int columns_;
-    std::vector<double> cells_;
+    std::size_t size_;
+    std::unique_ptr<double[], Free> cells_;
 };
 
 // Per-variable parameters, entry v for variable v.

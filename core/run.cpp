@@ -126,15 +126,7 @@ std::string RunDecimalsProblem(const DesignState& design) {
     return {};
 }
 
-bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about,
-                   RunHost& host) {
-    for (const std::string& problem : {RunLayoutProblem(design), RunDecimalsProblem(design)}) {
-        if (!problem.empty()) {
-            host.ShowError(problem);
-            return false;
-        }
-    }
-
+void StartRun(DesignState& design, DesignTexts& texts, const AboutCaptions& about) {
     design.Title = texts.BoxText(Box::Title);
     if (const std::optional<Int32> seed = SeedFromText(texts.BoxText(Box::Seed), texts.DecimalSeparator())) {
         design.Seed = *seed;
@@ -147,6 +139,18 @@ bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions&
     design.ProductLine = about.product;
     design.NoticeLine = about.notice;
     design.ContactLine = about.contact;
+}
+
+bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about,
+                   RunHost& host) {
+    for (const std::string& problem : {RunLayoutProblem(design), RunDecimalsProblem(design)}) {
+        if (!problem.empty()) {
+            host.ShowError(problem);
+            return false;
+        }
+    }
+
+    StartRun(design, texts, about);
 
     try {
         GenerateData(design);

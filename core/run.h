@@ -50,6 +50,11 @@ public:
 // every variable of the design fits.
 [[nodiscard]] std::string RunDecimalsProblem(const DesignState& design);
 
+// Steps 2 and 3 of a run (below): the title, the seed from the seed box (a clock seed
+// written back into it when the box holds no number), the generator's state and the
+// About copies. For vorn-batch, which then generates and writes the files itself.
+void StartRun(DesignState& design, DesignTexts& texts, const AboutCaptions& about);
+
 // The generation run of step 4:
 //  1. refuse through host.ShowError, changing nothing, when RunLayoutProblem or
 //     RunDecimalsProblem finds one;

@@ -3,12 +3,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -600,6 +603,61 @@ TEST_F(BatchTest, StopsCleanlyOnRequestAndOnAFailedReport) {
     EXPECT_TRUE(FolderFiles().empty());
 }
 
+// A window's cancel flag ends the run after the data set in progress, however many
+// workers there are; the manifest lists exactly the finished data sets, so that a resumed
+// run keeps them and makes the rest.
+TEST_F(BatchTest, CancelKeepsFinishedSetsListedForResume) {
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        std::atomic<bool> cancel{false};
+        class CancellingSink final : public BatchSink {
+        public:
+            explicit CancellingSink(std::atomic<bool>& flag) : flag_(flag) {}
+            void Report(const std::string&) override {}
+            void Error(const std::string& message) override { errors.push_back(message); }
+            void Progress(long long done, long long) override {
+                if (done == 3)
+                    flag_ = true;
+            }
+            std::vector<std::string> errors;
+
+        private:
+            std::atomic<bool>& flag_;
+        } sink(cancel);
+        BatchOptions options = Options("study.TXT");
+        options.seed_text = "20";
+        options.count = 40;
+        options.jobs = jobs;
+        options.data_only = true;
+        options.cancel = &cancel;
+        ASSERT_EQ(RunBatch(options, sink), BatchStatus::Interrupted);
+        ASSERT_EQ(sink.errors.size(), 1u);
+        std::smatch finished;
+        ASSERT_TRUE(std::regex_match(sink.errors[0], finished,
+                                     std::regex(R"(Cancelled: (\d+) of 40 data sets were finished\.)")))
+            << sink.errors[0];
+        const std::set<std::string> files = FolderFiles();
+        const auto data_files = static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const std::string& name) {
+            return name.size() == std::string("study_0001.TXT").size();
+        }));
+        EXPECT_GE(std::stoi(finished[1]), 3);
+        EXPECT_LT(std::stoi(finished[1]), 40);
+        EXPECT_EQ(data_files, static_cast<std::size_t>(std::stoi(finished[1])));
+        std::string manifest;
+        ReadTextFile((folder_ / "study_MANIFEST.csv").string(),
+                     [&manifest](std::istream& in) { manifest.assign(std::istreambuf_iterator<char>(in), {}); });
+        EXPECT_EQ(static_cast<std::size_t>(std::count(manifest.begin(), manifest.end(), '\n')), data_files + 1);
+
+        options.cancel = nullptr;
+        options.resume = true;
+        RecorderSink resumed;
+        ASSERT_EQ(RunBatch(options, resumed), BatchStatus::Success);
+        EXPECT_EQ(FolderFiles().size(), 40u + 2u);  // the data files, the setup file and the manifest
+    }
+}
+
 TEST(BatchNamesTest, NumbersAndNamesBesideTheDataFile) {
     struct Case {
         const char* output;
@@ -629,6 +687,24 @@ TEST(BatchNamesTest, NumbersAndNamesBesideTheDataFile) {
     EXPECT_EQ(here.info, "VORN_INFO.TXT");
     EXPECT_EQ(here.setup, "VORN_SETUP.TXT");
     EXPECT_EQ(here.summary, "VORN_SUMMARY.TXT");
+}
+
+TEST(BatchProgressTest, RateAndTimeLeft) {
+    struct Case {
+        long long done, total;
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 10, 1.0, ""},                         // nothing done yet: no rate
+        {5, 10, 2.0, "2.5/s, 0:02 left"},         // 5 more at 2.5 a second
+        {1, 1000, 3.0, "0.3/s, 49:57 left"},      // 999 at 1/3 a second = 2997 s
+        {250, 1000000, 1.0, "250/s, 1:06:39 left"},  // 999750 / 250 = 3999 s
+        {10, 10, 4.0, "2.5/s, 0:00 left"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressRateText(c.done, c.total, std::chrono::duration<double>(c.seconds)), c.text)
+            << c.done << " of " << c.total;
 }
 
 TEST(StreamBatchSinkTest, PrefixesErrorsAndDrawsProgressOnlyWhenAsked) {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "batch_options.h"
+#include "design_state.h"
+#include "design_texts.h"
+#include "setup_reader.h"
+
+namespace vorn {
+
+// Turning a setup file into a design ready to run, as the windows would, for vorn-batch.
+
+struct Refusal {
+    BatchStatus status = BatchStatus::InvalidDesign;
+    std::string message;
+};
+
+[[nodiscard]] std::string JoinLines(const std::vector<std::string>& lines);
+
+// The Open command, then OK in the variable editor, the cell setup button and OK in
+// the cell editor, each on the texts as the file left them, with `contents` the file as
+// read. Returns what the windows would have shown instead of going on, and a line that
+// points at the field concerned. Throws FileError when the file cannot be read.
+[[nodiscard]] std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design,
+                                                   DesignTexts& texts, SetupFileContents& contents);
+
+// The refusal of a correlation matrix the generator cannot reproduce, or with
+// `allow_inexact` the warning to give (in `warning`); nothing when it can.
+[[nodiscard]] std::optional<Refusal> CheckCorrelations(const BatchOptions& options, const DesignState& design,
+                                                       std::string& warning);
+
+// The -s text: decimal digits only, in kMinBatchSeed..kMaxBatchSeed. A sign, a fraction
+// or a word would otherwise be read as the seed box reads it (-5 and 5 giving the same
+// data, 12.7 becoming 12, a word a clock seed).
+[[nodiscard]] std::optional<Int32> SeedOption(const std::string& text);
+[[nodiscard]] std::string SeedOptionMessage(const std::string& text);
+
+// The first seed of the batch, or the refusal: -s as SeedOption reads it, else the
+// setup file's seed as the run reads the seed box, then the range a count needs.
+[[nodiscard]] std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const std::string& file_seed,
+                                                         int file_seed_line);
+
+}  // namespace vorn

@@ -1,0 +1,122 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace vorn {
+
+// What a vorn-batch run is asked to do, and the names of the files it writes.
+
+// The program's exit statuses.
+enum class BatchStatus : int {
+    Success = 0,
+    FileFailure = 1,    // a file could not be read or written
+    InvalidDesign = 2,  // bad usage, a rejected setup file or a design the editors refuse
+    // Stopped by SIGINT or SIGTERM (128 + the signal), after removing the file in progress.
+    // A run cancelled through BatchOptions::cancel ends as Interrupted too.
+    Interrupted = 130,
+    Terminated = 143,
+};
+
+// The seeds a batch takes. The random source starts from |seed|, and from 1 for 0, so
+// only positive seeds give each data set data of its own.
+inline constexpr long long kMinBatchSeed = 1;
+inline constexpr long long kMaxBatchSeed = 2147483647LL;
+
+// The most data sets one call writes: each seed once.
+inline constexpr long long kMaxBatchCount = kMaxBatchSeed;
+
+// The most data sets made at once.
+inline constexpr int kMaxBatchJobs = 256;
+
+struct BatchOptions {
+    std::string setup_path;
+    // The data file; the report and setup file go beside it, named as "Change File
+    // Name" names them.
+    std::string output_path = "VORN.TXT";
+    // -s: decimal digits only, kMinBatchSeed..kMaxBatchSeed; anything else is bad usage.
+    // Without it the setup file's seed is read as the run reads the seed box, and left
+    // in the box as the file has it, so that one data set's files are the windows'
+    // files byte for byte; a seed that the run would replace by a clock seed is refused
+    // instead, and with a count above 1 it must lie in kMinBatchSeed..kMaxBatchSeed.
+    std::optional<std::string> seed_text;
+    // Data sets with seeds N..N+count-1, each numbered before the extension
+    // (study_0001.TXT); nothing makes one unnumbered data set. 1..kMaxBatchCount, and
+    // N+count-1 at most kMaxBatchSeed.
+    std::optional<long long> count;
+    // Answer keys NAME_SUMMARY.TXT (for reading) and NAME_SUMMARY.csv (long form, for
+    // analysis) beside each data set.
+    bool summary = false;
+    // A folder for the answer keys and information reports instead of the data file's,
+    // so that students can be given the data files alone. The folder must exist.
+    std::optional<std::string> key_dir;
+    // Generate even when the correlation matrix is not positive definite and the
+    // generator cannot reproduce some correlations; they are then a warning.
+    bool allow_inexact_correlations = false;
+    bool quiet = false;    // no seed line and no progress
+    // The separator with which the windows read the boxes and grids in the user's
+    // locale; the setup file's numbers are handed to the editors in this form.
+    char decimal_separator = '.';
+
+    // Data sets made at once, 1..kMaxBatchJobs; the files are the same whatever it is.
+    int jobs = 1;
+    // One CSV for the whole study: "replication,seed," then the data file's columns, the
+    // rows of every data set in replication order. With `summary`, also the long answer
+    // keys of every data set in one file, named by StudyFiles.
+    std::optional<std::string> combined_path;
+    // Only the data files of the data sets (or none, with combined_path), and once for the
+    // study its setup file and the manifest.
+    bool data_only = false;
+    // Leave the data sets that the manifest lists whole (each of their files present with
+    // the size listed) and make the rest. The manifest is written whenever data_only,
+    // combined_path or resume is given.
+    bool resume = false;
+    // Set from another thread to end the run after the data sets in progress, as a stop
+    // request does (BatchStatus::Interrupted); the caller keeps it alive during the run.
+    const std::atomic<bool>* cancel = nullptr;
+};
+
+// The files of one data set.
+struct BatchFileNames {
+    std::string data;
+    std::string info;
+    std::string setup;
+    std::string summary;
+    std::string summary_csv;
+};
+
+// The files written once for a study.
+struct StudyFileNames {
+    std::string setup;             // the study's setup file, with --data-only
+    std::string manifest;          // "<stem>_MANIFEST.csv" beside the output name
+    std::string combined;          // as given
+    std::string combined_summary;  // the combined name with "_SUMMARY" before its extension
+};
+
+// The report, setup file and answer keys of the data file at `data_path`, in its
+// folder: its file name without the extension, then "_INFO.TXT", "_SETUP.TXT",
+// "_SUMMARY.TXT" and "_SUMMARY.csv". With `key_dir`, the report and the answer keys go
+// into that folder instead.
+[[nodiscard]] BatchFileNames FilesBeside(const std::string& data_path,
+                                         const std::optional<std::string>& key_dir = std::nullopt);
+
+// Data set `index` (1..count) of `count`: its number in at least four digits, more
+// when count has more, before the extension of `output_path` (the part from the last
+// "." of the file name on): "study.TXT", 1, 3 -> "study_0001.TXT".
+[[nodiscard]] std::string NumberedDataPath(const std::string& output_path, long long index, long long count);
+
+// `path` with `insert` before the extension of its file name (the part from the last
+// "." on), or at its end when it has none.
+[[nodiscard]] std::string BeforeExtension(const std::string& path, const std::string& insert);
+
+[[nodiscard]] StudyFileNames StudyFiles(const BatchOptions& options);
+
+// The files of data set `index` of a run with `options`.
+[[nodiscard]] BatchFileNames DataSetFiles(const BatchOptions& options, long long index);
+
+// The decimal separator of the user's locale (LC_ALL, LC_NUMERIC, LANG), '.' when it
+// is not one ASCII character. The process's own locale is left as it was.
+[[nodiscard]] char LocaleDecimalSeparator();
+
+}  // namespace vorn
