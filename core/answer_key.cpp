@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "info_report.h"
+#include "file_number_in_place.h"
 #include "number_text.h"
 
 namespace vorn {

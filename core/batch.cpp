@@ -20,6 +20,7 @@
 #include "batch_outputs.h"
 #include "population_model.h"
 #include "cell_setup_logic.h"
+#include "core_setup_host.h"
 #include "corr_logic.h"
 #include "design_state.h"
 #include "design_texts.h"
@@ -57,10 +58,20 @@ BatchStatus StoppedStatus() {
     return WriteStopSignal() == SIGTERM ? BatchStatus::Terminated : BatchStatus::Interrupted;
 }
 
+// The exit status of an error of `kind`.
+BatchStatus StatusOf(ErrorKind kind) {
+    switch (kind) {
+        case ErrorKind::File: return BatchStatus::FileFailure;
+        case ErrorKind::Stopped: return StoppedStatus();
+        case ErrorKind::Input:
+        case ErrorKind::Floating: break;
+    }
+    return BatchStatus::InvalidDesign;
+}
+
 // The run's host for a program without windows: there is no end-of-run message to
-// show, and an error is kept with its kind. The run reports an exception from inside
-// its handler, so the exception in flight tells a file error from a generation fault;
-// a refused layout comes with none.
+// show, and an error is kept with the status its kind gives; an error of no known kind
+// counts as an invalid design.
 class BatchRunHost final : public RunHost {
 public:
     void ShowRunMessage(const std::string& /*text*/) override {}
@@ -68,16 +79,11 @@ public:
     void ShowError(const std::string& text) override {
         message_ = text;
         status_ = BatchStatus::InvalidDesign;
-        if (const std::exception_ptr current = std::current_exception()) {
-            try {
-                std::rethrow_exception(current);
-            } catch (const FileError&) {
-                status_ = BatchStatus::FileFailure;
-            } catch (const WritesStopped&) {
-                status_ = StoppedStatus();
-            } catch (...) {
-            }
-        }
+    }
+
+    void ReportError(ErrorKind kind, const std::string& text) override {
+        message_ = text;
+        status_ = StatusOf(kind);
     }
 
     [[nodiscard]] BatchStatus Status() const { return status_; }
@@ -98,13 +104,15 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
         return Refusal{BatchStatus::InvalidDesign, VisibleText(path) + ": " + message + (location.empty() ? "" : "\n" + location)};
     };
 
+    std::optional<SetupFileContents> read;
     try {
-        contents = OpenSetupFile(path);
-    } catch (const NotSetupFileError& error) {
-        return refuse(error.what());
+        read = OpenSetupFile(path);
     } catch (const SetupFileError& error) {
         return Refusal{BatchStatus::InvalidDesign, error.what()};
     }
+    if (!read)
+        return refuse(kNotSetupFileMessage);
+    contents = std::move(*read);
     design.OpenFileName = path;
     CoreSetupHost host(design, texts);
     ApplySetupFile(contents, design, texts, host);

@@ -178,12 +178,12 @@ CorrCancelResult CorrCancel(DesignState& design, DesignTexts& texts) {
     return CorrCancelResult{};
 }
 
-std::string CorrSetAllR12(DesignState& design, DesignTexts& texts) {
+CommandResult CorrSetAllR12(DesignState& design, DesignTexts& texts) {
     double v = 0.0;
     try {
         v = ReadLowerCell(texts, 1, 2);
     } catch (const ConversionError& error) {
-        return error.Message();
+        return CommandResult::Refused(error.Message());
     }
     design.CorrMatrix[1][2] = v;
     const std::string text = FourDecimalText(v, texts.DecimalSeparator());
@@ -193,7 +193,7 @@ std::string CorrSetAllR12(DesignState& design, DesignTexts& texts) {
             texts.SetCellText(Grid::Correlations, c, r, text);
         }
     }
-    return {};
+    return CommandResult();
 }
 
 void CorrSetAll(DesignState& design, DesignTexts& texts, double x) {

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
+#include "errors.h"
 #include "extended.h"
 #include "random_source.h"
 
@@ -17,7 +17,7 @@ constexpr const char* kDivisionByZero = "Floating point division by zero";
 constexpr const char* kInvalidOperation = "Invalid floating point operation";
 constexpr const char* kOverflow = "Floating point overflow";
 
-[[noreturn]] void Fault(const char* message) { throw std::domain_error(message); }
+[[noreturn]] void Fault(const char* message) { throw FloatingFault(message); }
 
 // Rounds an extended-precision result to the double it is stored as. A NaN is an
 // invalid operation; a result that is (or rounds to) infinity is an overflow.
@@ -33,10 +33,10 @@ double Store(Extended value) {
 // Packed lower-triangular position of element (r, c), c <= r, counting from 1.
 constexpr int Packed(int r, int c) { return r * (r - 1) / 2 + c; }
 
-// The checks that keep GenerateData inside its tables. Throws std::invalid_argument.
+// The checks that keep GenerateData inside its tables. Throws InputError.
 void CheckLayout(const DesignState& design) {
     auto refuse = [](const std::string& what) {
-        throw std::invalid_argument("Cannot generate data: " + what);
+        throw InputError("Cannot generate data: " + what);
     };
     if (design.NumFactors < 1 || design.NumFactors > kMaxFactors)
         refuse("the number of factors is " + std::to_string(design.NumFactors) + "; it must be 1 to " +

@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "file_io.h"
 #include "number_text.h"
 
 namespace vorn {
@@ -80,6 +81,13 @@ void WriteSetupFile(std::ostream& out, const DesignState& design, const DesignTe
         Line(out, design.NoticeLine);
         Line(out, design.ContactLine);
     }
+}
+
+void SaveSetupFile(const std::string& path, DesignState& design, const DesignTexts& texts) {
+    design.SaveFileName = path;
+    WriteTextFile(path, [&](std::ostream& out) {
+        WriteSetupFile(out, design, texts, SetupForm::Save);
+    });
 }
 
 }  // namespace vorn

@@ -23,17 +23,6 @@ constexpr double kMinReliability = 0.0001;
 
 int ColumnIndex(VarColumn column) { return static_cast<int>(column); }
 
-// Truncation toward zero into 32 bits; magnitudes beyond the range saturate.
-Int32 TruncateToInt32(double x) {
-    if (!(x > static_cast<double>(std::numeric_limits<Int32>::min()) - 1.0)) {
-        return std::numeric_limits<Int32>::min();
-    }
-    if (!(x < static_cast<double>(std::numeric_limits<Int32>::max()) + 1.0)) {
-        return std::numeric_limits<Int32>::max();
-    }
-    return static_cast<Int32>(std::trunc(x));
-}
-
 // The cell text of a stored limit: empty when the limit test says there is none.
 std::string LimitText(double x, char separator) {
     return IsNoLimit(x) ? std::string() : GeneralNumberText(x, separator);

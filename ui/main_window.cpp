@@ -28,6 +28,7 @@
 #include "editor_window.h"
 #include "run.h"
 #include "run_box.h"
+#include "setup_file.h"
 #include "setup_reader.h"
 #include "single_line_edit.h"
 #include "string_grid.h"

@@ -249,7 +249,7 @@ TEST_F(CorrTest, SetAllToR12) {
         PrepareCorrGrid(*design, texts);
         design->CorrMatrix[2][1] = 0.9;
         Type(1, 2, c.typed);
-        EXPECT_EQ(CorrSetAllR12(*design, texts), "");
+        EXPECT_TRUE(CorrSetAllR12(*design, texts).Ok());
         EXPECT_EQ(design->CorrMatrix[1][2], c.value);
         EXPECT_EQ(design->CorrMatrix[2][1], 0.9);
         EXPECT_EQ(design->GenCorrMatrix[1][2], 0.0);
@@ -267,7 +267,9 @@ TEST_F(CorrTest, SetAllToR12WithBadTextChangesNothing) {
     design->CorrMatrix[1][2] = 0.4;
     Type(1, 2, "r12");
     Type(1, 3, "0.1");
-    EXPECT_EQ(CorrSetAllR12(*design, texts), "'r12' is not a valid floating point value");
+    const CommandResult refused = CorrSetAllR12(*design, texts);
+    EXPECT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.Message(), "'r12' is not a valid floating point value");
     EXPECT_EQ(design->CorrMatrix[1][2], 0.4);
     EXPECT_EQ(Cell(1, 2), "r12");
     EXPECT_EQ(Cell(1, 3), "0.1");

@@ -1,7 +1,7 @@
 // TryWriteFileNumber formats the data file's numbers in place; FileNumber, whose texts
 // number_text_test pins, is the reference it must agree with character for character.
 
-#include "number_text.h"
+#include "file_number_in_place.h"
 
 #include <algorithm>
 #include <array>
@@ -19,6 +19,7 @@
 
 #include "data_file.h"
 #include "design_state.h"
+#include "number_text.h"
 
 namespace vorn {
 namespace {
