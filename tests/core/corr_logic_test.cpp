@@ -382,8 +382,8 @@ TEST_F(CorrTest, MatrixThatIsNotPositiveDefiniteIsAcceptedWithAWarning) {
     const Case cases[] = {
         // Correlated at exactly 1: the second pivot is exactly 0, and the zeroed column
         // still gives the data that correlation, so there is nothing to warn about.
-        {2, {"1"}, {}, ""},
-        {4, {"1", "0", "0", "0", "0", "1"}, {}, ""},
+        {2, {"1"}, {}, "", {}},
+        {4, {"1", "0", "0", "0", "0", "1"}, {}, "", {}},
         // 0.9, 0.9 and -0.9 cannot hold together: the third pivot is negative.
         {3,
          {"0.9", "0.9", "-0.9"},
@@ -400,8 +400,8 @@ TEST_F(CorrTest, MatrixThatIsNotPositiveDefiniteIsAcceptedWithAWarning) {
           "Var01 with Var04: requested 0.9000, generated 0.4359",
           "Var02 with Var03: requested -0.9000, generated -0.2236",
           "Var03 with Var04: requested 0.0000, generated 0.9747"}},
-        {3, {"0.5", "0.5", "0.5"}, {}, ""},
-        {3, {"", "", ""}, {}, ""},
+        {3, {"0.5", "0.5", "0.5"}, {}, "", {}},
+        {3, {"", "", ""}, {}, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
