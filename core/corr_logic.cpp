@@ -8,6 +8,7 @@
 #include "clock_random.h"
 #include "errors.h"
 #include "generator.h"
+#include "info_report.h"
 #include "number_text.h"
 #include "population_model.h"
 #include "random_source.h"
@@ -70,11 +71,11 @@ std::vector<int> NonPositivePivots(const DesignState& design) {
     std::array<double, kMaxVars * (kMaxVars + 1) / 2 + 1> packed{};
     for (int r = 1; r <= n; ++r) {
         for (int c = 1; c <= r; ++c) {
-            packed[r * (r - 1) / 2 + c] = design.GenCorrMatrix[r][c];
+            packed[PackedIndex(r, c)] = design.GenCorrMatrix[r][c];
         }
     }
     CholeskyFactor(n, packed.data());
-    const auto factor = [&packed](int r, int c) { return packed[r * (r - 1) / 2 + c]; };
+    const auto factor = [&packed](int r, int c) { return packed[PackedIndex(r, c)]; };
     std::vector<int> vars;
     for (int r = 1; r <= n; ++r) {
         for (int c = 1; c <= r; ++c) {
@@ -94,7 +95,7 @@ std::vector<int> NonPositivePivots(const DesignState& design) {
 std::vector<std::string> NotPositiveDefiniteLines(const std::vector<int>& vars) {
     std::string names;
     for (const int k : vars) {
-        names += (names.empty() ? "Var" : ", Var") + TwoDigits(k);
+        names += (names.empty() ? "" : ", ") + VarLabel(k);
     }
     return {
         "The correlation matrix is not positive definite, so the generated data will not have "

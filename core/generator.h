@@ -14,6 +14,9 @@ namespace vorn {
 // value that becomes infinite (only possible for entries far outside -1..1).
 void CholeskyFactor(int n, double* packed);
 
+// The position of element (r, c), c <= r, counting from 1, in that packed storage.
+[[nodiscard]] constexpr int PackedIndex(int r, int c) { return r * (r - 1) / 2 + c; }
+
 // Step 1 of a run for variable v: the standard deviation of observed scores before
 // censoring (PopSD / sqrt(Reliability)), of true scores and of errors, as GenerateData
 // computes them. Throws FloatingFault as GenerateData does for a reliability

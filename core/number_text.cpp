@@ -394,20 +394,14 @@ std::string FileNumber(double x, int decimals) {
     return FixedText(x, std::max(decimals, 0), '.');
 }
 
-std::string FileField(double x, int width, int decimals) {
-    std::string text = FileNumber(x, decimals);
-    if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
+std::string RightAligned(std::string text, int width) {
+    if (width > 0 && text.size() < static_cast<std::size_t>(width))
         text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
-    }
     return text;
 }
 
-std::string IntField(long long n, int width) {
-    std::string text = std::to_string(n);
-    if (width > 0 && text.size() < static_cast<std::size_t>(width)) {
-        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
-    }
-    return text;
-}
+std::string FileField(double x, int width, int decimals) { return RightAligned(FileNumber(x, decimals), width); }
+
+std::string IntField(long long n, int width) { return RightAligned(std::to_string(n), width); }
 
 }  // namespace vorn

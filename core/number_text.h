@@ -75,6 +75,10 @@ inline constexpr int kFileNumberDigits = 18;
 // TryWriteFileNumber (file_number_in_place.h) writes the same text without allocating.
 [[nodiscard]] std::string FileNumber(double x, int decimals);
 
+// `text` right-aligned in `width` characters with blanks before it; longer text is
+// not cut.
+[[nodiscard]] std::string RightAligned(std::string text, int width);
+
 // FileNumber right-aligned in `width` characters; longer text is not cut.
 [[nodiscard]] std::string FileField(double x, int width, int decimals);
 
