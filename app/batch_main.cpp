@@ -13,10 +13,7 @@
 
 #include "batch.h"
 #include "batch_outputs.h"
-
-#ifndef VORN_VERSION
-#define VORN_VERSION "2.0.2"
-#endif
+#include "vorn_version.h"
 
 namespace {
 

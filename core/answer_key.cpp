@@ -9,14 +9,15 @@
 #include <string_view>
 #include <type_traits>
 
+#include "file_number_in_place.h"
 #include "info_report.h"
 #include "number_text.h"
+#include "text_lines.h"
 
 namespace vorn {
 
 namespace {
 
-constexpr const char* kEol = "\r\n";
 constexpr int kFieldWidth = 11;
 constexpr int kShareWidth = 9;
 constexpr int kCorrDecimals = 4;
@@ -76,21 +77,19 @@ bool Differs(double requested, double expected) {
 std::string FastField(double x, int width, int decimals) {
     char buffer[kFileNumberRoom];
     const char* const end = TryWriteFileNumber(buffer, x, decimals);
-    std::string text = end != nullptr ? std::string(static_cast<const char*>(buffer), end) : FileNumber(x, decimals);
-    if (text.size() < static_cast<std::size_t>(width))
-        text.insert(0, static_cast<std::size_t>(width) - text.size(), ' ');
-    return text;
+    return RightAligned(end != nullptr ? std::string(static_cast<const char*>(buffer), end) : FileNumber(x, decimals),
+                        width);
 }
 
 std::string Field(const std::optional<double>& x, int width, int decimals) {
     if (!x)
-        return std::string(static_cast<std::size_t>(width - 1), ' ') + "-";
+        return RightAligned("-", width);
     return FastField(*x, width, decimals);
 }
 
 std::string ShareField(const std::optional<double>& share) {
     if (!share)
-        return std::string(kShareWidth - 1, ' ') + "-";
+        return RightAligned("-", kShareWidth);
     const std::string text = FastField(*share * 100.0, 0, 1) + "%";
     return std::string(static_cast<std::size_t>(std::max<int>(0, kShareWidth - static_cast<int>(text.size()))),
                        ' ') +
@@ -256,35 +255,35 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
         return FastField(*value, kFieldWidth, decimals) + (requested && Differs(*requested, *value) ? "*" : " ");
     };
 
-    out << "VORN Answer Key" << kEol;
-    out << "===============" << kEol;
-    out << "Title: " << design.Title << kEol;
-    out << "Data file: " << design.DataFileName << kEol;
-    out << "Seed: " << design.Seed << kEol;
-    out << "Cases: " << design.TotalCases << " in " << design.NumCells() << " cells" << kEol;
-    out << kEol;
-    out << "Req: what the design requests: the cell's mean and the standard deviation of" << kEol;
-    out << "     observed scores, PopSD / sqrt(Reliability)." << kEol;
-    out << "Exp: what the generator produces in the population: the scores censored at" << kEol;
-    out << "     the minimum and maximum score, and the correlations that the correlation" << kEol;
-    out << "     matrix gives when the generator cannot reproduce it. Rounding to the" << kEol;
-    out << "     variable's decimals is left out. * marks a figure that differs from Req," << kEol;
-    out << "     if only beyond the decimals shown." << kEol;
-    out << "Data: computed from the scores in the data file (SD with N - 1)." << kEol;
-    out << "Low, High: share of the cell's scores at the variable's minimum and maximum" << kEol;
-    out << "     score; - where the variable has no such limit." << kEol;
+    out << "VORN Answer Key" << kLineEnd;
+    out << "===============" << kLineEnd;
+    out << "Title: " << design.Title << kLineEnd;
+    out << "Data file: " << design.DataFileName << kLineEnd;
+    out << "Seed: " << design.Seed << kLineEnd;
+    out << "Cases: " << design.TotalCases << " in " << design.NumCells() << " cells" << kLineEnd;
+    out << kLineEnd;
+    out << "Req: what the design requests: the cell's mean and the standard deviation of" << kLineEnd;
+    out << "     observed scores, PopSD / sqrt(Reliability)." << kLineEnd;
+    out << "Exp: what the generator produces in the population: the scores censored at" << kLineEnd;
+    out << "     the minimum and maximum score, and the correlations that the correlation" << kLineEnd;
+    out << "     matrix gives when the generator cannot reproduce it. Rounding to the" << kLineEnd;
+    out << "     variable's decimals is left out. * marks a figure that differs from Req," << kLineEnd;
+    out << "     if only beyond the decimals shown." << kLineEnd;
+    out << "Data: computed from the scores in the data file (SD with N - 1)." << kLineEnd;
+    out << "Low, High: share of the cell's scores at the variable's minimum and maximum" << kLineEnd;
+    out << "     score; - where the variable has no such limit." << kLineEnd;
 
     for (std::size_t c = 0; c < key.cells.size(); ++c) {
         const CellKey& cell = key.cells[c];
-        out << kEol << "Cell " << c + 1 << ":";
+        out << kLineEnd << "Cell " << c + 1 << ":";
         for (int f = 1; f <= nf; ++f)
             out << " F" << f << " = " << cell.levels[static_cast<std::size_t>(f)] << ",";
-        out << " N = " << cell.n << kEol;
+        out << " N = " << cell.n << kLineEnd;
         out << "  Variable" << Padded("Req Mean", kFieldWidth) << Padded("Exp Mean", kFieldWidth) << " "
             << Padded("Data Mean", kFieldWidth) << Padded("Req SD", kFieldWidth) << Padded("Exp SD", kFieldWidth)
             << " " << Padded("Data SD", kFieldWidth) << Padded("Exp Low", kShareWidth)
             << Padded("Data Low", kShareWidth) << Padded("Exp High", kShareWidth) << Padded("Data High", kShareWidth + 1)
-            << kEol;
+            << kLineEnd;
         for (int v = 1; v <= nv && v <= static_cast<int>(cell.variables.size()); ++v) {
             const CellVariableKey& figures = cell.variables[static_cast<std::size_t>(v - 1)];
             const int decimals = FigureDecimals(design, v);
@@ -295,23 +294,23 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
                 << expected(figures.population_sd, figures.expected_sd, decimals)
                 << Field(figures.achieved_sd, kFieldWidth, decimals) << ShareField(figures.expected_low)
                 << ShareField(figures.censored_low) << ShareField(figures.expected_high) << " "
-                << ShareField(figures.censored_high) << kEol;
+                << ShareField(figures.censored_high) << kLineEnd;
         }
     }
 
     if (!key.correlations.empty()) {
-        out << kEol << "Pooled Within-Cell Correlations" << kEol;
-        out << "Req: the correlation times the square root of the two reliabilities." << kEol;
-        out << "Exp: what the censored scores correlate at, pooled over the cells with" << kEol;
-        out << "     weights N - 1. * marks a figure that differs from Req." << kEol;
-        out << "Data: from the data file's scores, each taken from its own cell's mean." << kEol;
+        out << kLineEnd << "Pooled Within-Cell Correlations" << kLineEnd;
+        out << "Req: the correlation times the square root of the two reliabilities." << kLineEnd;
+        out << "Exp: what the censored scores correlate at, pooled over the cells with" << kLineEnd;
+        out << "     weights N - 1. * marks a figure that differs from Req." << kLineEnd;
+        out << "Data: from the data file's scores, each taken from its own cell's mean." << kLineEnd;
         out << "  Variables  " << Padded("Req", kFieldWidth) << Padded("Exp", kFieldWidth) << " "
-            << Padded("Data", kFieldWidth) << kEol;
+            << Padded("Data", kFieldWidth) << kLineEnd;
         for (const CorrelationKey& pair : key.correlations) {
             out << "  " << VarLabel(pair.first) << "-" << VarLabel(pair.second)
                 << FastField(pair.population, kFieldWidth, kCorrDecimals)
                 << optional_expected(pair.population, pair.expected, kCorrDecimals)
-                << Field(pair.achieved, kFieldWidth, kCorrDecimals) << kEol;
+                << Field(pair.achieved, kFieldWidth, kCorrDecimals) << kLineEnd;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "cell_setup_logic.h"
+#include "core_setup_host.h"
 #include "corr_logic.h"
 #include "errors.h"
 #include "population_model.h"
@@ -37,13 +38,15 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
         return Refusal{BatchStatus::InvalidDesign, VisibleText(path) + ": " + message + (location.empty() ? "" : "\n" + location)};
     };
 
+    std::optional<SetupFileContents> read;
     try {
-        contents = OpenSetupFile(path);
-    } catch (const NotSetupFileError& error) {
-        return refuse(error.what());
+        read = OpenSetupFile(path);
     } catch (const SetupFileError& error) {
         return Refusal{BatchStatus::InvalidDesign, error.what()};
     }
+    if (!read)
+        return refuse(kNotSetupFileMessage);
+    contents = std::move(*read);
     design.OpenFileName = path;
     CoreSetupHost host(design, texts);
     ApplySetupFile(contents, design, texts, host);

@@ -24,17 +24,6 @@ Int32 SaturateToInt32(long long x) {
                                                     std::numeric_limits<Int32>::max()));
 }
 
-// Truncation toward zero into 32 bits; magnitudes beyond the range saturate.
-Int32 TruncateToInt32(double x) {
-    if (!(x > static_cast<double>(std::numeric_limits<Int32>::min()) - 1.0)) {
-        return std::numeric_limits<Int32>::min();
-    }
-    if (!(x < static_cast<double>(std::numeric_limits<Int32>::max()) + 1.0)) {
-        return std::numeric_limits<Int32>::max();
-    }
-    return static_cast<Int32>(std::trunc(x));
-}
-
 // The level of factor f (1-based) in cell r (1-based), factor 1 varying slowest.
 int LevelOf(const DesignState& design, int r, int f) {
     int stride = 1;
@@ -228,18 +217,18 @@ void CellSetupSetAllSizes(DesignState& design, DesignTexts& texts, Int32 size) {
     design.CellSizesRows = design.TotalRows;
 }
 
-std::string CellSetupSetSizesFromRow1(DesignState& design, DesignTexts& texts) {
+CommandResult CellSetupSetSizesFromRow1(DesignState& design, DesignTexts& texts) {
     const std::string text = texts.CellText(Grid::CellSetup, SizeColumn(design), 1);
     Int32 size = 1;
     if (!text.empty() && text != " ") {
         try {
             size = TruncateToInt32(ParseRealOrThrow(text, texts.DecimalSeparator()));
         } catch (const ConversionError& error) {
-            return error.Message();
+            return CommandResult::Refused(error.Message());
         }
     }
     CellSetupSetAllSizes(design, texts, size);
-    return {};
+    return CommandResult();
 }
 
 void CellSetupSetDefaultMeans(DesignState& design, DesignTexts& texts) {

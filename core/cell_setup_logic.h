@@ -6,6 +6,7 @@
 #include "clock_random.h"
 #include "design_state.h"
 #include "design_texts.h"
+#include "errors.h"
 
 namespace vorn {
 
@@ -102,8 +103,9 @@ void CellSetupSetAllSizes(DesignState& design, DesignTexts& texts, Int32 size);
 
 // "Cell Size in ROW 1": the size is 1 when the row-1 size cell is empty or one blank,
 // else its text parsed and truncated toward zero; then as CellSetupSetAllSizes.
-// Returns the conversion-error text when the cell is no number; then nothing changed.
-[[nodiscard]] std::string CellSetupSetSizesFromRow1(DesignState& design, DesignTexts& texts);
+// Returns the conversion-error text, refused, when the cell is no number; then nothing
+// changed.
+CommandResult CellSetupSetSizesFromRow1(DesignState& design, DesignTexts& texts);
 
 // "Set All Cell Means to Default Population Mean": every cell's mean of variable v :=
 // PopMean[v], in CellTable and as general number text.

@@ -14,8 +14,6 @@ std::uint64_t Ticks() {
     return static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-constexpr std::uint32_t kSeedRange = 10000000;
-
 }  // namespace
 
 void ClockRandom::SetTickSource(TickSource source) { tick_source = source; }

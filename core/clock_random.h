@@ -35,6 +35,9 @@ private:
     std::uint32_t state_;
 };
 
+// The seeds drawn from the clock generator ("Set Randomly", ClockSeed): 0..kSeedRange - 1.
+inline constexpr std::uint32_t kSeedRange = 10000000;
+
 // A fresh seed in 0..9999999 from a freshly reseeded clock generator.
 [[nodiscard]] std::int32_t ClockSeed();
 

@@ -8,6 +8,7 @@
 #include "clock_random.h"
 #include "errors.h"
 #include "generator.h"
+#include "info_report.h"
 #include "number_text.h"
 #include "population_model.h"
 #include "random_source.h"
@@ -70,11 +71,11 @@ std::vector<int> NonPositivePivots(const DesignState& design) {
     std::array<double, kMaxVars * (kMaxVars + 1) / 2 + 1> packed{};
     for (int r = 1; r <= n; ++r) {
         for (int c = 1; c <= r; ++c) {
-            packed[r * (r - 1) / 2 + c] = design.GenCorrMatrix[r][c];
+            packed[PackedIndex(r, c)] = design.GenCorrMatrix[r][c];
         }
     }
     CholeskyFactor(n, packed.data());
-    const auto factor = [&packed](int r, int c) { return packed[r * (r - 1) / 2 + c]; };
+    const auto factor = [&packed](int r, int c) { return packed[PackedIndex(r, c)]; };
     std::vector<int> vars;
     for (int r = 1; r <= n; ++r) {
         for (int c = 1; c <= r; ++c) {
@@ -94,7 +95,7 @@ std::vector<int> NonPositivePivots(const DesignState& design) {
 std::vector<std::string> NotPositiveDefiniteLines(const std::vector<int>& vars) {
     std::string names;
     for (const int k : vars) {
-        names += (names.empty() ? "Var" : ", Var") + TwoDigits(k);
+        names += (names.empty() ? "" : ", ") + VarLabel(k);
     }
     return {
         "The correlation matrix is not positive definite, so the generated data will not have "
@@ -178,12 +179,12 @@ CorrCancelResult CorrCancel(DesignState& design, DesignTexts& texts) {
     return CorrCancelResult{};
 }
 
-std::string CorrSetAllR12(DesignState& design, DesignTexts& texts) {
+CommandResult CorrSetAllR12(DesignState& design, DesignTexts& texts) {
     double v = 0.0;
     try {
         v = ReadLowerCell(texts, 1, 2);
     } catch (const ConversionError& error) {
-        return error.Message();
+        return CommandResult::Refused(error.Message());
     }
     design.CorrMatrix[1][2] = v;
     const std::string text = FourDecimalText(v, texts.DecimalSeparator());
@@ -193,7 +194,7 @@ std::string CorrSetAllR12(DesignState& design, DesignTexts& texts) {
             texts.SetCellText(Grid::Correlations, c, r, text);
         }
     }
-    return {};
+    return CommandResult();
 }
 
 void CorrSetAll(DesignState& design, DesignTexts& texts, double x) {

@@ -5,6 +5,7 @@
 
 #include "design_state.h"
 #include "design_texts.h"
+#include "errors.h"
 
 namespace vorn {
 
@@ -68,8 +69,9 @@ CorrCancelResult CorrCancel(DesignState& design, DesignTexts& texts);
 
 // "Set all to R12": reads cell (1, 2) (empty -> 0), stores it in CorrMatrix[1][2] only
 // and writes its four-decimal text into every lower cell. No range check. Returns the
-// conversion-error text when the cell is no number; then nothing has changed.
-[[nodiscard]] std::string CorrSetAllR12(DesignState& design, DesignTexts& texts);
+// the conversion-error text, refused, when the cell is no number; then nothing has
+// changed.
+CommandResult CorrSetAllR12(DesignState& design, DesignTexts& texts);
 
 // "Set all to 0.0" (x = 0) and "Set all to 0.5" (x = 0.5): every lower cell and both of
 // its CorrMatrix entries := x, the cell showing x in four-decimal text; the diagonal of

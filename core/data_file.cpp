@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_number_in_place.h"
 #include "number_text.h"
 
 namespace vorn {

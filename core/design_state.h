@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "int32.h"
+#include "random_source.h"
+
 namespace vorn {
 
 // Capacities of the design. Every table below is sized by them and numbered from 1:
@@ -26,8 +29,6 @@ inline constexpr double NoLimit = -5.1615;
 // bounds held in extended precision. The double nearest -5.162 lies just above the
 // extended -5.162, so in doubles this reads -5.162 <= x < -5.161.
 [[nodiscard]] bool IsNoLimit(double x);
-
-using Int32 = std::int32_t;
 
 // Square tables of reals indexed [1..N][1..N].
 template <int N>
@@ -71,15 +72,6 @@ struct VarParamsTable {
     std::array<Int32, kMaxVars + 1> Decimals{};
     std::array<double, kMaxVars + 1> MinScore{};
     std::array<double, kMaxVars + 1> MaxScore{};
-};
-
-// Module state of the reproducible random source, shared by every state word.
-struct RandomModuleState {
-    Int32 SecondState = 0;
-    Int32 ShuffleOutput = 0;
-    std::array<Int32, 33> ShuffleTable{};  // entries 1..32
-    Int32 SpareReady = 0;
-    double SpareNormal = 0.0;
 };
 
 // The one design record of the program: the numbers that the generator and the

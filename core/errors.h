@@ -3,27 +3,82 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vorn {
 
-// A text that should hold a number does not. what() is the exact text the user sees,
-// e.g. "'abc' is not a valid floating point value". Message() is the same text whole:
-// what() ends at a NUL that the quoted text may hold (a setup file can bring one).
-class ConversionError : public std::runtime_error {
-public:
-    explicit ConversionError(const std::string& message) : std::runtime_error(message), message_(message) {}
+// What an error is about, so a caller decides what to do by kind (the batch program
+// its exit status) without knowing every class.
+enum class ErrorKind {
+    Input,     // the user's input or a setup file's content cannot be taken
+    File,      // a file could not be created, opened, written or read
+    Floating,  // a floating-point fault during generation
+    Stopped,   // writes were stopped by a signal
+};
 
+// The root of every exception the core throws for a fault the user sees. what() and
+// Message() are the exact text shown; Message() is the same text whole, as what()
+// ends at a NUL that a quoted text may hold (a setup file can bring one).
+class Error : public std::runtime_error {
+public:
+    Error(ErrorKind kind, const std::string& message)
+        : std::runtime_error(message), kind_(kind), message_(message) {}
+
+    [[nodiscard]] ErrorKind Kind() const noexcept { return kind_; }
     [[nodiscard]] const std::string& Message() const noexcept { return message_; }
 
 private:
+    ErrorKind kind_;
     std::string message_;
+};
+
+// Input the program cannot take: a design the generator refuses, contents that do not
+// match their counts.
+class InputError : public Error {
+public:
+    explicit InputError(const std::string& message) : Error(ErrorKind::Input, message) {}
+};
+
+// A text that should hold a number does not, e.g. "'abc' is not a valid floating
+// point value".
+class ConversionError : public InputError {
+public:
+    using InputError::InputError;
 };
 
 // A file could not be created, opened, written or read. what() names the file and
 // the system's reason.
-class FileError : public std::runtime_error {
+class FileError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileError(const std::string& message) : Error(ErrorKind::File, message) {}
+};
+
+// A floating-point fault in generation, with the runtime's text ("Floating point
+// overflow", "Invalid floating point operation", "Floating point division by zero").
+class FloatingFault : public Error {
+public:
+    explicit FloatingFault(const std::string& message) : Error(ErrorKind::Floating, message) {}
+};
+
+// The outcome of an editor command that may refuse a cell's text: nothing, or the
+// exact error-box text. Ignoring it loses the message, hence [[nodiscard]].
+class [[nodiscard]] CommandResult {
+public:
+    CommandResult() = default;
+    [[nodiscard]] static CommandResult Refused(std::string message) {
+        CommandResult result;
+        result.message_ = std::move(message);
+        result.ok_ = false;
+        return result;
+    }
+
+    [[nodiscard]] bool Ok() const noexcept { return ok_; }
+    // The error-box text; empty when Ok().
+    [[nodiscard]] const std::string& Message() const noexcept { return message_; }
+
+private:
+    bool ok_ = true;
+    std::string message_;
 };
 
 // `text` with every control character (bytes 0-31 and 127) shown as an escape, so that

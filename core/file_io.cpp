@@ -310,7 +310,7 @@ private:
 }  // namespace
 
 WritesStopped::WritesStopped(int signal)
-    : std::runtime_error("Stopped by signal " + std::to_string(signal)), signal_(signal) {}
+    : Error(ErrorKind::Stopped, "Stopped by signal " + std::to_string(signal)), signal_(signal) {}
 
 void RequestWriteStop(int signal) noexcept {
     g_stop_signal.store(signal);

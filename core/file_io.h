@@ -5,15 +5,16 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "errors.h"
 
 namespace vorn {
 
 // A write stopped because a stop was requested (RequestWriteStop, usually from a signal
 // handler). Not a FileError: nothing is wrong with the file, and the caller reports it
 // as an interruption.
-class WritesStopped : public std::runtime_error {
+class WritesStopped : public Error {
 public:
     explicit WritesStopped(int signal);
     // The signal number given to RequestWriteStop.

@@ -2,9 +2,9 @@
 
 #include <array>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
+#include "errors.h"
 #include "extended.h"
 #include "random_source.h"
 
@@ -17,7 +17,7 @@ constexpr const char* kDivisionByZero = "Floating point division by zero";
 constexpr const char* kInvalidOperation = "Invalid floating point operation";
 constexpr const char* kOverflow = "Floating point overflow";
 
-[[noreturn]] void Fault(const char* message) { throw std::domain_error(message); }
+[[noreturn]] void Fault(const char* message) { throw FloatingFault(message); }
 
 // Rounds an extended-precision result to the double it is stored as. A NaN is an
 // invalid operation; a result that is (or rounds to) infinity is an overflow.
@@ -30,13 +30,10 @@ double Store(Extended value) {
     return stored;
 }
 
-// Packed lower-triangular position of element (r, c), c <= r, counting from 1.
-constexpr int Packed(int r, int c) { return r * (r - 1) / 2 + c; }
-
-// The checks that keep GenerateData inside its tables. Throws std::invalid_argument.
+// The checks that keep GenerateData inside its tables. Throws InputError.
 void CheckLayout(const DesignState& design) {
     auto refuse = [](const std::string& what) {
-        throw std::invalid_argument("Cannot generate data: " + what);
+        throw InputError("Cannot generate data: " + what);
     };
     if (design.NumFactors < 1 || design.NumFactors > kMaxFactors)
         refuse("the number of factors is " + std::to_string(design.NumFactors) + "; it must be 1 to " +
@@ -68,18 +65,18 @@ void CholeskyFactor(int n, double* packed) {
     for (int i = 1; i <= n; ++i) {
         if (i > 1) {
             for (int r = i; r <= n; ++r) {
-                double s = p[Packed(r, i)];
+                double s = p[PackedIndex(r, i)];
                 for (int k = 1; k <= i - 1; ++k) {
-                    s = Store(s - Extended(p[Packed(r, i - k)]) * p[Packed(i, i - k)]);
+                    s = Store(s - Extended(p[PackedIndex(r, i - k)]) * p[PackedIndex(i, i - k)]);
                 }
-                p[Packed(r, i)] = s;
+                p[PackedIndex(r, i)] = s;
             }
         }
-        if (p[Packed(i, i)] <= 0.0)
-            p[Packed(i, i)] = 0.0;
-        const double d = Store(Sqrt(Extended(p[Packed(i, i)])));
+        if (p[PackedIndex(i, i)] <= 0.0)
+            p[PackedIndex(i, i)] = 0.0;
+        const double d = Store(Sqrt(Extended(p[PackedIndex(i, i)])));
         for (int r = i; r <= n; ++r) {
-            p[Packed(r, i)] = d == 0.0 ? 0.0 : Store(p[Packed(r, i)] / Extended(d));
+            p[PackedIndex(r, i)] = d == 0.0 ? 0.0 : Store(p[PackedIndex(r, i)] / Extended(d));
         }
     }
 }
@@ -106,7 +103,7 @@ void FactorGenCorrMatrix(const DesignState& design, double* packed) {
     const int n = design.NumVars;
     for (int r = 1; r <= n; ++r) {
         for (int c = 1; c <= r; ++c)
-            packed[Packed(r, c)] = design.GenCorrMatrix[r][c];
+            packed[PackedIndex(r, c)] = design.GenCorrMatrix[r][c];
     }
     CholeskyFactor(n, packed);
 }
@@ -130,7 +127,7 @@ void GenerateData(DesignState& design) {
     FactorGenCorrMatrix(design, design.PackedCorr.data());
     for (int r = 1; r <= num_vars; ++r) {
         for (int c = 1; c <= num_vars; ++c)
-            design.LowerFactor[r][c] = c <= r ? design.PackedCorr[Packed(r, c)] : 0.0;
+            design.LowerFactor[r][c] = c <= r ? design.PackedCorr[PackedIndex(r, c)] : 0.0;
     }
 
     // A spare left by an earlier run, or by the correlation editor's random fill, must

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "design_state.h"
+#include "errors.h"
 
 namespace vorn {
 
@@ -8,14 +9,17 @@ namespace vorn {
 // lower-triangular row by row in packed[1..n(n+1)/2]; element (r, c), c <= r, at
 // r(r-1)/2 + c. Factors in place with extended-precision intermediates, each partial
 // sum rounded to a double. A non-positive pivot zeroes its column; no error is given
-// for a matrix that is not positive definite. Throws std::domain_error with
+// for a matrix that is not positive definite. Throws FloatingFault with
 // "Invalid floating point operation" on a NaN and "Floating point overflow" on a
 // value that becomes infinite (only possible for entries far outside -1..1).
 void CholeskyFactor(int n, double* packed);
 
+// The position of element (r, c), c <= r, counting from 1, in that packed storage.
+[[nodiscard]] constexpr int PackedIndex(int r, int c) { return r * (r - 1) / 2 + c; }
+
 // Step 1 of a run for variable v: the standard deviation of observed scores before
 // censoring (PopSD / sqrt(Reliability)), of true scores and of errors, as GenerateData
-// computes them. Throws std::domain_error as GenerateData does for a reliability
+// computes them. Throws FloatingFault as GenerateData does for a reliability
 // outside (0, 1].
 struct VariableScales {
     double observed_sd = 0;
@@ -34,10 +38,10 @@ void FactorGenCorrMatrix(const DesignState& design, double* packed);
 // drawn through NormalDeviate with design.GeneratorState; the caller sets
 // GeneratorState from Seed before the call. Clears the spare normal deviate first.
 //
-// Throws std::invalid_argument, changing nothing, unless NumFactors is 1..3, NumVars
+// Throws InputError, changing nothing, unless NumFactors is 1..3, NumVars
 // 1..36, NumCells 0..64, the positive CellN of cells 1..NumCells add up to at most 3000
 // and TotalCases is no more than that sum.
-// Throws std::domain_error with the runtime's fault text on a floating-point fault:
+// Throws FloatingFault with the runtime's fault text on a floating-point fault:
 // "Floating point division by zero" (a reliability of 0 with PopSD not 0),
 // "Invalid floating point operation" (a negative reliability or square root of a
 // negative number, 0/0, a NaN), "Floating point overflow" (a value that becomes

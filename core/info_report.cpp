@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "number_text.h"
+#include "text_lines.h"
 
 namespace vorn {
 
 namespace {
 
-constexpr const char* kAsterisks = "*********************************************************";
 constexpr int kPrintedCases = 100;
 
 // Collects the report line by line; every line ends with CR LF.
@@ -18,9 +19,7 @@ class ReportLines {
 public:
     explicit ReportLines(std::ostream& out) : out_(out) {}
 
-    void Line(const std::string& text = std::string()) {
-        out_ << text << "\r\n";
-    }
+    void Line(std::string_view text = {}) { WriteLine(out_, text); }
 
 private:
     std::ostream& out_;
@@ -45,7 +44,7 @@ void WriteInfoReport(std::ostream& out, const DesignState& design) {
 
     report.Line(design.Title);
     report.Line();
-    report.Line(kAsterisks);
+    report.Line(kAsteriskLine);
     report.Line();
     report.Line("The Generator Seed: " + std::to_string(design.Seed));
     report.Line();
@@ -156,7 +155,7 @@ void WriteInfoReport(std::ostream& out, const DesignState& design) {
     }
     report.Line();
 
-    report.Line(kAsterisks);
+    report.Line(kAsteriskLine);
     report.Line(design.ProductLine);
     report.Line(design.NoticeLine);
     report.Line(design.ContactLine);

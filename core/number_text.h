@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "design_state.h"
+#include "int32.h"
 
 namespace vorn {
 
@@ -63,21 +63,21 @@ namespace vorn {
 
 // --- Writing in the files ----------------------------------------------------------
 
+// The significant digits of the decimal expansion every writer rounds on.
+inline constexpr int kFileNumberDigits = 18;
+
 // The file number form: fixed notation with exactly `decimals` digits after a point
 // (none and no point when 0), a leading "-" for every negative value (also -0.00),
 // rounding half away from zero on the value's decimal expansion taken to 18
 // significant digits; decimals beyond the 18th significant digit are zeros. Very large
 // magnitudes are written in full, digits beyond the 18th significant one as zeros.
 // Negative zero prints as zero without a sign; a negative `decimals` counts as 0.
+// TryWriteFileNumber (file_number_in_place.h) writes the same text without allocating.
 [[nodiscard]] std::string FileNumber(double x, int decimals);
 
-// The file number form written in place, for the data file's inner loop: zero, and
-// magnitudes from 1E-4 to below 1E15 with 0 to 40 decimals (a negative count as 0), are
-// written at `out` as FileNumber writes them, in at most kFileNumberRoom characters, and
-// the end of the text is returned. Any other value or count writes nothing and returns
-// nullptr: FileNumber gives its text.
-inline constexpr int kFileNumberRoom = 58;
-[[nodiscard]] char* TryWriteFileNumber(char* out, double x, int decimals);
+// `text` right-aligned in `width` characters with blanks before it; longer text is
+// not cut.
+[[nodiscard]] std::string RightAligned(std::string text, int width);
 
 // FileNumber right-aligned in `width` characters; longer text is not cut.
 [[nodiscard]] std::string FileField(double x, int width, int decimals);

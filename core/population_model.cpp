@@ -306,8 +306,6 @@ Real Tolerance(const CensoredVariable& x, const CensoredVariable& y) {
     return 1e-11L * std::sqrt(Moments(x).variance * Moments(y).variance);
 }
 
-constexpr int PackedIndex(int r, int c) { return r * (r - 1) / 2 + c; }
-
 CensoredMoments Uncentred(const CensoredVariable& x, const CentredMoments& m) {
     CensoredMoments out;
     out.mean = static_cast<double>(x.mean + m.mean);

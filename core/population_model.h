@@ -72,7 +72,7 @@ struct PopulationModel {
     std::vector<std::optional<double>> pooled_correlations;
 };
 
-// Throws std::domain_error as GenerateData does on a reliability outside (0, 1] or a
+// Throws FloatingFault as GenerateData does on a reliability outside (0, 1] or a
 // matrix entry that overflows the factorisation.
 [[nodiscard]] PopulationModel ComputePopulationModel(const DesignState& design);
 

@@ -1,8 +1,19 @@
 #pragma once
 
-#include "design_state.h"
+#include <array>
+
+#include "int32.h"
 
 namespace vorn {
+
+// Module state of the reproducible random source, shared by every state word.
+struct RandomModuleState {
+    Int32 SecondState = 0;
+    Int32 ShuffleOutput = 0;
+    std::array<Int32, 33> ShuffleTable{};  // entries 1..32
+    Int32 SpareReady = 0;
+    double SpareNormal = 0.0;
+};
 
 // L'Ecuyer's 1988 combined multiplicative congruential generator with a 32-entry
 // Bays-Durham shuffle. A state word of zero or less (re)initialises the module state

@@ -145,7 +145,7 @@ bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions&
                    RunHost& host) {
     for (const std::string& problem : {RunLayoutProblem(design), RunDecimalsProblem(design)}) {
         if (!problem.empty()) {
-            host.ShowError(problem);
+            host.ReportError(ErrorKind::Input, problem);
             return false;
         }
     }
@@ -159,6 +159,9 @@ bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions&
         WriteTextFile(design.SetupFileName, [&](std::ostream& out) {
             WriteSetupFile(out, design, texts, SetupForm::Run);
         });
+    } catch (const Error& error) {
+        host.ReportError(error.Kind(), error.what());
+        return false;
     } catch (const std::exception& error) {
         host.ShowError(error.what());
         return false;

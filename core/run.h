@@ -5,6 +5,7 @@
 
 #include "design_state.h"
 #include "design_texts.h"
+#include "errors.h"
 
 namespace vorn {
 
@@ -24,6 +25,10 @@ public:
     virtual ~RunHost() = default;
     virtual void ShowRunMessage(const std::string& text) = 0;
     virtual void ShowError(const std::string& text) = 0;
+    // An error of a known kind (a refused layout is ErrorKind::Input). Shown as
+    // ShowError(text) unless a host acts on the kind, as the batch program's exit
+    // status does.
+    virtual void ReportError(ErrorKind /*kind*/, const std::string& text) { ShowError(text); }
 };
 
 // Seed box text -> seed: the real in the user's locale (ParseReal with `separator`),
@@ -56,7 +61,7 @@ public:
 void StartRun(DesignState& design, DesignTexts& texts, const AboutCaptions& about);
 
 // The generation run of step 4:
-//  1. refuse through host.ShowError, changing nothing, when RunLayoutProblem or
+//  1. refuse through host.ReportError(ErrorKind::Input), changing nothing, when RunLayoutProblem or
 //     RunDecimalsProblem finds one;
 //  2. Title := the title box; Seed := SeedFromText(seed box), or when that gives nothing
 //     a ClockSeed() in 0..9999999, written back into the seed box in decimal;
@@ -65,10 +70,10 @@ void StartRun(DesignState& design, DesignTexts& texts, const AboutCaptions& abou
 //  5. the data file at DataFileName, the report at InfoFileName, the setup file (run
 //     form) at SetupFileName, each written whole (WriteTextFile) before the next;
 //  6. host.ShowRunMessage(RunMessage(design)).
-// Any exception from generation or a file (FileError) goes to host.ShowError(what())
-// and ends the run there: files finished before it stay, the file it stopped at is
-// left as it was before the run, no end message follows. WritesStopped passes the
-// same way.
+// A vorn::Error from generation or a file (FileError, FloatingFault, WritesStopped...)
+// goes to host.ReportError(its kind, what()), any other exception to
+// host.ShowError(what()); either ends the run there: files finished before it stay,
+// the file it stopped at is left as it was before the run, no end message follows.
 // Returns true when the run completed.
 bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about,
                    RunHost& host);

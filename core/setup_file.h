@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 #include "design_state.h"
 #include "design_texts.h"
@@ -19,5 +20,10 @@ enum class SetupForm { Run, Save };
 // never written. Every line ends with CR LF.
 void WriteSetupFile(std::ostream& out, const DesignState& design, const DesignTexts& texts,
                     SetupForm form);
+
+// The Save command after its dialog: SaveFileName := path; the save form of the setup
+// file is written whole to `path` (WriteTextFile). Throws FileError when the file cannot
+// be created or written; `path` is then left as it was.
+void SaveSetupFile(const std::string& path, DesignState& design, const DesignTexts& texts);
 
 }  // namespace vorn

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "info_report.h"
 #include "number_text.h"
 
 namespace vorn {
@@ -21,8 +22,6 @@ template <typename T>
 const T* Entry(const std::vector<T>& items, int i) {
     return i >= 0 && static_cast<std::size_t>(i) < items.size() ? &items[static_cast<std::size_t>(i)] : nullptr;
 }
-
-std::string VarLabel(int v) { return (v < 10 ? "Var0" : "Var") + std::to_string(v); }
 
 std::string Located(const std::string& path, int line, const std::string& what, const std::string& text,
                     const std::string& valid) {

@@ -5,7 +5,6 @@
 #include <limits>
 #include <optional>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -228,20 +227,20 @@ void CheckShape(const SetupFileContents& contents) {
         return true;
     };
     if (!fits())
-        throw std::invalid_argument("setup file contents do not match their own counts");
+        throw SetupFileError("setup file contents do not match their own counts");
 }
 
 }  // namespace
 
 // The whole file is read and checked before the design is touched, so a file that
 // cannot be taken leaves every box, grid and number as it was.
-SetupFileContents ReadSetupFile(std::istream& in, std::string_view file_name) {
+std::optional<SetupFileContents> ReadSetupFile(std::istream& in, std::string_view file_name) {
     SetupScanner scanner(in, file_name);
     SetupFileContents contents;
 
     const std::optional<std::string> first = scanner.TryLine();
     if (!first || first->compare(0, kSignature.size(), kSignature) != 0)
-        throw NotSetupFileError();
+        return std::nullopt;
 
     scanner.SkipLine();
     contents.title = scanner.Line();
@@ -374,30 +373,20 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
     host.EnableSaveData();
 }
 
-SetupFileContents OpenSetupFile(const std::string& path) {
-    SetupFileContents contents;
+std::optional<SetupFileContents> OpenSetupFile(const std::string& path) {
+    std::optional<SetupFileContents> contents;
     ReadTextFile(path, [&](std::istream& in) { contents = ReadSetupFile(in, path); }, kMaxSetupFileBytes);
     return contents;
 }
 
 bool OpenSetupFileCommand(const std::string& path, DesignState& design, DesignTexts& texts,
                           SetupHost& host) {
-    SetupFileContents contents;
-    try {
-        contents = OpenSetupFile(path);
-    } catch (const NotSetupFileError&) {
+    const std::optional<SetupFileContents> contents = OpenSetupFile(path);
+    if (!contents)
         return false;
-    }
     design.OpenFileName = path;
-    ApplySetupFile(contents, design, texts, host);
+    ApplySetupFile(*contents, design, texts, host);
     return true;
-}
-
-void SaveSetupFile(const std::string& path, DesignState& design, const DesignTexts& texts) {
-    design.SaveFileName = path;
-    WriteTextFile(path, [&](std::ostream& out) {
-        WriteSetupFile(out, design, texts, SetupForm::Save);
-    });
 }
 
 }  // namespace vorn

@@ -3,15 +3,15 @@
 #include <array>
 #include <cstdint>
 #include <istream>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "design_state.h"
 #include "design_texts.h"
+#include "errors.h"
 #include "file_io.h"
-#include "wizard_logic.h"
 
 namespace vorn {
 
@@ -25,19 +25,12 @@ inline constexpr const char* kNotSetupFileMessage =
 // filling the memory.
 inline constexpr std::uintmax_t kMaxSetupFileBytes = kMaxReadBytes;
 
-// A file that does not carry the setup file's signature. Not an error: the window shows
-// what() in a plain message box and the Open command ends with nothing changed.
-class NotSetupFileError : public std::runtime_error {
-public:
-    NotSetupFileError() : std::runtime_error(kNotSetupFileMessage) {}
-};
-
 // A setup file whose content cannot be taken: a word where a number stands ("Invalid
 // numeric input"), counts that step 1 or the cell table cannot take, or a file that
 // ends before its seed line. what() names the file and, where it helps, the line.
-class SetupFileError : public std::runtime_error {
+class SetupFileError : public InputError {
 public:
-    using std::runtime_error::runtime_error;
+    using InputError::InputError;
 };
 
 // A whole setup file as read, before anything of the design is touched. The counts are
@@ -80,10 +73,11 @@ struct SetupFileContents {
 // ends are skipped, the token runs to the next blank, tab or line end and is read with a
 // point or a comma as separator. Label lines are skipped unread; everything after the seed line is
 // never read. `file_name` is used in the messages only.
-// Throws NotSetupFileError when line 1 does not begin with "VORN In", SetupFileError
-// for content that cannot be taken (see SetupFileContents), FileError when the stream
-// fails while reading.
-[[nodiscard]] SetupFileContents ReadSetupFile(std::istream& in, std::string_view file_name = {});
+// Returns nothing when line 1 does not begin with "VORN In": no setup file, which the
+// Open command reports with kNotSetupFileMessage. Throws SetupFileError for content
+// that cannot be taken (see SetupFileContents), FileError when the stream fails while
+// reading.
+[[nodiscard]] std::optional<SetupFileContents> ReadSetupFile(std::istream& in, std::string_view file_name = {});
 
 // What the Open command needs from the windows.
 class SetupHost {
@@ -111,7 +105,7 @@ public:
 // with texts.DecimalSeparator(), so a file written with either separator opens in any
 // locale; every other text is set as the file holds it.
 // VarParams, Levels, CellTable, CellN and TotalCases are left as they are.
-// Throws std::invalid_argument, changing nothing, when the contents' vectors do not have
+// Throws SetupFileError, changing nothing, when the contents' vectors do not have
 // the lengths their counts give; SetupFileError, with the texts set so far kept, when
 // step 1 did not take the file's counts (a host whose step 1 differs from ApplyStep1).
 void ApplySetupFile(const SetupFileContents& contents, DesignState& design, DesignTexts& texts,
@@ -120,8 +114,9 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
 // Opens the file at `path` for reading, reads it whole and closes it. Throws FileError
 // when the file is missing or unreadable, or is no regular file of at most
 // kMaxSetupFileBytes (a folder, a FIFO, a device; refused without waiting or reading), and
-// what ReadSetupFile throws. No file stays open on any path.
-[[nodiscard]] SetupFileContents OpenSetupFile(const std::string& path);
+// what ReadSetupFile throws; returns nothing for a file that is no setup file. No file
+// stays open on any path.
+[[nodiscard]] std::optional<SetupFileContents> OpenSetupFile(const std::string& path);
 
 // The Open command after its dialog: OpenSetupFile, then OpenFileName := path and
 // ApplySetupFile. Returns false, with the design and texts untouched, when the file is
@@ -129,32 +124,5 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
 // Throws FileError and SetupFileError, with the design and texts untouched.
 [[nodiscard]] bool OpenSetupFileCommand(const std::string& path, DesignState& design,
                                         DesignTexts& texts, SetupHost& host);
-
-// The Save command after its dialog: SaveFileName := path; the save form of the setup
-// file is written whole to `path` (WriteTextFile). Throws FileError when the file cannot
-// be created or written; `path` is then left as it was.
-void SaveSetupFile(const std::string& path, DesignState& design, const DesignTexts& texts);
-
-// A host for programs without windows: step 1 is ApplyStep1, and the window states the
-// Open command would change are recorded.
-class CoreSetupHost final : public SetupHost {
-public:
-    CoreSetupHost(DesignState& design, DesignTexts& texts) : design_(design), texts_(texts) {}
-
-    void ClickStep1() override { step1_ = ApplyStep1(design_, texts_); }
-    void EnableSaveData() override { save_data_enabled_ = true; }
-    void RequireCellEditor() override { cell_editor_required_ = true; }
-
-    [[nodiscard]] const Step1Result& LastStep1() const { return step1_; }
-    [[nodiscard]] bool SaveDataEnabled() const { return save_data_enabled_; }
-    [[nodiscard]] bool CellEditorRequired() const { return cell_editor_required_; }
-
-private:
-    DesignState& design_;
-    DesignTexts& texts_;
-    Step1Result step1_;
-    bool save_data_enabled_ = false;
-    bool cell_editor_required_ = false;
-};
 
 }  // namespace vorn

@@ -23,53 +23,49 @@ constexpr double kMinReliability = 0.0001;
 
 int ColumnIndex(VarColumn column) { return static_cast<int>(column); }
 
-// Truncation toward zero into 32 bits; magnitudes beyond the range saturate.
-Int32 TruncateToInt32(double x) {
-    if (!(x > static_cast<double>(std::numeric_limits<Int32>::min()) - 1.0)) {
-        return std::numeric_limits<Int32>::min();
-    }
-    if (!(x < static_cast<double>(std::numeric_limits<Int32>::max()) + 1.0)) {
-        return std::numeric_limits<Int32>::max();
-    }
-    return static_cast<Int32>(std::trunc(x));
-}
-
 // The cell text of a stored limit: empty when the limit test says there is none.
 std::string LimitText(double x, char separator) {
     return IsNoLimit(x) ? std::string() : GeneralNumberText(x, separator);
 }
 
+// The six data columns, in grid order.
+constexpr VarColumn kDataColumns[] = {VarColumn::PopMean,  VarColumn::PopSD,    VarColumn::Reliability,
+                                      VarColumn::Decimals, VarColumn::MinScore, VarColumn::MaxScore};
+
+// Sets one field of variable v to its default.
+void ResetField(VarParamsTable& p, VarColumn column, int v) {
+    switch (column) {
+        case VarColumn::PopMean: p.PopMean[v] = kDefaultPopMean; break;
+        case VarColumn::PopSD: p.PopSD[v] = kDefaultPopSD; break;
+        case VarColumn::Reliability: p.Reliability[v] = kDefaultReliability; break;
+        case VarColumn::Decimals: p.Decimals[v] = kDefaultDecimals; break;
+        case VarColumn::MinScore: p.MinScore[v] = NoLimit; break;
+        case VarColumn::MaxScore: p.MaxScore[v] = NoLimit; break;
+    }
+}
+
+// The cell text of one stored field of variable v.
+std::string FieldText(const VarParamsTable& p, VarColumn column, int v, char separator) {
+    switch (column) {
+        case VarColumn::PopMean: return GeneralNumberText(p.PopMean[v], separator);
+        case VarColumn::PopSD: return GeneralNumberText(p.PopSD[v], separator);
+        case VarColumn::Reliability: return GeneralNumberText(p.Reliability[v], separator);
+        case VarColumn::Decimals: return std::to_string(p.Decimals[v]);
+        case VarColumn::MinScore: return LimitText(p.MinScore[v], separator);
+        case VarColumn::MaxScore: return LimitText(p.MaxScore[v], separator);
+    }
+    return {};
+}
+
+void WriteField(const DesignState& design, DesignTexts& texts, VarColumn column, int v) {
+    texts.SetCellText(Grid::VarInfo, ColumnIndex(column), v,
+                      FieldText(design.VarParams, column, v, texts.DecimalSeparator()));
+}
+
 // Sets one field of variable v to its default and writes the cell from the stored value.
 void SetDefault(DesignState& design, DesignTexts& texts, VarColumn column, int v) {
-    VarParamsTable& p = design.VarParams;
-    const char separator = texts.DecimalSeparator();
-    const int c = ColumnIndex(column);
-    switch (column) {
-        case VarColumn::PopMean:
-            p.PopMean[v] = kDefaultPopMean;
-            texts.SetCellText(Grid::VarInfo, c, v, GeneralNumberText(p.PopMean[v], separator));
-            break;
-        case VarColumn::PopSD:
-            p.PopSD[v] = kDefaultPopSD;
-            texts.SetCellText(Grid::VarInfo, c, v, GeneralNumberText(p.PopSD[v], separator));
-            break;
-        case VarColumn::Reliability:
-            p.Reliability[v] = kDefaultReliability;
-            texts.SetCellText(Grid::VarInfo, c, v, GeneralNumberText(p.Reliability[v], separator));
-            break;
-        case VarColumn::Decimals:
-            p.Decimals[v] = kDefaultDecimals;
-            texts.SetCellText(Grid::VarInfo, c, v, std::to_string(p.Decimals[v]));
-            break;
-        case VarColumn::MinScore:
-            p.MinScore[v] = NoLimit;
-            texts.SetCellText(Grid::VarInfo, c, v, LimitText(p.MinScore[v], separator));
-            break;
-        case VarColumn::MaxScore:
-            p.MaxScore[v] = NoLimit;
-            texts.SetCellText(Grid::VarInfo, c, v, LimitText(p.MaxScore[v], separator));
-            break;
-    }
+    ResetField(design.VarParams, column, v);
+    WriteField(design, texts, column, v);
 }
 
 // Reads the real of a cell, or `empty_value` for a cell without any characters.
@@ -95,15 +91,8 @@ void ReadRow(DesignState& design, const DesignTexts& texts, int v) {
 }
 
 void WriteRow(const DesignState& design, DesignTexts& texts, int v) {
-    const VarParamsTable& p = design.VarParams;
-    const char separator = texts.DecimalSeparator();
-    texts.SetCellText(Grid::VarInfo, ColumnIndex(VarColumn::PopMean), v, GeneralNumberText(p.PopMean[v], separator));
-    texts.SetCellText(Grid::VarInfo, ColumnIndex(VarColumn::PopSD), v, GeneralNumberText(p.PopSD[v], separator));
-    texts.SetCellText(Grid::VarInfo, ColumnIndex(VarColumn::Reliability), v,
-                      GeneralNumberText(p.Reliability[v], separator));
-    texts.SetCellText(Grid::VarInfo, ColumnIndex(VarColumn::Decimals), v, std::to_string(p.Decimals[v]));
-    texts.SetCellText(Grid::VarInfo, ColumnIndex(VarColumn::MinScore), v, LimitText(p.MinScore[v], separator));
-    texts.SetCellText(Grid::VarInfo, ColumnIndex(VarColumn::MaxScore), v, LimitText(p.MaxScore[v], separator));
+    for (const VarColumn column : kDataColumns)
+        WriteField(design, texts, column, v);
 }
 
 // The five checks of row v in their fixed order; each failure overwrites the message,
@@ -178,12 +167,8 @@ VarInfoCancelResult VarInfoCancel(DesignState& design, DesignTexts& texts) {
     }
     VarParamsTable& p = design.VarParams;
     for (int v = 1; v <= design.NumVars; ++v) {
-        p.PopMean[v] = kDefaultPopMean;
-        p.PopSD[v] = kDefaultPopSD;
-        p.Reliability[v] = kDefaultReliability;
-        p.Decimals[v] = kDefaultDecimals;
-        p.MinScore[v] = NoLimit;
-        p.MaxScore[v] = NoLimit;
+        for (const VarColumn column : kDataColumns)
+            ResetField(p, column, v);
     }
     design.InputInvalid = false;
     return VarInfoCancelResult{};

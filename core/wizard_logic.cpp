@@ -5,15 +5,11 @@
 #include <utility>
 
 #include "number_text.h"
+#include "var_info_logic.h"
 
 namespace vorn {
 
 namespace {
-
-constexpr Int32 kSeedRange = 10000000;  // seeds 0..9999999
-
-// The variable grid: row labels plus six parameter columns.
-constexpr int kVarGridColumns = 7;
 
 std::optional<Int32> CountInRange(const std::string& text, Int32 maximum) {
     const std::optional<Int32> value = ParseInteger(text);
@@ -61,7 +57,7 @@ Step1Result ApplyStep1(DesignState& design, DesignTexts& texts) {
         design.GenCorrMatrix[1][1] = 1.0;
     }
     design.TotalColumns = design.NumFactors + 1 + design.NumVars;
-    texts.SetGridSize(Grid::VarInfo, kVarGridColumns, design.NumVars + 1);
+    texts.SetGridSize(Grid::VarInfo, kVarInfoColumns, design.NumVars + 1);
     texts.SetGridSize(Grid::Correlations, design.NumVars + 1, design.NumVars + 1);
     design.TotalRows = design.Levels[1] * design.Levels[2] * design.Levels[3] + 1;
     design.FirstScoreColumn = design.NumFactors + 1;

@@ -176,9 +176,9 @@ void TformCellSetup::setAllSizes(vorn::Int32 size) {
 void TformCellSetup::btncellequal1Click() {
     finishGridEdit();
     guarded([this] {
-        const std::string error = vorn::CellSetupSetSizesFromRow1(m_design, texts());
-        if (!error.empty())
-            showError(error);
+        const vorn::CommandResult result = vorn::CellSetupSetSizesFromRow1(m_design, texts());
+        if (!result.Ok())
+            showError(result.Message());
     });
 }
 

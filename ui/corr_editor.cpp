@@ -127,9 +127,9 @@ void TformCorrelations::BitBtnCancelClick() {
 void TformCorrelations::btncorr12Click() {
     finishGridEdit();
     guarded([this] {
-        const std::string error = vorn::CorrSetAllR12(m_design, texts());
-        if (!error.empty())
-            showError(error);
+        const vorn::CommandResult result = vorn::CorrSetAllR12(m_design, texts());
+        if (!result.Ok())
+            showError(result.Message());
     });
 }
 

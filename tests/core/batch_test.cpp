@@ -26,6 +26,7 @@
 #include "design_texts.h"
 #include "file_io.h"
 #include "run.h"
+#include "core_setup_host.h"
 #include "setup_reader.h"
 #include "var_info_logic.h"
 

@@ -378,7 +378,7 @@ TEST_F(CellSetupTest, SizeFromRowOne) {
         SCOPED_TRACE(c.row1);
         Open(1, 1, {"4"});
         Type(1, 1, c.row1);
-        EXPECT_EQ(CellSetupSetSizesFromRow1(*design, texts), "");
+        EXPECT_TRUE(CellSetupSetSizesFromRow1(*design, texts).Ok());
         EXPECT_EQ(design->CellSizePreset, c.size);
         EXPECT_EQ(design->TotalCases, 4 * c.size);
         for (int r = 1; r <= 4; ++r) {
@@ -390,7 +390,9 @@ TEST_F(CellSetupTest, SizeFromRowOne) {
     Open(1, 1, {"4"});
     CellSetupSetAllSizes(*design, texts, 5);
     Type(1, 1, "two");
-    EXPECT_EQ(CellSetupSetSizesFromRow1(*design, texts), "'two' is not a valid floating point value");
+    const CommandResult refused = CellSetupSetSizesFromRow1(*design, texts);
+    EXPECT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.Message(), "'two' is not a valid floating point value");
     EXPECT_EQ(design->TotalCases, 20);
     EXPECT_EQ(Cell(1, 1), "two");
     EXPECT_EQ(Cell(1, 2), "5");

@@ -249,7 +249,7 @@ TEST_F(CorrTest, SetAllToR12) {
         PrepareCorrGrid(*design, texts);
         design->CorrMatrix[2][1] = 0.9;
         Type(1, 2, c.typed);
-        EXPECT_EQ(CorrSetAllR12(*design, texts), "");
+        EXPECT_TRUE(CorrSetAllR12(*design, texts).Ok());
         EXPECT_EQ(design->CorrMatrix[1][2], c.value);
         EXPECT_EQ(design->CorrMatrix[2][1], 0.9);
         EXPECT_EQ(design->GenCorrMatrix[1][2], 0.0);
@@ -267,7 +267,9 @@ TEST_F(CorrTest, SetAllToR12WithBadTextChangesNothing) {
     design->CorrMatrix[1][2] = 0.4;
     Type(1, 2, "r12");
     Type(1, 3, "0.1");
-    EXPECT_EQ(CorrSetAllR12(*design, texts), "'r12' is not a valid floating point value");
+    const CommandResult refused = CorrSetAllR12(*design, texts);
+    EXPECT_FALSE(refused.Ok());
+    EXPECT_EQ(refused.Message(), "'r12' is not a valid floating point value");
     EXPECT_EQ(design->CorrMatrix[1][2], 0.4);
     EXPECT_EQ(Cell(1, 2), "r12");
     EXPECT_EQ(Cell(1, 3), "0.1");
@@ -380,8 +382,8 @@ TEST_F(CorrTest, MatrixThatIsNotPositiveDefiniteIsAcceptedWithAWarning) {
     const Case cases[] = {
         // Correlated at exactly 1: the second pivot is exactly 0, and the zeroed column
         // still gives the data that correlation, so there is nothing to warn about.
-        {2, {"1"}, {}, ""},
-        {4, {"1", "0", "0", "0", "0", "1"}, {}, ""},
+        {2, {"1"}, {}, "", {}},
+        {4, {"1", "0", "0", "0", "0", "1"}, {}, "", {}},
         // 0.9, 0.9 and -0.9 cannot hold together: the third pivot is negative.
         {3,
          {"0.9", "0.9", "-0.9"},
@@ -398,8 +400,8 @@ TEST_F(CorrTest, MatrixThatIsNotPositiveDefiniteIsAcceptedWithAWarning) {
           "Var01 with Var04: requested 0.9000, generated 0.4359",
           "Var02 with Var03: requested -0.9000, generated -0.2236",
           "Var03 with Var04: requested 0.0000, generated 0.9747"}},
-        {3, {"0.5", "0.5", "0.5"}, {}, ""},
-        {3, {"", "", ""}, {}, ""},
+        {3, {"0.5", "0.5", "0.5"}, {}, "", {}},
+        {3, {"", "", ""}, {}, "", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);

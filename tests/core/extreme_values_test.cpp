@@ -314,13 +314,13 @@ TEST(FuzzFindings, ConversionMessagesQuoteTextsWithANulWhole) {
 
     texts.SetCellText(Grid::Correlations, 1, 2, text);
     EXPECT_EQ(CorrOk(*design, texts).conversion_error, expected);
-    EXPECT_EQ(CorrSetAllR12(*design, texts), expected);
+    EXPECT_EQ(CorrSetAllR12(*design, texts).Message(), expected);
 
     ASSERT_TRUE(CellSetupOpen(*design, texts).open);
     texts.SetCellText(Grid::CellSetup, 2, 1, text);
     EXPECT_EQ(CellSetupOk(*design, texts).conversion_error, expected);
     texts.SetCellText(Grid::CellSetup, 1, 1, text);
-    EXPECT_EQ(CellSetupSetSizesFromRow1(*design, texts), expected);
+    EXPECT_EQ(CellSetupSetSizesFromRow1(*design, texts).Message(), expected);
 }
 
 // A number of decimals typed as 1E9 made every score of the files a gigabyte long. The

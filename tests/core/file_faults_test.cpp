@@ -24,11 +24,13 @@
 
 #include <gtest/gtest.h>
 
+#include "core_setup_host.h"
 #include "design_state.h"
 #include "design_texts.h"
 #include "errors.h"
 #include "file_io.h"
 #include "run.h"
+#include "setup_file.h"
 #include "setup_reader.h"
 #include "run_recorder.h"
 #include "writers_fixture.h"

@@ -1,7 +1,7 @@
 // TryWriteFileNumber formats the data file's numbers in place; FileNumber, whose texts
 // number_text_test pins, is the reference it must agree with character for character.
 
-#include "number_text.h"
+#include "file_number_in_place.h"
 
 #include <algorithm>
 #include <array>
@@ -10,18 +10,27 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "clock_random.h"
 #include "data_file.h"
 #include "design_state.h"
+#include "number_text.h"
 
 namespace vorn {
 namespace {
+
+// A value in [low, high) from two steps of `random`, whose 64 bits reach every double
+// of the ranges used here; the standard library's distributions differ between
+// implementations, so the inputs come from our own generator.
+double Between(ClockRandom& random, double low, double high) {
+    const double unit = random.NextReal() + random.NextReal() * 0x1p-32;
+    return std::min(low + (high - low) * unit, std::nextafter(high, low));
+}
 
 bool InPlaceRange(double x, int decimals) {
     const double magnitude = std::fabs(x);
@@ -61,12 +70,11 @@ void ExpectSameAsFileNumber(const std::vector<double>& values, int first, int la
 }
 
 TEST(TryWriteFileNumber, SameAsFileNumberOnRandomValues) {
-    std::mt19937_64 random(8);
-    std::uniform_real_distribution<double> log_magnitude(-6.0, 17.0);
+    ClockRandom random(8);
     std::vector<double> values;
     for (int n = 0; n < 100000; ++n) {
-        const double magnitude = std::pow(10.0, log_magnitude(random));
-        values.push_back(random() % 2 == 0 ? magnitude : -magnitude);
+        const double magnitude = std::pow(10.0, Between(random, -6.0, 17.0));
+        values.push_back(random.NextInt(2) == 0 ? magnitude : -magnitude);
     }
     ExpectSameAsFileNumber(values, 0, 20);
 }
@@ -74,14 +82,14 @@ TEST(TryWriteFileNumber, SameAsFileNumberOnRandomValues) {
 // Decimal ties and their neighbours: n / 10^d and the doubles on either side, where
 // rounding half away from zero has to see the digits beyond the tie.
 TEST(TryWriteFileNumber, SameAsFileNumberNearDecimalTies) {
-    std::mt19937_64 random(9);
+    ClockRandom random(9);
     std::vector<double> values;
     for (int n = 0; n < 20000; ++n) {
-        const int d = static_cast<int>(random() % 12) + 1;
-        const auto digits = static_cast<double>(random() % 100000000);
+        const int d = static_cast<int>(random.NextInt(12)) + 1;
+        const auto digits = static_cast<double>(random.NextInt(100000000));
         const double tie = (digits + 0.5) / std::pow(10.0, d);
         for (const double x : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)})
-            values.push_back(random() % 2 == 0 ? x : -x);
+            values.push_back(random.NextInt(2) == 0 ? x : -x);
     }
     ExpectSameAsFileNumber(values, 0, 14);
 }
@@ -90,15 +98,14 @@ TEST(TryWriteFileNumber, SameAsFileNumberNearDecimalTies) {
 // odd has exactly s decimals, so for a magnitude in [10^E, 10^(E+1)) and s = 18 - E the
 // 19th digit is a tie at the 18-digit expansion.
 TEST(TryWriteFileNumber, SameAsFileNumberOnTiesOfTheEighteenDigitExpansion) {
-    std::mt19937_64 random(10);
+    ClockRandom random(10);
     std::vector<double> values;
     for (int e = -4; e <= 14; ++e) {
         const int s = 18 - e;
         const double low = std::ldexp(std::pow(10.0, e), s);
         const double high = std::min(std::ldexp(std::pow(10.0, e + 1), s), 0x1p53);
-        std::uniform_real_distribution<double> between(low, high);
         for (int n = 0; n < 500; ++n) {
-            const auto j = static_cast<std::int64_t>(between(random)) | 1;
+            const auto j = static_cast<std::int64_t>(Between(random, low, high)) | 1;
             values.push_back(std::ldexp(static_cast<double>(j), -s));
         }
     }
@@ -134,8 +141,7 @@ TEST(TryWriteFileNumber, DataFileFieldsAcrossBlocks) {
         {3, {0, 1, 70000, 2, 0}},  // a field longer than a block
     };
     const double odd_values[] = {1e300, -1e-9, std::numeric_limits<double>::quiet_NaN(), 0.0, -0.004};
-    std::mt19937_64 random(11);
-    std::uniform_real_distribution<double> score(-200.0, 200.0);
+    ClockRandom random(11);
     auto design = std::make_unique<DesignState>();
     DesignState& d = *design;
     d.NumFactors = 2;
@@ -149,7 +155,7 @@ TEST(TryWriteFileNumber, DataFileFieldsAcrossBlocks) {
             d.GeneratedData(i, 1) = 1 + i % 8;
             d.GeneratedData(i, 2) = 1 + i % 4;
             for (int v = 1; v <= d.NumVars; ++v)
-                d.GeneratedData(i, 2 + v) = i % 7 == v ? odd_values[i % 5] : score(random);
+                d.GeneratedData(i, 2 + v) = i % 7 == v ? odd_values[i % 5] : Between(random, -200.0, 200.0);
             for (int k = 1; k <= 6; ++k) {
                 const int decimals = k <= 2 ? 0 : d.VarParams.Decimals[k - 2];
                 if (k > 1)

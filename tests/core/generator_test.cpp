@@ -318,7 +318,7 @@ TEST(GenerateDataTest, RefusesLayoutsOutsideTheTablesAndChangesNothing) {
         c.change(*design);
         design->GeneratedData(1, 1) = 7.0;
         design->Random.SpareReady = 1;
-        EXPECT_THROW(GenerateData(*design), std::invalid_argument);
+        EXPECT_THROW(GenerateData(*design), InputError);
         EXPECT_EQ(design->GeneratorState, -1);
         EXPECT_EQ(design->Random.SpareReady, 1);
         EXPECT_EQ(design->GeneratedData(1, 1), 7.0);
@@ -372,7 +372,7 @@ TEST(GenerateDataTest, FloatingPointFaultsBeforeAnyDraw) {
         try {
             GenerateData(*design);
             ADD_FAILURE() << "no exception";
-        } catch (const std::domain_error& error) {
+        } catch (const FloatingFault& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
         EXPECT_EQ(design->GeneratorState, -1);
@@ -386,7 +386,7 @@ TEST(GenerateDataTest, OverflowingScoreEndsTheRun) {
     try {
         GenerateData(*design);
         FAIL() << "no exception";
-    } catch (const std::domain_error& error) {
+    } catch (const FloatingFault& error) {
         EXPECT_STREQ(error.what(), "Floating point overflow");
     }
 }

@@ -4,12 +4,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "core_setup_host.h"
 #include "errors.h"
 #include "setup_file.h"
 #include "wizard_logic.h"
@@ -137,9 +140,17 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-SetupFileContents Read(const std::string& text, std::string_view name = "STUDY.TXT") {
+std::optional<SetupFileContents> TryRead(const std::string& text, std::string_view name = "STUDY.TXT") {
     std::istringstream in(text);
     return ReadSetupFile(in, name);
+}
+
+// The contents of a text that carries the signature.
+SetupFileContents Read(const std::string& text, std::string_view name = "STUDY.TXT") {
+    std::optional<SetupFileContents> contents = TryRead(text, name);
+    if (!contents)
+        throw std::logic_error("not a setup file");
+    return std::move(*contents);
 }
 
 // Everything of a design and its texts that an Open command may touch.
@@ -479,15 +490,10 @@ TEST(SetupReaderRejects, FirstLineMustBeginWithTheSignature) {
             EXPECT_EQ(Read(text).title, "Small");
             continue;
         }
-        try {
-            static_cast<void>(Read(text));
-            ADD_FAILURE() << "accepted";
-        } catch (const NotSetupFileError& error) {
-            EXPECT_STREQ(error.what(),
-                         "The file you tried to open was apparently not saved by VORN");
-        }
+        EXPECT_FALSE(TryRead(text).has_value());
     }
-    EXPECT_THROW(static_cast<void>(Read("")), NotSetupFileError);
+    EXPECT_FALSE(TryRead("").has_value());
+    EXPECT_STREQ(kNotSetupFileMessage, "The file you tried to open was apparently not saved by VORN");
 }
 
 struct MalformedCase {

@@ -189,15 +189,15 @@ void RunEditors(const std::uint8_t* data, std::size_t size) {
             for (int r = c + 1; r <= vars; ++r)
                 texts.SetCellText(Grid::Correlations, c, r, source.Next());
         if ((commands & kCorrR12) != 0) {
-            const std::string error = CorrSetAllR12(*design, texts);
-            VORN_FUZZ_CHECK(error.empty() || IsValidFloatMessage(error), error);
+            const CommandResult result = CorrSetAllR12(*design, texts);
+            VORN_FUZZ_CHECK(result.Ok() || IsValidFloatMessage(result.Message()), result.Message());
         }
         if ((commands & kCorrRandom) != 0)
             CorrSetAllRandomly(*design, texts, 1234567);
         CorrOkResult corr_ok;
         try {
             corr_ok = CorrOk(*design, texts);
-        } catch (const std::domain_error& error) {
+        } catch (const FloatingFault& error) {
             VORN_FUZZ_CHECK(false, "CorrOk let a floating-point fault escape: " << error.what());
         }
         CheckCorrOk(*design, texts, corr_ok);
@@ -215,8 +215,8 @@ void RunEditors(const std::uint8_t* data, std::size_t size) {
         for (int column = factors; column <= factors + vars; ++column)
             texts.SetCellText(Grid::CellSetup, column, r, source.Next());
     if ((commands & kSizesFromRow1) != 0) {
-        const std::string error = CellSetupSetSizesFromRow1(*design, texts);
-        VORN_FUZZ_CHECK(error.empty() || IsValidFloatMessage(error), error);
+        const CommandResult result = CellSetupSetSizesFromRow1(*design, texts);
+        VORN_FUZZ_CHECK(result.Ok() || IsValidFloatMessage(result.Message()), result.Message());
     }
     if ((commands & kRandomMeans) != 0) {
         ClockRandom random(0x5eed);

@@ -138,7 +138,7 @@ inline void CheckSetupFileReadsBack(const DesignState& design, const DesignTexts
     std::istringstream in(written);
     SetupFileContents contents;
     try {
-        contents = ReadSetupFile(in, "written");
+        contents = ReadSetupFile(in, "written").value();
     } catch (const std::exception& error) {
         VORN_FUZZ_CHECK(false, "a written setup file does not read back: " << error.what());
     }
@@ -196,7 +196,7 @@ inline void CheckDataFile(const DesignState& design) {
 
 // A run as step 4 makes it, with the files written into memory: refused when
 // RunLayoutProblem or RunDecimalsProblem finds a problem, else seeded, generated and written. A
-// floating-point fault (std::domain_error) is the run's reported error; anything else
+// floating-point fault (FloatingFault) is the run's reported error; anything else
 // that escapes, and every broken invariant, is a finding.
 inline void CheckRun(DesignState& design, const DesignTexts& texts) {
     if (!RunLayoutProblem(design).empty() || !RunDecimalsProblem(design).empty())
@@ -212,7 +212,7 @@ inline void CheckRun(DesignState& design, const DesignTexts& texts) {
     design.GeneratorState = design.Seed >= 0 ? -design.Seed : design.Seed;
     try {
         GenerateData(design);
-    } catch (const std::domain_error&) {
+    } catch (const FloatingFault&) {
         return;
     }
 

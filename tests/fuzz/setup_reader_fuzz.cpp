@@ -14,6 +14,7 @@
 #include "cell_setup_logic.h"
 #include "corr_logic.h"
 #include "fuzz_support.h"
+#include "core_setup_host.h"
 #include "setup_reader.h"
 #include "var_info_logic.h"
 #include "wizard_logic.h"
@@ -143,17 +144,19 @@ void OpenAndRun(const SetupFileContents& contents, const Start& start) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string file(reinterpret_cast<const char*>(data), size);
     std::istringstream in(file);
-    SetupFileContents contents;
+    std::optional<SetupFileContents> read;
     try {
-        contents = ReadSetupFile(in, kFileName);
-    } catch (const NotSetupFileError&) {
-        VORN_FUZZ_CHECK(file.compare(0, 7, "VORN In") != 0, "a file with the signature refused");
-        return 0;
+        read = ReadSetupFile(in, kFileName);
     } catch (const SetupFileError& error) {
         VORN_FUZZ_CHECK(std::string_view(error.what()).substr(0, 21) == "Setup file \"fuzz.TXT\"", error.what());
         return 0;
     }
+    if (!read) {
+        VORN_FUZZ_CHECK(file.compare(0, 7, "VORN In") != 0, "a file with the signature refused");
+        return 0;
+    }
     VORN_FUZZ_CHECK(file.compare(0, 7, "VORN In") == 0, "a file without the signature read");
+    const SetupFileContents& contents = *read;
     CheckShape(contents);
 
     static const Start fresh;
