@@ -27,7 +27,9 @@
 #include "dialogs.h"
 #include "editor_window.h"
 #include "run.h"
+#include "results_window.h"
 #include "run_box.h"
+#include "user_guide.h"
 #include "setup_reader.h"
 #include "single_line_edit.h"
 #include "string_grid.h"
@@ -90,14 +92,19 @@ public:
     WindowRunHost(UiDialogs& dialogs, QWidget* parent) : m_dialogs(dialogs), m_parent(parent) {}
     void ShowRunMessage(const std::string& text) override {
         m_dialogs.message(m_parent, QString::fromStdString(text));
+        m_finished = true;
     }
     void ShowError(const std::string& text) override {
         m_dialogs.error(m_parent, QString::fromStdString(text));
     }
 
+    // Whether the run got as far as its end-of-run message, every file written.
+    [[nodiscard]] bool finished() const { return m_finished; }
+
 private:
     UiDialogs& m_dialogs;
     QWidget* m_parent;
+    bool m_finished = false;
 };
 
 // The Open command's hold on the window. Step 1 is a real click's handler, so its
@@ -220,6 +227,12 @@ void TForm1::createMenus() {
 
     Help1 = named(bar->addMenu(tr("&Help")), "Help1");
     About1 = named(Help1->addAction(tr("About")), "About1");
+
+    // Added after the classic items, which keep their places.
+    named(File1->addSeparator(), "N3");
+    ShowResults1 = named(File1->addAction(tr("Show &Results")), "ShowResults1");
+    ShowResults1->setEnabled(false);  // until a run has finished
+    UserGuide1 = named(Help1->addAction(tr("&User Guide")), "UserGuide1");
 }
 
 void TForm1::createTitleStrip(QWidget* client) {
@@ -432,6 +445,8 @@ void TForm1::connectHandlers() {
     connect(Reset1, &QAction::triggered, this, &TForm1::Reset1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(ShowResults1, &QAction::triggered, this, &TForm1::ShowResults1Click);
+    connect(UserGuide1, &QAction::triggered, this, &TForm1::UserGuide1Click);
 }
 
 // --- Step 1 ----------------------------------------------------------------------
@@ -555,6 +570,13 @@ void TForm1::btnGenerateClick() {
     guardedAction(m_dialogs, this, [this] {
         WindowRunHost host(m_dialogs, this);
         vorn::RunGeneration(m_design, *m_windows.texts, m_windows.about->captions(), host);
+        if (!host.finished())
+            return;
+        if (!m_results)
+            m_results = new ResultsWindow(m_dialogs, this);
+        ShowResults1->setEnabled(true);
+        m_results->showResults(m_design);
+        ShowResults1Click();
     });
 }
 
@@ -597,6 +619,18 @@ void TForm1::Exit1Click() {
 
 void TForm1::About1Click() {
     m_windows.about->exec();
+}
+
+void TForm1::ShowResults1Click() {
+    if (!m_results)
+        return;
+    m_results->show();
+    m_results->raise();
+    m_results->activateWindow();
+}
+
+void TForm1::UserGuide1Click() {
+    showUserGuide(this);
 }
 
 // --- Helpers ---------------------------------------------------------------------
