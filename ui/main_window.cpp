@@ -10,12 +10,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -27,6 +29,8 @@
 #include "dialogs.h"
 #include "editor_window.h"
 #include "run.h"
+#include "class_set_dialog.h"
+#include "errors.h"
 #include "results_window.h"
 #include "run_box.h"
 #include "user_guide.h"
@@ -232,6 +236,11 @@ void TForm1::createMenus() {
     named(File1->addSeparator(), "N3");
     ShowResults1 = named(File1->addAction(tr("Show &Results")), "ShowResults1");
     ShowResults1->setEnabled(false);  // until a run has finished
+    // A class set writes the design as saving it would, so it is there when saving is.
+    MakeClassSet1 = named(File1->addAction(tr("Make &Class Set...")), "MakeClassSet1");
+    MakeClassSet1->setEnabled(false);
+    connect(SaveVORNFile1, &QAction::changed, this,
+            [this] { MakeClassSet1->setEnabled(SaveVORNFile1->isEnabled()); });
     UserGuide1 = named(Help1->addAction(tr("&User Guide")), "UserGuide1");
 }
 
@@ -447,6 +456,7 @@ void TForm1::connectHandlers() {
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
     connect(ShowResults1, &QAction::triggered, this, &TForm1::ShowResults1Click);
     connect(UserGuide1, &QAction::triggered, this, &TForm1::UserGuide1Click);
+    connect(MakeClassSet1, &QAction::triggered, this, &TForm1::MakeClassSet1Click);
 }
 
 // --- Step 1 ----------------------------------------------------------------------
@@ -627,6 +637,25 @@ void TForm1::ShowResults1Click() {
     m_results->show();
     m_results->raise();
     m_results->activateWindow();
+}
+
+void TForm1::MakeClassSet1Click() {
+    guardedAction(m_dialogs, this, [this] {
+        // The sets are made from the design as a saved setup file holds it, exactly as
+        // vorn-batch makes them from that file.
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            throw vorn::FileError("Cannot create a temporary folder: " + folder.errorString().toStdString());
+        const std::string setup = folder.filePath(QStringLiteral("CLASS_SETUP.TXT")).toStdString();
+        // Saving records the file's name in the design; the temporary file is not the
+        // user's, so the name the user last saved under is put back.
+        const std::string savedName = m_design.SaveFileName;
+        vorn::SaveSetupFile(setup, m_design, *m_windows.texts);
+        m_design.SaveFileName = savedName;
+        const QString name = QFileInfo(QString::fromStdString(m_design.DataFileName)).fileName();
+        ClassSetDialog dialog(m_dialogs, setup, name.toStdString(), this);
+        dialog.exec();
+    });
 }
 
 void TForm1::UserGuide1Click() {

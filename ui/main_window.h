@@ -73,6 +73,7 @@ public slots:
     void About1Click();
     void ShowResults1Click();
     void UserGuide1Click();
+    void MakeClassSet1Click();
 
 private:
     QMenu* File1 = nullptr;
@@ -84,6 +85,7 @@ private:
     QAction* About1 = nullptr;
     QAction* ShowResults1 = nullptr;
     QAction* UserGuide1 = nullptr;
+    QAction* MakeClassSet1 = nullptr;
 
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label6 = nullptr;
