@@ -120,7 +120,6 @@ private:
 ResultsWindow::ResultsWindow(UiDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("ResultsWindow"));
-    setAttribute(Qt::WA_DeleteOnClose, false);
     m_tabs = named(new QTabWidget(this), "ResultsTabs");
     m_tabs->addTab(createKeyTab(), tr("&Key"));
     m_tabs->addTab(createDistributionsTab(), tr("&Distributions"));
@@ -259,9 +258,14 @@ QWidget* ResultsWindow::createCorrelationsTab() {
 }
 
 void ResultsWindow::showResults(const vorn::DesignState& design) {
-    m_design = std::make_unique<vorn::DesignState>(design);
-    m_model = vorn::ComputePopulationModel(*m_design);
-    m_key = vorn::ComputeAnswerKey(*m_design, m_model);
+    // Everything is computed before anything is replaced, so that a design the model
+    // refuses leaves the window showing the former results.
+    auto copy = std::make_unique<vorn::DesignState>(design);
+    vorn::PopulationModel model = vorn::ComputePopulationModel(*copy);
+    vorn::AnswerKey key = vorn::ComputeAnswerKey(*copy, model);
+    m_design = std::move(copy);
+    m_model = std::move(model);
+    m_key = std::move(key);
     setWindowTitle(tr("Results - %1").arg(QFileInfo(QString::fromStdString(design.DataFileName)).fileName()));
     m_keyModel->setRows(vorn::KeyRows(m_key));
     fillChoices();
