@@ -390,6 +390,7 @@ PopulationModel ComputePopulationModel(const DesignState& design) {
         sd[at(v)] = static_cast<double>(
             std::sqrt(std::max<Real>(0, model.true_covariance[at((v - 1) * nv + v - 1)] + error * error)));
     }
+    model.uncensored_sd.assign(sd.begin() + 1, sd.end());
     const auto rho = [&](int v, int w) {
         const double scale = sd[at(v)] * sd[at(w)];
         return scale > 0 ? std::clamp(model.true_covariance[at((v - 1) * nv + w - 1)] / scale, -1.0, 1.0) : 0.0;

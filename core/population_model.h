@@ -61,6 +61,9 @@ struct PopulationModel {
     // unit diagonal; 0 for a variable whose row of L is zero.
     [[nodiscard]] double GeneratedCorrelation(int v, int w) const;
 
+    // The SD of variable v's observed score within a cell before censoring, at [v - 1].
+    std::vector<double> uncensored_sd;
+
     // Cell c (1..NumCells) at [c - 1], variable v at [v - 1]: the observed scores
     // after censoring.
     std::vector<std::vector<CensoredMoments>> cells;

@@ -2,7 +2,8 @@
 # Sourced by ./test and ./run; runs without standard input, as CI does.
 vorn_install_deps() {
     local packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-                    qt6-base-dev libgl-dev libcli11-dev libmpfr-dev)
+                    qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev libcli11-dev
+                    libmpfr-dev)
     if [[ "${VORN_FUZZ:-0}" == 1 ]]; then
         packages+=(clang libclang-rt-14-dev)
     fi

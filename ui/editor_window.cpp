@@ -61,9 +61,10 @@ bool EditorGridDelegate::eventFilter(QObject* object, QEvent* event) {
         m_keys.enter();
         return true;
     }
-    if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier && m_keys.escape) {
+    // Esc drops only the edit of the cell, as in any grid: the window's Cancel, which
+    // empties every cell, takes a second Esc once no cell is being edited.
+    if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
         emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        m_keys.escape();
         return true;
     }
     if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && m_keys.tabOut) {
@@ -121,10 +122,6 @@ StringGrid* EditorWindow::createGrid(const QRect& place, int fontPixels,
     keys.enter = [this] {
         if (m_ok)
             m_ok->click();
-    };
-    keys.escape = [this] {
-        if (m_cancel)
-            m_cancel->click();
     };
     if (!tabMovesBetweenCells)
         keys.tabOut = [this](bool forward) { focusNextPrevChild(forward); };

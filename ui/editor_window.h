@@ -19,7 +19,7 @@ class TRunBox;
 class UiDialogs;
 
 // The in-place editing of an editor's grid, with the window's keys taking precedence:
-// Enter stores the typed text and presses OK, Esc drops the edit and presses Cancel,
+// Enter stores the typed text and presses OK, Esc drops the edit of the cell alone,
 // and where the grid is left by Tab, Tab stores the text and moves the focus on.
 class EditorGridDelegate final : public QStyledItemDelegate {
     Q_OBJECT
@@ -27,7 +27,6 @@ class EditorGridDelegate final : public QStyledItemDelegate {
 public:
     struct Keys {
         std::function<void()> enter;
-        std::function<void()> escape;
         std::function<void(bool forward)> tabOut;  // empty: Tab moves from cell to cell
     };
 
@@ -93,8 +92,9 @@ protected:
     }
 
     // Creates the OK and Cancel buttons at their places in the client area, with the
-    // standard glyphs (and bold captions where `bold`); Enter presses OK and Esc
-    // presses Cancel, also while a cell is being edited. Returns OK, then Cancel.
+    // standard glyphs (and bold captions where `bold`); Enter presses OK, also while a
+    // cell is being edited, and Esc presses Cancel unless it ends a cell's edit.
+    // Returns OK, then Cancel.
     std::pair<QPushButton*, QPushButton*> createCommandButtons(const QString& okCaption,
                                                                const QRect& okPlace,
                                                                const QString& cancelCaption,

@@ -10,12 +10,14 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QVBoxLayout>
 
@@ -27,8 +29,12 @@
 #include "dialogs.h"
 #include "editor_window.h"
 #include "run.h"
+#include "class_set_dialog.h"
+#include "errors.h"
+#include "results_window.h"
 #include "run_box.h"
 #include "setup_file.h"
+#include "user_guide.h"
 #include "setup_reader.h"
 #include "single_line_edit.h"
 #include "string_grid.h"
@@ -91,14 +97,19 @@ public:
     WindowRunHost(UiDialogs& dialogs, QWidget* parent) : m_dialogs(dialogs), m_parent(parent) {}
     void ShowRunMessage(const std::string& text) override {
         m_dialogs.message(m_parent, QString::fromStdString(text));
+        m_finished = true;
     }
     void ShowError(const std::string& text) override {
         m_dialogs.error(m_parent, QString::fromStdString(text));
     }
 
+    // Whether the run got as far as its end-of-run message, every file written.
+    [[nodiscard]] bool finished() const { return m_finished; }
+
 private:
     UiDialogs& m_dialogs;
     QWidget* m_parent;
+    bool m_finished = false;
 };
 
 // The Open command's hold on the window. Step 1 is a real click's handler, so its
@@ -222,6 +233,17 @@ void TForm1::createMenus() {
 
     Help1 = named(bar->addMenu(tr("&Help")), "Help1");
     About1 = named(Help1->addAction(tr("About")), "About1");
+
+    // Added after the classic items, which keep their places.
+    named(File1->addSeparator(), "N3");
+    ShowResults1 = named(File1->addAction(tr("Show &Results")), "ShowResults1");
+    ShowResults1->setEnabled(false);  // until a run has finished
+    // A class set writes the design as saving it would, so it is there when saving is.
+    MakeClassSet1 = named(File1->addAction(tr("Make &Class Set...")), "MakeClassSet1");
+    MakeClassSet1->setEnabled(false);
+    connect(SaveVORNFile1, &QAction::changed, this,
+            [this] { MakeClassSet1->setEnabled(SaveVORNFile1->isEnabled()); });
+    UserGuide1 = named(Help1->addAction(tr("&User Guide")), "UserGuide1");
 }
 
 void TForm1::createTitleStrip(QWidget* client) {
@@ -434,6 +456,9 @@ void TForm1::connectHandlers() {
     connect(Reset1, &QAction::triggered, this, &TForm1::Reset1Click);
     connect(Exit1, &QAction::triggered, this, &TForm1::Exit1Click);
     connect(About1, &QAction::triggered, this, &TForm1::About1Click);
+    connect(ShowResults1, &QAction::triggered, this, &TForm1::ShowResults1Click);
+    connect(UserGuide1, &QAction::triggered, this, &TForm1::UserGuide1Click);
+    connect(MakeClassSet1, &QAction::triggered, this, &TForm1::MakeClassSet1Click);
 }
 
 // --- Step 1 ----------------------------------------------------------------------
@@ -557,6 +582,13 @@ void TForm1::btnGenerateClick() {
     guardedAction(m_dialogs, this, [this] {
         WindowRunHost host(m_dialogs, this);
         vorn::RunGeneration(m_design, *m_windows.texts, m_windows.about->captions(), host);
+        if (!host.finished())
+            return;
+        if (!m_results)
+            m_results = new ResultsWindow(m_dialogs, this);
+        ShowResults1->setEnabled(true);
+        m_results->showResults(m_design);
+        ShowResults1Click();
     });
 }
 
@@ -599,6 +631,37 @@ void TForm1::Exit1Click() {
 
 void TForm1::About1Click() {
     m_windows.about->exec();
+}
+
+void TForm1::ShowResults1Click() {
+    if (!m_results)
+        return;
+    m_results->show();
+    m_results->raise();
+    m_results->activateWindow();
+}
+
+void TForm1::MakeClassSet1Click() {
+    guardedAction(m_dialogs, this, [this] {
+        // The sets are made from the design as a saved setup file holds it, exactly as
+        // vorn-batch makes them from that file.
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            throw vorn::FileError("Cannot create a temporary folder: " + folder.errorString().toStdString());
+        const std::string setup = folder.filePath(QStringLiteral("CLASS_SETUP.TXT")).toStdString();
+        // Saving records the file's name in the design; the temporary file is not the
+        // user's, so the name the user last saved under is put back.
+        const std::string savedName = m_design.SaveFileName;
+        vorn::SaveSetupFile(setup, m_design, *m_windows.texts);
+        m_design.SaveFileName = savedName;
+        const QString name = QFileInfo(QString::fromStdString(m_design.DataFileName)).fileName();
+        ClassSetDialog dialog(m_dialogs, setup, name.toStdString(), this);
+        dialog.exec();
+    });
+}
+
+void TForm1::UserGuide1Click() {
+    showUserGuide(this);
 }
 
 // --- Helpers ---------------------------------------------------------------------

@@ -15,6 +15,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QWidget;
+class ResultsWindow;
 class TAboutVORN;
 class TformCellSetup;
 class TformCorrelations;
@@ -70,6 +71,9 @@ public slots:
     void Reset1Click();
     void Exit1Click();
     void About1Click();
+    void ShowResults1Click();
+    void UserGuide1Click();
+    void MakeClassSet1Click();
 
 private:
     QMenu* File1 = nullptr;
@@ -79,6 +83,9 @@ private:
     QAction* Reset1 = nullptr;
     QMenu* Help1 = nullptr;
     QAction* About1 = nullptr;
+    QAction* ShowResults1 = nullptr;
+    QAction* UserGuide1 = nullptr;
+    QAction* MakeClassSet1 = nullptr;
 
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label6 = nullptr;
@@ -139,6 +146,7 @@ private:
     vorn::DesignState& m_design;
     UiDialogs& m_dialogs;
     Windows m_windows;
+    ResultsWindow* m_results = nullptr;  // made at the first finished run
     // The widget or menu item of each wizard control, in the order of vorn::WizardControl.
     std::array<QObject*, vorn::kWizardControlCount> m_stageControls{};
 };

@@ -6,10 +6,12 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTableView>
 #include <QTest>
 
 #include "cell_setup_logic.h"
 #include "corr_logic.h"
+#include "results_window.h"
 #include "window_test_support.h"
 #include "var_info_logic.h"
 
@@ -92,6 +94,8 @@ void GenerateWalkTest::walkFromStepOneToTheDataFile() {
     QVERIFY(form.box_step4->isEnabled());
     QTest::mouseClick(form.ok_step3, Qt::LeftButton);
 
+    auto* showResults = form.window.findChild<QAction*>(QStringLiteral("ShowResults1"));
+    QVERIFY(showResults && !showResults->isEnabled());
     typeInto(form.txtseed, QStringLiteral("1"));
     program->dialogs.fileAnswers = QStringList{folder.filePath(QStringLiteral("walk.TXT"))};
     QTest::mouseClick(form.btnSaveData, Qt::LeftButton);
@@ -109,6 +113,29 @@ void GenerateWalkTest::walkFromStepOneToTheDataFile() {
     QCOMPARE(program->dialogs.messages.size(), 1);
     QVERIFY(program->dialogs.messages[0].startsWith(QStringLiteral("JUST A REMINDER...")));
     QVERIFY(program->dialogs.messages[0].contains(QStringLiteral("walk_SETUP.TXT")));
+
+
+    // The results window opens once the message is closed, titled by the data file, its
+    // key built from the scores above: no limits and reliability 0.8 on score2, so
+    // expected is requested (SD 15 / sqrt(0.8)), observed the sample's figures.
+    QVERIFY(showResults->isEnabled());
+    auto* results = form.window.findChild<ResultsWindow*>();
+    QVERIFY(results && results->isVisible());
+    QCOMPARE(results->windowTitle(), QStringLiteral("Results - walk.TXT"));
+    auto* table = results->findChild<QTableView*>(QStringLiteral("KeyTable"));
+    QStringList rows;
+    for (int r = 0; r < table->model()->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < 6; ++c)
+            row << table->model()->index(r, c).data().toString();
+        rows << row.join(QLatin1Char(' '));
+    }
+    QCOMPARE(rows, (QStringList{"1  n 3 3 3", "1 score1 mean 50.0000 50.0000 44.5833",
+                                "1 score1 sd 10.0000 10.0000 6.5750", "1 score2 mean 100.0000 100.0000 90.1333",
+                                "1 score2 sd 16.7705 16.7705 14.5332"}));
+    results->close();
+    showResults->trigger();
+    QVERIFY(results->isVisible());
 
     program.reset();
     QDir::setCurrent(m_startDir);

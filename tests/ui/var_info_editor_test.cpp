@@ -247,16 +247,28 @@ void VarInfoEditorTest::keyboardAloneEditsAndPressesOkAndCancel() {
     QCOMPARE(shown(m_grid, 2, 1), QStringLiteral("3"));
     QCOMPARE(shown(m_grid, 4, 2), QStringLiteral("2"));
 
-    // F2 edits the current cell's text; Esc, even while editing, presses Cancel.
+    // F2 edits the current cell's text; Esc while editing drops that edit alone (the
+    // other cells and the window stay), and a second Esc presses Cancel.
     bool editingAfterF2 = false;
-    inEditor([&](TformVarInfo&) {
+    bool openAfterFirstEsc = false;
+    bool editingAfterFirstEsc = true;
+    QStringList afterFirstEsc;
+    inEditor([&](TformVarInfo& editor) {
         m_grid->setCurrentCell(1, 3);
         QTest::keyClick(m_grid, Qt::Key_F2);
         auto* cellEditor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
         editingAfterF2 = cellEditor && cellEditor->text() == QLatin1String("1");
+        typeKeys(QStringLiteral("99"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        openAfterFirstEsc = editor.isVisible();
+        editingAfterFirstEsc = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+        afterFirstEsc = {shown(m_grid, 3, 1), shown(m_grid, 1, 1), shown(m_grid, 2, 1)};
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
     QVERIFY(editingAfterF2);
+    QVERIFY(openAfterFirstEsc);
+    QVERIFY(!editingAfterFirstEsc);
+    QCOMPARE(afterFirstEsc, (QStringList{"1", "12", "3"}));
     QVERIFY(!design.VarParamsAccepted);
     QCOMPARE(shown(m_grid, 1, 1), QString());
     QCOMPARE(design.VarParams.PopMean[1], 0.0);

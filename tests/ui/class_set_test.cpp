@@ -1,0 +1,167 @@
+#include <QCheckBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "batch.h"
+#include "class_set_dialog.h"
+#include "file_io.h"
+#include "window_test_support.h"
+
+// File > Make Class Set's dialog: its files against vorn-batch's core run with the
+// same options, its Cancel, and the counts and seeds it refuses.
+class ClassSetTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesWhatTheBatchRunWrites();
+    void cancelKeepsTheFinishedSets();
+    void refusesABadCountOrSeed_data();
+    void refusesABadCountOrSeed();
+};
+
+namespace {
+
+const std::string kSetup = VORN_EXAMPLES_DIR "/two_by_three.TXT";
+
+class QuietSink final : public vorn::BatchSink {
+public:
+    void Report(const std::string&) override {}
+    void Error(const std::string& message) override { errors += message; }
+    void Progress(long long, long long) override {}
+    std::string errors;
+};
+
+// Every file under `root`, by its path below it, with its bytes.
+QMap<QString, QByteArray> Tree(const QString& root) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(QDir(root).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+void Fill(ClassSetDialog& dialog, const QString& count, const QString& seed, const QString& data,
+          const QString& keys) {
+    dialog.countBox->setText(count);
+    dialog.seedBox->setText(seed);
+    dialog.dataFolderBox->setText(data);
+    dialog.keyFolderBox->setText(keys);
+}
+
+}  // namespace
+
+void ClassSetTest::writesWhatTheBatchRunWrites() {
+    QTemporaryDir folder;
+    FakeDialogs dialogs;
+    ClassSetDialog dialog(dialogs, kSetup, "study.TXT");
+    // Folders that do not exist yet, one of them nested. The reports name the files by
+    // their paths, so both runs write to the same ones, the dialog's set moved aside.
+    const QString root = folder.filePath(QStringLiteral("set"));
+    Fill(dialog, QStringLiteral("3"), QStringLiteral("41"), root + QStringLiteral("/data"),
+         root + QStringLiteral("/keys/deep"));
+    dialog.accept();
+    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("3 data sets were made.")});
+    QVERIFY(QDir().rename(root, folder.filePath(QStringLiteral("mine"))));
+
+    vorn::BatchOptions options;
+    options.setup_path = kSetup;
+    options.output_path = (root + QStringLiteral("/data/study.TXT")).toStdString();
+    options.seed_text = "41";
+    options.count = 3;
+    options.summary = true;
+    options.key_dir = (root + QStringLiteral("/keys/deep")).toStdString();
+    options.quiet = true;
+    options.decimal_separator = vorn::LocaleDecimalSeparator();
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/data")));
+    QVERIFY(QDir().mkpath(root + QStringLiteral("/keys/deep")));
+    QuietSink sink;
+    QCOMPARE(vorn::RunBatch(options, sink), vorn::BatchStatus::Success);
+
+    const QMap<QString, QByteArray> mine = Tree(folder.filePath(QStringLiteral("mine")));
+    const QMap<QString, QByteArray> batch = Tree(root);
+    QCOMPARE(mine.keys(), batch.keys());
+    for (const QString& name : mine.keys())
+        QVERIFY2(mine[name] == batch[name], qPrintable(name));
+    QVERIFY(mine.contains(QStringLiteral("data/study_0003.TXT")));
+    QVERIFY(mine.contains(QStringLiteral("keys/deep/study_0001_SUMMARY.csv")));
+    QVERIFY(!mine.contains(QStringLiteral("data/study_0001_INFO.TXT")));
+}
+
+void ClassSetTest::cancelKeepsTheFinishedSets() {
+    QTemporaryDir folder;
+    FakeDialogs dialogs;
+    ClassSetDialog dialog(dialogs, kSetup, "study.TXT");
+    const QString data = folder.filePath(QStringLiteral("data"));
+    const QString keys = folder.filePath(QStringLiteral("keys"));
+    Fill(dialog, QStringLiteral("2000"), QStringLiteral("1"), data, keys);
+    // Cancel once the first sets are written.
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &dialog, [&] {
+        auto* progress = dialog.findChild<QProgressDialog*>(QStringLiteral("ClassSetProgress"));
+        if (progress && progress->value() >= 2)
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    poll.start(5);
+    dialog.accept();
+    poll.stop();
+
+    QCOMPARE(dialogs.messages.size(), 1);
+    const QStringList dataFiles = QDir(data).entryList({QStringLiteral("study_????.TXT")}, QDir::Files);
+    const qsizetype made = dataFiles.size();
+    QVERIFY2(made >= 2 && made < 2000, qPrintable(QString::number(made) + dialogs.messages.join(' ')));
+    QCOMPARE(dialogs.messages[0], QStringLiteral("Cancelled: %1 of 2000 data sets were made.").arg(made));
+    // Exactly the first sets, each with all its files, and nothing of the next.
+    for (qsizetype i = 1; i <= made; ++i) {
+        const QString number = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
+        QVERIFY(dataFiles.contains(QStringLiteral("study_%1.TXT").arg(number)));
+        QVERIFY(QFile::exists(QDir(keys).filePath(QStringLiteral("study_%1_SUMMARY.TXT").arg(number))));
+    }
+    // Beside each data file its setup file; the report and two keys in the key folder.
+    QCOMPARE(QDir(data).entryList(QDir::Files).size(), made * 2);
+    QCOMPARE(QDir(keys).entryList(QDir::Files).size(), made * 3);
+    // Writes work again after the stop.
+    QVERIFY(vorn::WriteStopSignal() == 0);
+}
+
+void ClassSetTest::refusesABadCountOrSeed_data() {
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("seed");
+    QTest::addColumn<QString>("message");
+    const QString badCount = QStringLiteral("The number of data sets must be a whole number from 1 to 9999.");
+    QTest::newRow("count 0") << "0" << "1" << badCount;
+    QTest::newRow("count text") << "ten" << "1" << badCount;
+    QTest::newRow("count negative") << "-3" << "1" << badCount;
+    QTest::newRow("count too many") << "10000" << "1" << badCount;
+    QTest::newRow("seed 0") << "2" << "0" << "The first seed must be a whole number from 1 to 2147483646 (less the number of data sets).";
+    QTest::newRow("seed decimal") << "1" << "1.5" << "The first seed must be a whole number from 1 to 2147483647 (less the number of data sets).";
+    QTest::newRow("last seed beyond") << "2" << "2147483647" << "The first seed must be a whole number from 1 to 2147483646 (less the number of data sets).";
+}
+
+void ClassSetTest::refusesABadCountOrSeed() {
+    QFETCH(QString, count);
+    QFETCH(QString, seed);
+    QFETCH(QString, message);
+    QTemporaryDir folder;
+    FakeDialogs dialogs;
+    ClassSetDialog dialog(dialogs, kSetup, "study.TXT");
+    Fill(dialog, count, seed, folder.filePath(QStringLiteral("data")), folder.filePath(QStringLiteral("keys")));
+    dialog.show();
+    dialog.accept();
+    QCOMPARE(dialogs.messages, QStringList{message});
+    QVERIFY(dialog.isVisible());  // open for a correction
+    QVERIFY(!QDir(folder.filePath(QStringLiteral("data"))).exists());
+}
+
+QTEST_MAIN(ClassSetTest)
+#include "class_set_test.moc"

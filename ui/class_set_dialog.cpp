@@ -1,0 +1,233 @@
+#include "class_set_dialog.h"
+
+#include <atomic>
+#include <csignal>
+#include <filesystem>
+#include <mutex>
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "dialogs.h"
+#include "file_io.h"
+#include "window_parts.h"
+
+namespace {
+
+// Collects what RunBatch reports on the worker thread and moves the progress over to
+// the dialog's thread.
+class ClassSetSink final : public vorn::BatchSink {
+public:
+    explicit ClassSetSink(QProgressDialog* progress) : m_progress(progress) {}
+
+    void Report(const std::string&) override {}
+    void Error(const std::string& message) override {
+        const std::lock_guard lock(m_mutex);
+        m_errors += message;
+    }
+    void Warning(const std::string&) override {}
+    void Progress(long long done, long long total) override {
+        m_done = done;
+        QMetaObject::invokeMethod(
+            m_progress,
+            [progress = m_progress, done, total] {
+                progress->setLabelText(QObject::tr("Data set %1 of %2 written").arg(done).arg(total));
+                progress->setValue(static_cast<int>(done));
+            },
+            Qt::QueuedConnection);
+    }
+
+    [[nodiscard]] long long done() const { return m_done; }
+    [[nodiscard]] std::string errors() const {
+        const std::lock_guard lock(m_mutex);
+        return m_errors;
+    }
+
+private:
+    QProgressDialog* m_progress;
+    std::atomic<long long> m_done{0};
+    mutable std::mutex m_mutex;
+    std::string m_errors;
+};
+
+// A whole number in decimal digits, or nothing.
+std::optional<long long> wholeNumber(const QString& text) {
+    bool ok = false;
+    const QString trimmed = text.trimmed();
+    for (const QChar c : trimmed)
+        if (!c.isDigit())
+            return std::nullopt;
+    const long long value = trimmed.toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
+}  // namespace
+
+ClassSetDialog::ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::string dataFileName,
+                               QWidget* parent)
+    : QDialog(parent), m_dialogs(dialogs), m_setupPath(std::move(setupPath)),
+      m_dataFileName(std::move(dataFileName)) {
+    setObjectName(QStringLiteral("ClassSetDialog"));
+    setWindowTitle(tr("Make Class Set"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(wrappedLabel(tr("Writes the current design once per student, each data set from "
+                                      "the next seed. The data files go to the students' folder; the "
+                                      "answer keys and reports to yours."),
+                                   this, "ClassSetIntro"));
+    auto* grid = new QGridLayout;
+    layout->addLayout(grid);
+    countBox = named(new QLineEdit(QStringLiteral("30"), this), "ClassSetCount");
+    seedBox = named(new QLineEdit(QStringLiteral("1001"), this), "ClassSetSeed");
+    auto* countLabel = new QLabel(tr("&Number of data sets:"), this);
+    countLabel->setBuddy(countBox);
+    auto* seedLabel = new QLabel(tr("&First seed:"), this);
+    seedLabel->setBuddy(seedBox);
+    grid->addWidget(countLabel, 0, 0);
+    grid->addWidget(countBox, 0, 1, 1, 2);
+    grid->addWidget(seedLabel, 1, 0);
+    grid->addWidget(seedBox, 1, 1, 1, 2);
+    dataFolderBox = folderRow(grid, 2, tr("&Students' data folder:"), "ClassSetDataFolder");
+    keyFolderBox = folderRow(grid, 3, tr("&Teacher's keys and reports:"), "ClassSetKeyFolder");
+    dataFolderBox->setText(QDir::current().filePath(QStringLiteral("class_data")));
+    keyFolderBox->setText(QDir::current().filePath(QStringLiteral("class_keys")));
+    writeKeysBox = named(new QCheckBox(tr("Write answer &keys"), this), "ClassSetWriteKeys");
+    writeKeysBox->setChecked(true);
+    grid->addWidget(writeKeysBox, 4, 1, 1, 2);
+    grid->setColumnMinimumWidth(1, 320);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("&Make"));
+    buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("ClassSetMake"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &ClassSetDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+QLineEdit* ClassSetDialog::folderRow(QGridLayout* grid, int row, const QString& label, const char* name) {
+    auto* box = named(new QLineEdit(this), name);
+    auto* caption = new QLabel(label, this);
+    caption->setBuddy(box);
+    auto* browse = new QPushButton(tr("Browse..."), this);
+    browse->setAutoDefault(false);
+    connect(browse, &QPushButton::clicked, this, [this, box] {
+        const QString folder = QFileDialog::getExistingDirectory(this, tr("Choose a Folder"), box->text());
+        if (!folder.isEmpty())
+            box->setText(folder);
+    });
+    grid->addWidget(caption, row, 0);
+    grid->addWidget(box, row, 1);
+    grid->addWidget(browse, row, 2);
+    return box;
+}
+
+std::optional<vorn::BatchOptions> ClassSetDialog::readOptions() {
+    const std::optional<long long> count = wholeNumber(countBox->text());
+    if (!count || *count < 1 || *count > 9999) {
+        m_dialogs.message(this, tr("The number of data sets must be a whole number from 1 to 9999."));
+        countBox->setFocus();
+        return std::nullopt;
+    }
+    const std::optional<long long> seed = wholeNumber(seedBox->text());
+    if (!seed || *seed < vorn::kMinBatchSeed || *seed + *count - 1 > vorn::kMaxBatchSeed) {
+        m_dialogs.message(this, tr("The first seed must be a whole number from %1 to %2 (less the number "
+                                   "of data sets).")
+                                    .arg(vorn::kMinBatchSeed)
+                                    .arg(vorn::kMaxBatchSeed - *count + 1));
+        seedBox->setFocus();
+        return std::nullopt;
+    }
+    const QString dataFolder = dataFolderBox->text().trimmed();
+    const QString keyFolder = keyFolderBox->text().trimmed();
+    if (dataFolder.isEmpty() || keyFolder.isEmpty()) {
+        m_dialogs.message(this, tr("Choose both folders."));
+        (dataFolder.isEmpty() ? dataFolderBox : keyFolderBox)->setFocus();
+        return std::nullopt;
+    }
+    vorn::BatchOptions options;
+    options.setup_path = m_setupPath;
+    options.output_path = QDir(dataFolder).filePath(QString::fromStdString(m_dataFileName)).toStdString();
+    options.seed_text = std::to_string(*seed);
+    options.count = *count;
+    options.summary = writeKeysBox->isChecked();
+    options.key_dir = keyFolder.toStdString();
+    options.quiet = false;  // the progress comes only when not quiet; the seed line is dropped
+    options.decimal_separator = vorn::LocaleDecimalSeparator();
+    return options;
+}
+
+void ClassSetDialog::accept() {
+    guardedAction(m_dialogs, this, [this] {
+        const std::optional<vorn::BatchOptions> options = readOptions();
+        if (!options)
+            return;
+        for (const std::string& folder : {*options->key_dir,
+                                          std::filesystem::path(options->output_path).parent_path().string()}) {
+            if (!QDir().mkpath(QString::fromStdString(folder))) {
+                m_dialogs.error(this, tr("Cannot create the folder %1").arg(QString::fromStdString(folder)));
+                return;
+            }
+        }
+        makeSets(*options);
+        QDialog::accept();
+    });
+}
+
+long long ClassSetDialog::makeSets(const vorn::BatchOptions& options) {
+    const long long total = options.count.value_or(1);
+    QProgressDialog progress(tr("Writing the data sets..."), tr("Cancel"), 0, static_cast<int>(total), this);
+    progress.setObjectName(QStringLiteral("ClassSetProgress"));
+    progress.setWindowTitle(tr("Make Class Set"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+
+    ClassSetSink sink(&progress);
+    vorn::BatchStatus status = vorn::BatchStatus::Success;
+    std::atomic<bool> cancelled{false};
+    // RunBatch stops between and inside file writes once a write stop is requested;
+    // the flag is the process's, so it is cleared again when the worker is done.
+    connect(&progress, &QProgressDialog::canceled, &progress, [&cancelled] {
+        cancelled = true;
+        vorn::RequestWriteStop(SIGINT);
+    });
+    QThread* worker = QThread::create([&] { status = vorn::RunBatch(options, sink); });
+    connect(worker, &QThread::finished, &progress, [&progress] { progress.done(0); });
+    worker->start();
+    progress.exec();
+    worker->wait();
+    delete worker;
+    vorn::ClearWriteStop();
+
+    const long long done = sink.done();
+    if (cancelled && status != vorn::BatchStatus::Success) {
+        // The set in progress may have some of its files; none of them is kept.
+        if (done < total) {
+            const vorn::BatchFileNames names = vorn::FilesBeside(
+                vorn::NumberedDataPath(options.output_path, done + 1, total), options.key_dir);
+            for (const std::string& file : {names.data, names.info, names.setup, names.summary, names.summary_csv}) {
+                std::error_code ignored;
+                std::filesystem::remove(file, ignored);
+            }
+        }
+        m_dialogs.message(this, tr("Cancelled: %1 of %2 data sets were made.").arg(done).arg(total));
+    } else if (status != vorn::BatchStatus::Success) {
+        m_dialogs.error(this, tr("%1\n%2 of %3 data sets were made.")
+                                  .arg(QString::fromStdString(sink.errors()))
+                                  .arg(done)
+                                  .arg(total));
+    } else {
+        m_dialogs.message(this, tr("%1 data sets were made.").arg(done));
+    }
+    return done;
+}

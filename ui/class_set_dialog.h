@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+
+#include <QDialog>
+
+#include "batch.h"
+
+class QCheckBox;
+class QLineEdit;
+class QProgressDialog;
+class UiDialogs;
+
+// File > Make Class Set...: the current design written as many times as there are
+// students, each data set from the next seed, the data files in one folder and the
+// answer keys and reports in another, exactly as vorn-batch writes them with
+// -n COUNT -s SEED -o DATA/NAME --summary --key-dir KEYS. The sets are written on a
+// worker thread behind a progress dialog whose Cancel keeps the finished sets and
+// removes the one in progress.
+class ClassSetDialog final : public QDialog {
+    Q_OBJECT
+
+public:
+    // `setupPath`: the design as a setup file; `dataFileName`: the name the data files
+    // are numbered from (VORN.TXT gives VORN_0001.TXT, ...).
+    ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::string dataFileName,
+                   QWidget* parent = nullptr);
+
+    // The options the fields give, or an empty optional after telling the user what is
+    // wrong with them.
+    [[nodiscard]] std::optional<vorn::BatchOptions> readOptions();
+
+    // Writes the sets of `options` behind a progress dialog; tells the user how it
+    // ended. Returns the data sets finished.
+    long long makeSets(const vorn::BatchOptions& options);
+
+    QLineEdit* countBox = nullptr;
+    QLineEdit* seedBox = nullptr;
+    QLineEdit* dataFolderBox = nullptr;
+    QLineEdit* keyFolderBox = nullptr;
+    QCheckBox* writeKeysBox = nullptr;
+
+    void accept() override;
+
+private:
+    QLineEdit* folderRow(class QGridLayout* grid, int row, const QString& label, const char* name);
+
+    UiDialogs& m_dialogs;
+    std::string m_setupPath;
+    std::string m_dataFileName;
+};

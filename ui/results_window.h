@@ -1,0 +1,76 @@
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+
+#include "answer_key.h"
+#include "design_state.h"
+#include "population_model.h"
+
+class QAction;
+class QChartView;
+class QComboBox;
+class QTableView;
+class QTableWidget;
+class QTabWidget;
+class UiDialogs;
+
+// The results of the last run: the answer key beside the data, in four tabs (Key,
+// Distributions, Scatter, Correlations). Non-modal; it keeps its own copy of the
+// design and the generated data, so later edits in the wizard do not change what it
+// shows. The figures come from the core; this window only lays them out and draws.
+class ResultsWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    ResultsWindow(UiDialogs& dialogs, QWidget* parent = nullptr);
+    ~ResultsWindow() override;
+
+    // Takes the design as the run left it and shows its results (throws as
+    // ComputePopulationModel does).
+    void showResults(const vorn::DesignState& design);
+
+    [[nodiscard]] const vorn::AnswerKey& key() const { return m_key; }
+    [[nodiscard]] QTabWidget* tabs() const { return m_tabs; }
+    // The widget of the current tab that the plot exports save.
+    [[nodiscard]] QWidget* currentPlot() const;
+
+    // The current tab's picture as PNG or SVG, and the answer key in long form as CSV;
+    // the File menu asks for the path. Throw vorn::FileError on a failed write.
+    void writePng(const QString& path);
+    void writeSvg(const QString& path);
+    void writeKeyCsv(const QString& path);
+
+private:
+    class KeyModel;
+
+    void createMenus();
+    QWidget* createKeyTab();
+    QWidget* createDistributionsTab();
+    QWidget* createScatterTab();
+    QWidget* createCorrelationsTab();
+    void fillChoices();
+    void drawDistribution();
+    void drawScatter();
+    void fillHeatMaps();
+
+    UiDialogs& m_dialogs;
+    std::unique_ptr<vorn::DesignState> m_design;
+    vorn::PopulationModel m_model;
+    vorn::AnswerKey m_key;
+
+    QTabWidget* m_tabs = nullptr;
+    KeyModel* m_keyModel = nullptr;
+    QTableView* m_keyView = nullptr;
+    QComboBox* m_distVariable = nullptr;
+    QComboBox* m_distCell = nullptr;
+    QChartView* m_distView = nullptr;
+    QComboBox* m_scatterX = nullptr;
+    QComboBox* m_scatterY = nullptr;
+    QChartView* m_scatterView = nullptr;
+    QWidget* m_heatMaps = nullptr;
+    QTableWidget* m_expectedMap = nullptr;
+    QTableWidget* m_observedMap = nullptr;
+    bool m_filling = false;
+};
