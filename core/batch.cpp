@@ -285,10 +285,12 @@ public:
                     contents.emplace_back(names.summary_csv, key_csv);
                 }
             }
-            for (const auto& [path, bytes] : contents) {
+            for (const auto& file : contents) {
+                // A plain reference, not a structured binding: clang 14 cannot capture those.
+                const std::string& bytes = file.second;
                 if (!keep)
-                    WriteTextFile(path, [&bytes](std::ostream& out) { out << bytes; });
-                result.manifest_rows += ManifestRow(index, seed, ManifestName(path, files_.manifest), bytes);
+                    WriteTextFile(file.first, [&bytes](std::ostream& out) { out << bytes; });
+                result.manifest_rows += ManifestRow(index, seed, ManifestName(file.first, files_.manifest), bytes);
             }
             if (options_.combined_path) {
                 const std::string prefix = std::to_string(index) + ',' + std::to_string(seed) + ',';
