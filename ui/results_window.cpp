@@ -310,6 +310,7 @@ void ResultsWindow::drawDistribution() {
         top = std::max<double>(top, h.counts[b]);
     }
     auto* bars = new QAreaSeries(upper);
+    upper->setParent(bars);  // an area series does not own its boundary series
     bars->setName(tr("Observed"));
     bars->setBrush(QColor(120, 160, 220, 160));
     bars->setPen(QPen(QColor(60, 90, 150)));
