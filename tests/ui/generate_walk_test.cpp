@@ -122,15 +122,7 @@ void GenerateWalkTest::walkFromStepOneToTheDataFile() {
     auto* results = form.window.findChild<ResultsWindow*>();
     QVERIFY(results && results->isVisible());
     QCOMPARE(results->windowTitle(), QStringLiteral("Results - walk.TXT"));
-    auto* table = results->findChild<QTableView*>(QStringLiteral("KeyTable"));
-    QStringList rows;
-    for (int r = 0; r < table->model()->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < 6; ++c)
-            row << table->model()->index(r, c).data().toString();
-        rows << row.join(QLatin1Char(' '));
-    }
-    QCOMPARE(rows, (QStringList{"1  n 3 3 3", "1 score1 mean 50.0000 50.0000 44.5833",
+    QCOMPARE(keyTableLines(*results), (QStringList{"1  n 3 3 3", "1 score1 mean 50.0000 50.0000 44.5833",
                                 "1 score1 sd 10.0000 10.0000 6.5750", "1 score2 mean 100.0000 100.0000 90.1333",
                                 "1 score2 sd 16.7705 16.7705 14.5332"}));
     results->close();

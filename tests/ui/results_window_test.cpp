@@ -71,18 +71,6 @@ double NormalCdf(double z) {
     return 0.5 * std::erfc(-z / std::sqrt(2.0));
 }
 
-QStringList KeyLines(const ResultsWindow& window) {
-    auto* table = window.findChild<QTableView*>(QStringLiteral("KeyTable"));
-    QStringList rows;
-    for (int r = 0; r < table->model()->rowCount(); ++r) {
-        QStringList row;
-        for (int c = 0; c < 6; ++c)
-            row << table->model()->index(r, c).data().toString();
-        rows << row.join(QLatin1Char(' '));
-    }
-    return rows;
-}
-
 // Whether the picture has more than a handful of colours, as a drawn plot has.
 bool HasPicture(QWidget* widget) {
     const QImage image = widget->grab().toImage();
@@ -104,7 +92,7 @@ void ResultsWindowTest::keyShowsSharesAtALimit() {
     window.showResults(*design);
     QCOMPARE(window.windowTitle(), QStringLiteral("Results - class.TXT"));
 
-    const QStringList lines = KeyLines(window);
+    const QStringList lines = keyTableLines(window);
     // Cell 1: n, score1 mean, sd, share at the limit, then score2 mean and sd.
     QCOMPARE(lines.size(), 12);
     for (int cell = 1; cell <= 2; ++cell) {

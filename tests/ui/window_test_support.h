@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStringList>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -167,4 +168,17 @@ inline QString shown(const StringGrid* grid, int column, int row) {
 // Whether the user can type into cell (column, row).
 inline bool cellEditable(const StringGrid* grid, int column, int row) {
     return grid->model()->index(row, column).flags().testFlag(Qt::ItemIsEditable);
+}
+
+// The Results window's key table, a line per row: its first six columns joined by blanks.
+inline QStringList keyTableLines(const QWidget& results) {
+    auto* table = results.findChild<QTableView*>(QStringLiteral("KeyTable"));
+    QStringList rows;
+    for (int r = 0; r < table->model()->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < 6; ++c)
+            row << table->model()->index(r, c).data().toString();
+        rows << row.join(QLatin1Char(' '));
+    }
+    return rows;
 }
