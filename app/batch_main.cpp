@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
     app.allow_windows_style_options(false);
     app.set_version_flag("--version", std::string("vorn-batch ") + VORN_VERSION);
     app.add_option("SETUP_FILE", options.setup_path, "A setup file saved by VORN")->required();
-    app.add_option("-o,--output", options.output_path,
-                   "The data file; the _INFO.TXT and _SETUP.TXT files go beside it")
+    app.add_option("-o,--output", options.output_path, "The data file; the _INFO.TXT and _SETUP.TXT files go beside it")
         ->type_name("PATH")
         ->capture_default_str();
     app.add_option("-s,--seed", seed,
@@ -60,12 +59,12 @@ int main(int argc, char** argv) {
         ->type_name("K")
         ->check(CLI::Validator(
             [](std::string& text) {
-                const bool digits = !text.empty() && text.size() <= 10 &&
-                                    text.find_first_not_of("0123456789") == std::string::npos;
+                const bool digits =
+                    !text.empty() && text.size() <= 10 && text.find_first_not_of("0123456789") == std::string::npos;
                 if (digits && std::stoll(text) >= 1 && std::stoll(text) <= vorn::kMaxBatchCount)
                     return std::string();
-                return "the count must be a whole number from 1 to " + std::to_string(vorn::kMaxBatchCount) +
-                       ", not " + text;
+                return "the count must be a whole number from 1 to " + std::to_string(vorn::kMaxBatchCount) + ", not " +
+                       text;
             },
             "", "COUNT"));
     app.add_flag("--summary", options.summary,

@@ -25,8 +25,8 @@
 #include "answer_key.h"
 #include "data_file.h"
 #include "design_state.h"
-#include "full_design.h"
 #include "file_io.h"
+#include "full_design.h"
 #include "generator.h"
 #include "population_model.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "about_texts.h"
-#include "batch.h"
 #include "answer_key.h"
+#include "batch.h"
 #include "design_state.h"
 #include "design_texts.h"
 #include "file_io.h"
@@ -160,8 +160,8 @@ void BM_DataOnlyStudy(benchmark::State& state) {
             break;
         }
     }
-    state.counters["sets/s"] = benchmark::Counter(100.0 * static_cast<double>(state.iterations()),
-                                                  benchmark::Counter::kIsRate);
+    state.counters["sets/s"] =
+        benchmark::Counter(100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     fs::remove_all(folder);
 }
 BENCHMARK(BM_DataOnlyStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->ArgName("jobs")->Arg(1)->Arg(2);

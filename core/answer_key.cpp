@@ -23,8 +23,7 @@ constexpr int kShareWidth = 9;
 constexpr int kCorrDecimals = 4;
 
 // Powers of ten that a double holds exactly.
-constexpr std::array<double, 13> kPowersOfTen{1e0, 1e1, 1e2, 1e3, 1e4,  1e5, 1e6,
-                                             1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+constexpr std::array<double, 13> kPowersOfTen{1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
 
 // A score as the data file holds it, read back: FileNumber's text parsed. The text is
 // k / 10^decimals for the rounded magnitude k, and dividing the whole k by the exact
@@ -64,9 +63,7 @@ double Dot(const double* x, const double* y, int n) {
 }
 
 // Figures of variable v carry two more decimals than its data, within 2..8.
-int FigureDecimals(const DesignState& design, int v) {
-    return std::clamp(design.VarParams.Decimals[v] + 2, 2, 8);
-}
+int FigureDecimals(const DesignState& design, int v) { return std::clamp(design.VarParams.Decimals[v] + 2, 2, 8); }
 
 // An expected figure differs from the requested one beyond rounding.
 bool Differs(double requested, double expected) {
@@ -91,8 +88,7 @@ std::string ShareField(const std::optional<double>& share) {
     if (!share)
         return RightAligned("-", kShareWidth);
     const std::string text = FastField(*share * 100.0, 0, 1) + "%";
-    return std::string(static_cast<std::size_t>(std::max<int>(0, kShareWidth - static_cast<int>(text.size()))),
-                       ' ') +
+    return std::string(static_cast<std::size_t>(std::max<int>(0, kShareWidth - static_cast<int>(text.size()))), ' ') +
            text;
 }
 
@@ -221,9 +217,9 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
             CorrelationKey pair;
             pair.first = v;
             pair.second = w;
-            pair.population = static_cast<double>(
-                design.GenCorrMatrix[w][v] *
-                std::sqrt(static_cast<long double>(params.Reliability[v]) * params.Reliability[w]));
+            pair.population =
+                static_cast<double>(design.GenCorrMatrix[w][v] *
+                                    std::sqrt(static_cast<long double>(params.Reliability[v]) * params.Reliability[w]));
             if (pair_index < model.pooled_correlations.size())
                 pair.expected = model.pooled_correlations[pair_index];
             const double vv = pooled[at((v - 1) * nv + v - 1)];
@@ -280,10 +276,9 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
             out << " F" << f << " = " << cell.levels[static_cast<std::size_t>(f)] << ",";
         out << " N = " << cell.n << kLineEnd;
         out << "  Variable" << Padded("Req Mean", kFieldWidth) << Padded("Exp Mean", kFieldWidth) << " "
-            << Padded("Data Mean", kFieldWidth) << Padded("Req SD", kFieldWidth) << Padded("Exp SD", kFieldWidth)
-            << " " << Padded("Data SD", kFieldWidth) << Padded("Exp Low", kShareWidth)
-            << Padded("Data Low", kShareWidth) << Padded("Exp High", kShareWidth) << Padded("Data High", kShareWidth + 1)
-            << kLineEnd;
+            << Padded("Data Mean", kFieldWidth) << Padded("Req SD", kFieldWidth) << Padded("Exp SD", kFieldWidth) << " "
+            << Padded("Data SD", kFieldWidth) << Padded("Exp Low", kShareWidth) << Padded("Data Low", kShareWidth)
+            << Padded("Exp High", kShareWidth) << Padded("Data High", kShareWidth + 1) << kLineEnd;
         for (int v = 1; v <= nv && v <= static_cast<int>(cell.variables.size()); ++v) {
             const CellVariableKey& figures = cell.variables[static_cast<std::size_t>(v - 1)];
             const int decimals = FigureDecimals(design, v);
@@ -323,8 +318,8 @@ namespace {
 // another exponent, the library's conversion decides.
 char* WriteCsvNumber(char* out, double x) {
     // 10^(k - 4) at k; exact from 10^0 up, the thresholds below 1 only near.
-    static constexpr std::array<double, 18> kPowers{1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,
-                                                    1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13};
+    static constexpr std::array<double, 18> kPowers{1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1,  1e2,  1e3,  1e4,
+                                                    1e5,  1e6,  1e7,  1e8,  1e9, 1e10, 1e11, 1e12, 1e13};
     const double magnitude = std::fabs(x);
     if (magnitude >= 1e-4 && magnitude < 1e10) {
         int e = -4;
@@ -402,7 +397,7 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
     for (int v = 1; v <= design.NumVars; ++v)
         names[static_cast<std::size_t>(v)] = "score" + std::to_string(v) + ",";
     const auto figures = [&text, &flush](const std::optional<double>& requested, const std::optional<double>& expected,
-                                 const std::optional<double>& observed) {
+                                         const std::optional<double>& observed) {
         PutNumber(text, requested);
         PutNumber(text, expected);
         PutNumber(text, observed);
@@ -446,7 +441,8 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
     for (const CorrelationKey& pair : key.correlations) {
         text += "r,,,,,";
         text += names[static_cast<std::size_t>(pair.first)];
-        text.append(names[static_cast<std::size_t>(pair.second)], 0, names[static_cast<std::size_t>(pair.second)].size() - 1);
+        text.append(names[static_cast<std::size_t>(pair.second)], 0,
+                    names[static_cast<std::size_t>(pair.second)].size() - 1);
         figures(pair.population, pair.expected, pair.achieved);
     }
     flush(true);

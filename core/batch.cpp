@@ -42,17 +42,13 @@ namespace fs = std::filesystem;
 constexpr std::string_view kManifestHeader = "replication,seed,file,bytes,sha256\n";
 
 // The status of a run stopped by the signal given to RequestWriteStop, or cancelled.
-BatchStatus StoppedStatus(int signal) {
-    return signal == SIGTERM ? BatchStatus::Terminated : BatchStatus::Interrupted;
-}
+BatchStatus StoppedStatus(int signal) { return signal == SIGTERM ? BatchStatus::Terminated : BatchStatus::Interrupted; }
 
 bool StopAsked(const BatchOptions& options) {
     return WriteStopSignal() != 0 || (options.cancel != nullptr && options.cancel->load());
 }
 
-Int32 SeedOfDataSet(Int32 first_seed, long long index) {
-    return static_cast<Int32>(first_seed + index - 1);
-}
+Int32 SeedOfDataSet(Int32 first_seed, long long index) { return static_cast<Int32>(first_seed + index - 1); }
 
 template <typename Write>
 std::string Render(Write write) {
@@ -127,8 +123,9 @@ std::map<long long, ListedDataSet> ReadManifest(const std::string& path) {
     if (!fs::is_regular_file(path, error))
         return listed;
     std::string text;
-    ReadTextFile(path, [&text](std::istream& in) { text.assign(std::istreambuf_iterator<char>(in), {}); },
-                 std::uintmax_t{1} << 40);
+    ReadTextFile(
+        path, [&text](std::istream& in) { text.assign(std::istreambuf_iterator<char>(in), {}); },
+        std::uintmax_t{1} << 40);
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
@@ -138,8 +135,7 @@ std::map<long long, ListedDataSet> ReadManifest(const std::string& path) {
         const std::string row(text.data() + at, end - at + 1);
         at = end + 1;
         const std::vector<std::string> fields = CsvFields(line);
-        if (fields.size() != 5 || fields[0].empty() ||
-            fields[0].find_first_not_of("0123456789") != std::string::npos ||
+        if (fields.size() != 5 || fields[0].empty() || fields[0].find_first_not_of("0123456789") != std::string::npos ||
             fields[3].find_first_not_of("0123456789") != std::string::npos || fields[3].empty() ||
             fields[0].size() > 12 || fields[3].size() > 18)
             continue;  // the header, or nothing this program wrote
@@ -208,8 +204,7 @@ void PrefixLines(std::string_view text, const std::string& prefix, std::string& 
 class Study {
 public:
     Study(const BatchOptions& options, const DesignState& design, const MemoryDesignTexts& texts,
-          const std::optional<PopulationModel>& model, Int32 first_seed,
-          std::map<long long, ListedDataSet> listed)
+          const std::optional<PopulationModel>& model, Int32 first_seed, std::map<long long, ListedDataSet> listed)
         : options_(options),
           design_(design),
           texts_(texts),
@@ -434,8 +429,8 @@ public:
     // False when the run ends here.
     bool Take(DataSetResult&& result) {
         if (result.outcome != DataSetResult::Outcome::Done) {
-            end = RunEnd{result.outcome == DataSetResult::Outcome::Stopped, result.signal, result.status,
-                         result.message};
+            end =
+                RunEnd{result.outcome == DataSetResult::Outcome::Stopped, result.signal, result.status, result.message};
             return false;
         }
         ++handed_on;
@@ -563,10 +558,11 @@ void MakeAtOnce(const BatchOptions& options, const Study& study, int jobs, Colle
 }
 
 // Makes the data sets options.jobs at a time and writes what is written once.
-BatchStatus MakeDataSets(const BatchOptions& options, const Study& study, DesignState& design,
-                         MemoryDesignTexts& texts, BatchSink& sink) {
+BatchStatus MakeDataSets(const BatchOptions& options, const Study& study, DesignState& design, MemoryDesignTexts& texts,
+                         BatchSink& sink) {
     const long long total = study.Total();
-    const int jobs = static_cast<int>(std::clamp<long long>(options.jobs, 1, std::min<long long>(total, kMaxBatchJobs)));
+    const int jobs =
+        static_cast<int>(std::clamp<long long>(options.jobs, 1, std::min<long long>(total, kMaxBatchJobs)));
 
     std::unique_ptr<CombinedFiles> combined;
     try {

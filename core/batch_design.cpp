@@ -16,9 +16,7 @@ namespace vorn {
 
 namespace {
 
-std::string SeedRangeText() {
-    return std::to_string(kMinBatchSeed) + " to " + std::to_string(kMaxBatchSeed);
-}
+std::string SeedRangeText() { return std::to_string(kMinBatchSeed) + " to " + std::to_string(kMaxBatchSeed); }
 
 }  // namespace
 
@@ -35,7 +33,8 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
                                      SetupFileContents& contents) {
     const auto refuse = [&path](const std::string& message, const std::string& location = {}) {
-        return Refusal{BatchStatus::InvalidDesign, VisibleText(path) + ": " + message + (location.empty() ? "" : "\n" + location)};
+        return Refusal{BatchStatus::InvalidDesign,
+                       VisibleText(path) + ": " + message + (location.empty() ? "" : "\n" + location)};
     };
 
     std::optional<SetupFileContents> read;
@@ -91,8 +90,7 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
     return std::nullopt;
 }
 
-std::optional<Refusal> CheckCorrelations(const BatchOptions& options, const DesignState& design,
-                                         std::string& warning) {
+std::optional<Refusal> CheckCorrelations(const BatchOptions& options, const DesignState& design, std::string& warning) {
     // A matrix the factor cannot reproduce would give data whose correlations are not
     // the ones asked for, and variances other than the PopSDs give.
     std::vector<std::string> inexact = InexactCorrelationLines(design);

@@ -25,8 +25,8 @@ struct Refusal {
 // the cell editor, each on the texts as the file left them, with `contents` the file as
 // read. Returns what the windows would have shown instead of going on, and a line that
 // points at the field concerned. Throws FileError when the file cannot be read.
-[[nodiscard]] std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design,
-                                                   DesignTexts& texts, SetupFileContents& contents);
+[[nodiscard]] std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
+                                                   SetupFileContents& contents);
 
 // The refusal of a correlation matrix the generator cannot reproduce, or with
 // `allow_inexact` the warning to give (in `warning`); nothing when it can.

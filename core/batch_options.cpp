@@ -68,8 +68,7 @@ char LocaleDecimalSeparator() {
     char separator = '.';
     if (std::setlocale(LC_NUMERIC, "") != nullptr) {
         const char* point = std::localeconv()->decimal_point;
-        if (point != nullptr && point[0] != '\0' && point[1] == '\0' &&
-            static_cast<unsigned char>(point[0]) < 0x80)
+        if (point != nullptr && point[0] != '\0' && point[1] == '\0' && static_cast<unsigned char>(point[0]) < 0x80)
             separator = point[0];
     }
     std::setlocale(LC_NUMERIC, saved.c_str());

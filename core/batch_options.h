@@ -54,7 +54,7 @@ struct BatchOptions {
     // Generate even when the correlation matrix is not positive definite and the
     // generator cannot reproduce some correlations; they are then a warning.
     bool allow_inexact_correlations = false;
-    bool quiet = false;    // no seed line and no progress
+    bool quiet = false;  // no seed line and no progress
     // The separator with which the windows read the boxes and grids in the user's
     // locale; the setup file's numbers are handed to the editors in this form.
     char decimal_separator = '.';

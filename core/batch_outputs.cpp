@@ -20,9 +20,7 @@ std::string FolderOf(const std::string& path) {
     return folder.empty() ? std::string(".") : folder.string();
 }
 
-std::string NameOf(const std::string& path) {
-    return fs::path(path).filename().string();
-}
+std::string NameOf(const std::string& path) { return fs::path(path).filename().string(); }
 
 // Each maximal run of decimal digits in `name`, as a number; runs too long to be a
 // data set's number are left out.
@@ -78,13 +76,9 @@ void Install(int signal, void (*handler)(int)) {
 
 }  // namespace
 
-void OutputPlan::AddPerDataSet(PathOfDataSet path_of) {
-    per_data_set_.push_back(std::move(path_of));
-}
+void OutputPlan::AddPerDataSet(PathOfDataSet path_of) { per_data_set_.push_back(std::move(path_of)); }
 
-void OutputPlan::AddOnce(std::string path) {
-    once_.push_back(std::move(path));
-}
+void OutputPlan::AddOnce(std::string path) { once_.push_back(std::move(path)); }
 
 std::optional<std::string> OutputPlan::FindFile(const FileIdentity& identity) const {
     const auto is_it = [&identity](const std::string& path) {
@@ -162,12 +156,9 @@ void RemoveTemporaryFilesOnSignals() {
 
 std::string SignalName(int signal) {
     switch (signal) {
-        case SIGINT:
-            return "SIGINT";
-        case SIGTERM:
-            return "SIGTERM";
-        default:
-            return "signal " + std::to_string(signal);
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        default: return "signal " + std::to_string(signal);
     }
 }
 

@@ -92,8 +92,8 @@ void StreamBatchSink::Progress(long long done, long long total) {
     constexpr long long kWidth = 40;
     const long long filled = total > 0 ? std::clamp(done * kWidth / total, 0LL, kWidth) : kWidth;
     std::string line = "\r[" + std::string(static_cast<std::size_t>(filled), '#') +
-                       std::string(static_cast<std::size_t>(kWidth - filled), '.') + "] " + std::to_string(done) +
-                       '/' + std::to_string(total);
+                       std::string(static_cast<std::size_t>(kWidth - filled), '.') + "] " + std::to_string(done) + '/' +
+                       std::to_string(total);
     // The rate means something only after a while.
     if (const auto elapsed = now - start_; elapsed >= std::chrono::seconds(1))
         line += "  " + ProgressRateText(done, total, elapsed);

@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "errors.h"
@@ -20,8 +20,8 @@ constexpr std::array<Box, kMaxFactors + 1> kLevelBoxes{Box::Level1, Box::Level1,
 using CellRows = std::array<std::array<double, kTableColumns + 1>, kCellTableRows + 1>;
 
 Int32 SaturateToInt32(long long x) {
-    return static_cast<Int32>(std::clamp<long long>(x, std::numeric_limits<Int32>::min(),
-                                                    std::numeric_limits<Int32>::max()));
+    return static_cast<Int32>(
+        std::clamp<long long>(x, std::numeric_limits<Int32>::min(), std::numeric_limits<Int32>::max()));
 }
 
 // The level of factor f (1-based) in cell r (1-based), factor 1 varying slowest.
@@ -171,7 +171,8 @@ CellSetupOkResult CellSetupOk(DesignState& design, DesignTexts& texts) {
     const char separator = texts.DecimalSeparator();
     for (int r = 1; r <= cells; ++r) {
         for (int column = SizeColumn(design); column <= nf + design.NumVars; ++column) {
-            texts.SetCellText(Grid::CellSetup, column, r, GeneralNumberText(design.CellTable[r][column + 1], separator));
+            texts.SetCellText(Grid::CellSetup, column, r,
+                              GeneralNumberText(design.CellTable[r][column + 1], separator));
         }
     }
     if (design.TotalCases > kMaxCases) {

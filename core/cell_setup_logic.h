@@ -20,8 +20,7 @@ namespace vorn {
 // Every action that stores CellN also sets CellSizesRows := TotalRows, so a caller can
 // tell whether CellN and TotalCases were accepted for the cell layout now in force.
 
-inline constexpr const char* kNoVariablesMessage =
-    "You must select a Number of Variables before making changes";
+inline constexpr const char* kNoVariablesMessage = "You must select a Number of Variables before making changes";
 
 // The level message of factor f (1..3): "You must enter an appropriate integer value
 // for the NUMBER OF LEVELS; that is, the number of LEVELS for Factor f must be 1-M."

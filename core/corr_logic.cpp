@@ -68,7 +68,7 @@ void FinishFill(DesignState& design) {
 std::vector<int> NonPositivePivots(const DesignState& design) {
     constexpr double kTolerance = 1e-9;
     const int n = design.NumVars;
-    std::array<double, kMaxVars * (kMaxVars + 1) / 2 + 1> packed{};
+    std::array<double, kMaxVars*(kMaxVars + 1) / 2 + 1> packed{};
     for (int r = 1; r <= n; ++r) {
         for (int c = 1; c <= r; ++c) {
             packed[PackedIndex(r, c)] = design.GenCorrMatrix[r][c];
@@ -226,9 +226,7 @@ void CorrSetAllRandomly(DesignState& design, DesignTexts& texts, Int32 seed) {
     FinishFill(design);
 }
 
-void CorrSetAllRandomly(DesignState& design, DesignTexts& texts) {
-    CorrSetAllRandomly(design, texts, ClockSeed());
-}
+void CorrSetAllRandomly(DesignState& design, DesignTexts& texts) { CorrSetAllRandomly(design, texts, ClockSeed()); }
 
 void CorrResetAllToBlank(const DesignState& design, DesignTexts& texts) {
     EmptyBody(design, texts);

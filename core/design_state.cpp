@@ -28,9 +28,7 @@ double* ZeroedCells(std::size_t size) {
 }  // namespace
 
 CaseTable::CaseTable(int rows, int columns)
-    : columns_(columns + 1),
-      size_(static_cast<std::size_t>(rows + 1) * (columns + 1)),
-      cells_(ZeroedCells(size_)) {}
+    : columns_(columns + 1), size_(static_cast<std::size_t>(rows + 1) * (columns + 1)), cells_(ZeroedCells(size_)) {}
 
 CaseTable::CaseTable(const CaseTable& other)
     : columns_(other.columns_), size_(other.size_), cells_(ZeroedCells(size_)) {
@@ -49,11 +47,8 @@ CaseTable& CaseTable::operator=(const CaseTable& other) {
     return *this;
 }
 
-void CaseTable::Free::operator()(double* cells) const noexcept {
-    std::free(cells);
-}
+void CaseTable::Free::operator()(double* cells) const noexcept { std::free(cells); }
 
-DesignState::DesignState()
-    : GeneratedData(kMaxCases, kTableColumns), Deviates(kMaxCases, kTableColumns) {}
+DesignState::DesignState() : GeneratedData(kMaxCases, kTableColumns), Deviates(kMaxCases, kTableColumns) {}
 
 }  // namespace vorn

@@ -2,13 +2,9 @@
 
 namespace vorn {
 
-std::string MemoryDesignTexts::BoxText(Box box) const {
-    return boxes_[static_cast<std::size_t>(box)];
-}
+std::string MemoryDesignTexts::BoxText(Box box) const { return boxes_[static_cast<std::size_t>(box)]; }
 
-void MemoryDesignTexts::SetBoxText(Box box, const std::string& text) {
-    boxes_[static_cast<std::size_t>(box)] = text;
-}
+void MemoryDesignTexts::SetBoxText(Box box, const std::string& text) { boxes_[static_cast<std::size_t>(box)] = text; }
 
 std::string MemoryDesignTexts::CellText(Grid grid, int column, int row) const {
     const auto& cells = cells_[static_cast<std::size_t>(grid)];
@@ -28,8 +24,6 @@ void MemoryDesignTexts::SetGridSize(Grid grid, int columns, int rows) {
     sizes_[static_cast<std::size_t>(grid)] = {columns, rows};
 }
 
-std::pair<int, int> MemoryDesignTexts::GridSize(Grid grid) const {
-    return sizes_[static_cast<std::size_t>(grid)];
-}
+std::pair<int, int> MemoryDesignTexts::GridSize(Grid grid) const { return sizes_[static_cast<std::size_t>(grid)]; }
 
 }  // namespace vorn

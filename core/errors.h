@@ -21,8 +21,7 @@ enum class ErrorKind {
 // ends at a NUL that a quoted text may hold (a setup file can bring one).
 class Error : public std::runtime_error {
 public:
-    Error(ErrorKind kind, const std::string& message)
-        : std::runtime_error(message), kind_(kind), message_(message) {}
+    Error(ErrorKind kind, const std::string& message) : std::runtime_error(message), kind_(kind), message_(message) {}
 
     [[nodiscard]] ErrorKind Kind() const noexcept { return kind_; }
     [[nodiscard]] const std::string& Message() const noexcept { return message_; }

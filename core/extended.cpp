@@ -300,7 +300,7 @@ PortableExtended Log(const PortableExtended& a) {
     const std::uint64_t index = ((a.mantissa_ >> (shift - 10)) + 1) >> 1;  // f * 512, rounded
     const LogTableEntry& entry = kLogTable[index - kLogTableFirst];
     const Int128 z_scaled = static_cast<Int128>(static_cast<Uint128>(a.mantissa_) * static_cast<unsigned>(entry.r)) -
-                            (Int128{1} << (shift + 10));  // z * 2^(shift + 10), exact
+                            (Int128{1} << (shift + 10));       // z * 2^(shift + 10), exact
     const Int128 z = z_scaled * (Int128{1} << (117 - shift));  // 127 fraction bits
 
     Int128 w = kInverses[kSeriesTerms - 1];
@@ -321,7 +321,7 @@ PortableExtended Log(const PortableExtended& a) {
         return Round(z_scaled < 0, window, scale + top + 1, sticky);
     }
     const Int128 ln = static_cast<Int128>(k) * (kLn2Q127 >> 15) + (MulHighSigned(z, w) >> 13) - entry.ln;  // Q112
-    const Int128 result = MulHighSigned(ln, kRhoQ126);                                                        // Q110
+    const Int128 result = MulHighSigned(ln, kRhoQ126);                                                     // Q110
     if (result == 0)
         return Zero(false);
     return Round(result < 0, Magnitude(result), -110);
@@ -376,13 +376,11 @@ PortableExtended ToPortable(X87Extended a) {
 
 X87Extended FromPortable(const PortableExtended& a) {
     switch (a.Class()) {
-    case Kind::NaN:
-        return X87Extended(std::numeric_limits<long double>::quiet_NaN());
-    case Kind::Infinite:
-        return X87Extended(a.Negative() ? -std::numeric_limits<long double>::infinity()
-                                        : std::numeric_limits<long double>::infinity());
-    case Kind::Finite:
-        break;
+        case Kind::NaN: return X87Extended(std::numeric_limits<long double>::quiet_NaN());
+        case Kind::Infinite:
+            return X87Extended(a.Negative() ? -std::numeric_limits<long double>::infinity()
+                                            : std::numeric_limits<long double>::infinity());
+        case Kind::Finite: break;
     }
     const long double magnitude = std::ldexp(static_cast<long double>(a.Mantissa()), a.Exponent());
     return X87Extended(a.Negative() ? -magnitude : magnitude);

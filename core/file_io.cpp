@@ -29,9 +29,7 @@ namespace vorn {
 
 namespace {
 
-std::string SystemReason(int error) {
-    return std::generic_category().message(error);
-}
+std::string SystemReason(int error) { return std::generic_category().message(error); }
 
 [[noreturn]] void ThrowFileError(const char* action, const std::string& path, const std::string& reason) {
     throw FileError(std::string("Cannot ") + action + " file \"" + VisibleText(path) + "\": " + reason);
@@ -61,18 +59,10 @@ std::wstring Wide(const std::string& path) {
 }
 
 // Windows has no symbolic-link check here: the status of the name is taken as it stands.
-int StatusOf(const std::string& path, FileStatus& status) {
-    return ::_wstat64(Wide(path).c_str(), &status);
-}
-int LinkStatusOf(const std::string& path, FileStatus& status) {
-    return StatusOf(path, status);
-}
-int StatusOfOpen(int descriptor, FileStatus& status) {
-    return ::_fstat64(descriptor, &status);
-}
-bool IsLink(const FileStatus&) {
-    return false;
-}
+int StatusOf(const std::string& path, FileStatus& status) { return ::_wstat64(Wide(path).c_str(), &status); }
+int LinkStatusOf(const std::string& path, FileStatus& status) { return StatusOf(path, status); }
+int StatusOfOpen(int descriptor, FileStatus& status) { return ::_fstat64(descriptor, &status); }
+bool IsLink(const FileStatus&) { return false; }
 // Exclusive creation fails on any existing name, a link included, as O_NOFOLLOW would.
 int CreateNewFile(const std::string& path) {
     return ::_wopen(Wide(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
@@ -81,9 +71,7 @@ int CreateNewFile(const std::string& path) {
 int OpenForReading(const std::string& path) {
     return ::_wopen(Wide(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
 }
-void RemoveFile(const std::string& path) noexcept {
-    ::_wunlink(Wide(path).c_str());
-}
+void RemoveFile(const std::string& path) noexcept { ::_wunlink(Wide(path).c_str()); }
 // For the signal handler, which runs on a thread of its own on Windows but should not
 // allocate all the same.
 void RemoveFileWithoutAllocating(const char* path) noexcept {
@@ -98,12 +86,8 @@ ssize_t WriteSome(int descriptor, const char* bytes, std::size_t count) {
 ssize_t ReadSome(int descriptor, char* bytes, std::size_t count) {
     return ::_read(descriptor, bytes, static_cast<unsigned>(count));
 }
-int CloseFile(int descriptor) {
-    return ::_close(descriptor);
-}
-std::uint64_t ProcessNumber() {
-    return ::GetCurrentProcessId();
-}
+int CloseFile(int descriptor) { return ::_close(descriptor); }
+std::uint64_t ProcessNumber() { return ::GetCurrentProcessId(); }
 // rename() on Windows refuses an existing target; MoveFileEx replaces it in one step.
 // Returns the system's reason, empty on success.
 std::string ReplaceFile(const std::string& from, const std::string& to) {
@@ -114,42 +98,22 @@ std::string ReplaceFile(const std::string& from, const std::string& to) {
 #else
 using FileStatus = struct stat;
 
-int StatusOf(const std::string& path, FileStatus& status) {
-    return ::stat(path.c_str(), &status);
-}
-int LinkStatusOf(const std::string& path, FileStatus& status) {
-    return ::lstat(path.c_str(), &status);
-}
-int StatusOfOpen(int descriptor, FileStatus& status) {
-    return ::fstat(descriptor, &status);
-}
-bool IsLink(const FileStatus& status) {
-    return S_ISLNK(status.st_mode);
-}
+int StatusOf(const std::string& path, FileStatus& status) { return ::stat(path.c_str(), &status); }
+int LinkStatusOf(const std::string& path, FileStatus& status) { return ::lstat(path.c_str(), &status); }
+int StatusOfOpen(int descriptor, FileStatus& status) { return ::fstat(descriptor, &status); }
+bool IsLink(const FileStatus& status) { return S_ISLNK(status.st_mode); }
 int CreateNewFile(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 int OpenForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
 }
-void RemoveFile(const std::string& path) noexcept {
-    ::unlink(path.c_str());
-}
-void RemoveFileWithoutAllocating(const char* path) noexcept {
-    ::unlink(path);
-}
-ssize_t WriteSome(int descriptor, const char* bytes, std::size_t count) {
-    return ::write(descriptor, bytes, count);
-}
-ssize_t ReadSome(int descriptor, char* bytes, std::size_t count) {
-    return ::read(descriptor, bytes, count);
-}
-int CloseFile(int descriptor) {
-    return ::close(descriptor);
-}
-std::uint64_t ProcessNumber() {
-    return static_cast<std::uint64_t>(::getpid());
-}
+void RemoveFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
+void RemoveFileWithoutAllocating(const char* path) noexcept { ::unlink(path); }
+ssize_t WriteSome(int descriptor, const char* bytes, std::size_t count) { return ::write(descriptor, bytes, count); }
+ssize_t ReadSome(int descriptor, char* bytes, std::size_t count) { return ::read(descriptor, bytes, count); }
+int CloseFile(int descriptor) { return ::close(descriptor); }
+std::uint64_t ProcessNumber() { return static_cast<std::uint64_t>(::getpid()); }
 std::string ReplaceFile(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) == 0)
         return {};
@@ -231,9 +195,7 @@ void UnregisterTemporary(int slot) {
 // temporary name stays within the usual 255-byte limit.
 std::string TemporaryPath(const std::string& path) {
     static std::atomic<std::uint64_t> counter{0};
-    thread_local std::mt19937_64 engine{std::random_device{}() ^
-                                        (ProcessNumber() << 32) ^
-                                        counter.fetch_add(1)};
+    thread_local std::mt19937_64 engine{std::random_device{}() ^ (ProcessNumber() << 32) ^ counter.fetch_add(1)};
 #ifdef _WIN32
     const std::size_t slash = path.find_last_of("/\\");
 #else
@@ -312,17 +274,11 @@ private:
 WritesStopped::WritesStopped(int signal)
     : Error(ErrorKind::Stopped, "Stopped by signal " + std::to_string(signal)), signal_(signal) {}
 
-void RequestWriteStop(int signal) noexcept {
-    g_stop_signal.store(signal);
-}
+void RequestWriteStop(int signal) noexcept { g_stop_signal.store(signal); }
 
-int WriteStopSignal() noexcept {
-    return g_stop_signal.load();
-}
+int WriteStopSignal() noexcept { return g_stop_signal.load(); }
 
-void ClearWriteStop() noexcept {
-    g_stop_signal.store(0);
-}
+void ClearWriteStop() noexcept { g_stop_signal.store(0); }
 
 void RemovePendingTemporaryFiles() noexcept {
     for (TemporarySlot& slot : g_temporaries)
@@ -395,13 +351,9 @@ WholeFileWriter::~WholeFileWriter() {
         state_->RemoveTemporary();
 }
 
-std::ostream& WholeFileWriter::Stream() {
-    return *state_->stream;
-}
+std::ostream& WholeFileWriter::Stream() { return *state_->stream; }
 
-const std::string& WholeFileWriter::Path() const {
-    return state_->path;
-}
+const std::string& WholeFileWriter::Path() const { return state_->path; }
 
 void WholeFileWriter::Commit() {
     State& s = *state_;
@@ -460,8 +412,7 @@ private:
 
 }  // namespace
 
-void ReadTextFile(const std::string& path, const std::function<void(std::istream&)>& read,
-                  std::uintmax_t max_bytes) {
+void ReadTextFile(const std::string& path, const std::function<void(std::istream&)>& read, std::uintmax_t max_bytes) {
     const auto refuse_if_unfit = [&](const FileStatus& status) {
         if (const std::string reason = NotRegularReason(status.st_mode); !reason.empty())
             ThrowFileError("open", path, reason);
@@ -508,9 +459,9 @@ void ReadTextFile(const std::string& path, const std::function<void(std::istream
 std::optional<FileIdentity> IdentityOf(const std::string& path) {
     // The C runtime gives no inode on Windows; the volume serial number and the file
     // index are the same pair.
-    const HANDLE handle = ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        ::CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION information{};
@@ -529,15 +480,14 @@ std::optional<FileLock> FileLock::TryLock(const std::string& lock_path, const st
     // The C runtime opens without delete sharing, so while any process has the lock file
     // open nobody can remove it: the file locked here is the one under the name, and no
     // check of its identity is needed as on POSIX.
-    const int descriptor = ::_wopen(Wide(lock_path).c_str(), _O_RDONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                                    _S_IREAD | _S_IWRITE);
+    const int descriptor =
+        ::_wopen(Wide(lock_path).c_str(), _O_RDONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (descriptor < 0)
         ThrowFileError("create", shown, errno);
     FileLock lock(lock_path, descriptor);
     OVERLAPPED whole{};
     const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
-    if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) ==
-        0) {
+    if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) == 0) {
         const DWORD error = ::GetLastError();
         lock.path_.clear();  // it is the holder's file: leave it
         if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING)
@@ -576,8 +526,8 @@ std::optional<FileLock> FileLock::TryLock(const std::string& lock_path, const st
         }
         struct stat held {};
         struct stat named {};
-        if (::fstat(descriptor, &held) == 0 && ::lstat(lock_path.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        if (::fstat(descriptor, &held) == 0 && ::lstat(lock_path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
             return lock;
         lock.path_.clear();
         if (attempt >= 100)
@@ -599,9 +549,7 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
     return *this;
 }
 
-FileLock::~FileLock() {
-    Release();
-}
+FileLock::~FileLock() { Release(); }
 
 void FileLock::Release() noexcept {
     if (descriptor_ < 0)

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
-#include <cstdint>
 #include <bit>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "number_text.h"
 

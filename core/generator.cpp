@@ -32,9 +32,7 @@ double Store(Extended value) {
 
 // The checks that keep GenerateData inside its tables. Throws InputError.
 void CheckLayout(const DesignState& design) {
-    auto refuse = [](const std::string& what) {
-        throw InputError("Cannot generate data: " + what);
-    };
+    auto refuse = [](const std::string& what) { throw InputError("Cannot generate data: " + what); };
     if (design.NumFactors < 1 || design.NumFactors > kMaxFactors)
         refuse("the number of factors is " + std::to_string(design.NumFactors) + "; it must be 1 to " +
                std::to_string(kMaxFactors) + ".");
@@ -43,19 +41,19 @@ void CheckLayout(const DesignState& design) {
                std::to_string(kMaxVars) + ".");
     const int cells = design.NumCells();
     if (cells < 0 || cells > kMaxCells)
-        refuse("the number of cells is " + std::to_string(cells) + "; it must be 0 to " +
-               std::to_string(kMaxCells) + ".");
+        refuse("the number of cells is " + std::to_string(cells) + "; it must be 0 to " + std::to_string(kMaxCells) +
+               ".");
     long long laid_out = 0;
     for (int c = 1; c <= cells; ++c) {
         if (design.CellN[c] > 0)
             laid_out += design.CellN[c];
     }
     if (laid_out > kMaxCases)
-        refuse("the cells hold " + std::to_string(laid_out) + " cases; at most " +
-               std::to_string(kMaxCases) + " are possible.");
+        refuse("the cells hold " + std::to_string(laid_out) + " cases; at most " + std::to_string(kMaxCases) +
+               " are possible.");
     if (design.TotalCases > laid_out)
-        refuse("the total number of cases is " + std::to_string(design.TotalCases) +
-               ", more than the " + std::to_string(laid_out) + " cases the cell sizes give.");
+        refuse("the total number of cases is " + std::to_string(design.TotalCases) + ", more than the " +
+               std::to_string(laid_out) + " cases the cell sizes give.");
 }
 
 }  // namespace

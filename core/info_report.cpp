@@ -25,15 +25,11 @@ private:
     std::ostream& out_;
 };
 
-std::string LimitField(double limit) {
-    return IsNoLimit(limit) ? std::string(10, ' ') : FileField(limit, 10, 2);
-}
+std::string LimitField(double limit) { return IsNoLimit(limit) ? std::string(10, ' ') : FileField(limit, 10, 2); }
 
 }  // namespace
 
-std::string VarLabel(int k) {
-    return (k < 10 ? "Var0" : "Var") + std::to_string(k);
-}
+std::string VarLabel(int k) { return (k < 10 ? "Var0" : "Var") + std::to_string(k); }
 
 void WriteInfoReport(std::ostream& out, const DesignState& design) {
     const int factors = design.NumFactors;
@@ -69,10 +65,9 @@ void WriteInfoReport(std::ostream& out, const DesignState& design) {
     report.Line("       Pop Mean Std Dev Reliability # Decimals Min Score Max Score");
     report.Line("       -------- ------- ----------- ---------- --------- ---------");
     for (int k = 1; k <= vars; ++k) {
-        report.Line(VarLabel(k) + " " + FileField(params.PopMean[k], 9, 2) +
-                    FileField(params.PopSD[k], 8, 2) + FileField(params.Reliability[k], 12, 2) +
-                    IntField(params.Decimals[k], 11) + LimitField(params.MinScore[k]) +
-                    LimitField(params.MaxScore[k]));
+        report.Line(VarLabel(k) + " " + FileField(params.PopMean[k], 9, 2) + FileField(params.PopSD[k], 8, 2) +
+                    FileField(params.Reliability[k], 12, 2) + IntField(params.Decimals[k], 11) +
+                    LimitField(params.MinScore[k]) + LimitField(params.MaxScore[k]));
     }
     report.Line();
 

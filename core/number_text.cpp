@@ -367,13 +367,9 @@ std::optional<Int32> ParseInteger(std::string_view text) {
 
 // ---- Writing in the user's locale --------------------------------------------------
 
-std::string GeneralNumberText(double x, char separator) {
-    return GeneralText(x, 15, separator);
-}
+std::string GeneralNumberText(double x, char separator) { return GeneralText(x, 15, separator); }
 
-std::string FourDecimalText(double x, char separator) {
-    return FixedText(x, 4, separator);
-}
+std::string FourDecimalText(double x, char separator) { return FixedText(x, 4, separator); }
 
 std::string RandomMeanText(double x, int decimals, char separator) {
     constexpr int kMeanDigits = 9;
@@ -390,9 +386,7 @@ std::string RandomMeanText(double x, int decimals, char separator) {
 
 // ---- Writing in the files ----------------------------------------------------------
 
-std::string FileNumber(double x, int decimals) {
-    return FixedText(x, std::max(decimals, 0), '.');
-}
+std::string FileNumber(double x, int decimals) { return FixedText(x, std::max(decimals, 0), '.'); }
 
 std::string RightAligned(std::string text, int width) {
     if (width > 0 && text.size() < static_cast<std::size_t>(width))

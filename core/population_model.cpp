@@ -201,8 +201,8 @@ SeriesVariable PrepareSeries(const CensoredVariable& x, const CentredMoments& m,
 // The Mehler series sum_k rho^k C_k D_k, stopped when the Cauchy-Schwarz bound of the
 // remainder, |rho|^(K+1) sqrt(R1 R2) with R the variance not yet accounted for
 // (Parseval), drops below `tolerance`. Nothing when it does not within the terms held.
-std::optional<Real> SeriesCovariance(const SeriesVariable& x, const SeriesVariable& y, const std::vector<double>& storage,
-                                     Real rho, Real tolerance) {
+std::optional<Real> SeriesCovariance(const SeriesVariable& x, const SeriesVariable& y,
+                                     const std::vector<double>& storage, Real rho, Real tolerance) {
     const double r = static_cast<double>(rho);
     const double x_variance = static_cast<double>(x.variance);
     const double y_variance = static_cast<double>(y.variance);
@@ -232,19 +232,16 @@ std::optional<Real> SeriesCovariance(const SeriesVariable& x, const SeriesVariab
 }
 
 // 15-point Gauss-Kronrod rule with its embedded 7-point Gauss rule.
-constexpr std::array<Real, 8> kKronrodNodes{
-    0.991455371120812639206854697526329L, 0.949107912342758524526189684047851L,
-    0.864864423359769072789712788640926L, 0.741531185599394439863864773280788L,
-    0.586087235467691130294144845693013L, 0.405845151377397166906606412076961L,
-    0.207784955007898467600689403773245L, 0.0L};
+constexpr std::array<Real, 8> kKronrodNodes{0.991455371120812639206854697526329L, 0.949107912342758524526189684047851L,
+                                            0.864864423359769072789712788640926L, 0.741531185599394439863864773280788L,
+                                            0.586087235467691130294144845693013L, 0.405845151377397166906606412076961L,
+                                            0.207784955007898467600689403773245L, 0.0L};
 constexpr std::array<Real, 8> kKronrodWeights{
-    0.022935322010529224963732008058970L, 0.063092092629978553290700663189204L,
-    0.104790010322250183839876322541518L, 0.140653259715525918745189590510238L,
-    0.169004726639267902826583426598550L, 0.190350578064785409913256402421014L,
+    0.022935322010529224963732008058970L, 0.063092092629978553290700663189204L, 0.104790010322250183839876322541518L,
+    0.140653259715525918745189590510238L, 0.169004726639267902826583426598550L, 0.190350578064785409913256402421014L,
     0.204432940075298892414161999234649L, 0.209482141084727828012999174891714L};
-constexpr std::array<Real, 4> kGaussWeights{
-    0.129484966168869693270611432679082L, 0.279705391489276667901467771423780L,
-    0.381830050505118944950369775488975L, 0.417959183673469387755102040816327L};
+constexpr std::array<Real, 4> kGaussWeights{0.129484966168869693270611432679082L, 0.279705391489276667901467771423780L,
+                                            0.381830050505118944950369775488975L, 0.417959183673469387755102040816327L};
 
 template <typename F>
 Real Adaptive(const F& f, Real lo, Real hi, Real tolerance, int depth) {
@@ -263,8 +260,7 @@ Real Adaptive(const F& f, Real lo, Real hi, Real tolerance, int depth) {
     gauss *= half;
     if (std::fabs(kronrod - gauss) <= tolerance || depth >= 40)
         return kronrod;
-    return Adaptive(f, lo, centre, 0.5L * tolerance, depth + 1) +
-           Adaptive(f, centre, hi, 0.5L * tolerance, depth + 1);
+    return Adaptive(f, lo, centre, 0.5L * tolerance, depth + 1) + Adaptive(f, centre, hi, 0.5L * tolerance, depth + 1);
 }
 
 Real QuadratureCovariance(const CensoredVariable& x, const CensoredVariable& y, Real rho, Real tolerance) {
@@ -366,7 +362,7 @@ PopulationModel ComputePopulationModel(const DesignState& design) {
     std::vector<VariableScales> scales(at(nv + 1));
     for (int v = 1; v <= nv; ++v)
         scales[at(v)] = ComputeVariableScales(params, v);
-    std::array<double, kMaxVars * (kMaxVars + 1) / 2 + 1> packed{};
+    std::array<double, kMaxVars*(kMaxVars + 1) / 2 + 1> packed{};
     FactorGenCorrMatrix(design, packed.data());
     const auto lower = [&packed, &at](int r, int c) { return c <= r ? packed[at(PackedIndex(r, c))] : 0.0; };
 
@@ -476,7 +472,7 @@ PopulationModel ComputePopulationModel(const DesignState& design) {
 
 std::vector<std::string> InexactCorrelationLines(const DesignState& design) {
     const int nv = design.NumVars;
-    std::array<double, kMaxVars * (kMaxVars + 1) / 2 + 1> packed{};
+    std::array<double, kMaxVars*(kMaxVars + 1) / 2 + 1> packed{};
     FactorGenCorrMatrix(design, packed.data());
     const auto lower = [&packed](int r, int c) { return packed[static_cast<std::size_t>(PackedIndex(r, c))]; };
     const auto product = [&](int v, int w) {

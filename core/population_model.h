@@ -47,8 +47,7 @@ struct CensoredVariable {
 [[nodiscard]] double CensoredCovariance(const CensoredVariable& x, const CensoredVariable& y, double rho);
 
 // The same by quadrature alone (for checking the series).
-[[nodiscard]] double CensoredCovarianceByQuadrature(const CensoredVariable& x, const CensoredVariable& y,
-                                                    double rho);
+[[nodiscard]] double CensoredCovarianceByQuadrature(const CensoredVariable& x, const CensoredVariable& y, double rho);
 
 struct PopulationModel {
     int num_vars = 0;

@@ -7,9 +7,7 @@
 namespace vorn {
 namespace {
 
-std::size_t At(int index) {
-    return static_cast<std::size_t>(index);
-}
+std::size_t At(int index) { return static_cast<std::size_t>(index); }
 
 // The first data row of cell c: cases are laid out cell by cell, CellN rows each.
 int FirstRow(const DesignState& design, int cell) {
@@ -115,8 +113,7 @@ Histogram MakeHistogram(const DesignState& design, int variable, int cell, int b
     return h;
 }
 
-double ExpectedDensity(const DesignState& design, const PopulationModel& model, int variable, int cell,
-                       double x) {
+double ExpectedDensity(const DesignState& design, const PopulationModel& model, int variable, int cell, double x) {
     const double sd = At(variable - 1) < model.uncensored_sd.size() ? model.uncensored_sd[At(variable - 1)] : 0;
     const double min_score = design.VarParams.MinScore[variable];
     const double max_score = design.VarParams.MaxScore[variable];
@@ -135,8 +132,7 @@ double ExpectedDensity(const DesignState& design, const PopulationModel& model, 
     return weight > 0 ? weighted / weight : 0;
 }
 
-ExpectedMasses ExpectedLimitShares(const DesignState& design, const PopulationModel& model, int variable,
-                                   int cell) {
+ExpectedMasses ExpectedLimitShares(const DesignState& design, const PopulationModel& model, int variable, int cell) {
     ExpectedMasses masses;
     const int first = cell == 0 ? 1 : cell;
     const int last = cell == 0 ? design.NumCells() : cell;
@@ -155,8 +151,7 @@ ExpectedMasses ExpectedLimitShares(const DesignState& design, const PopulationMo
     return masses;
 }
 
-std::optional<RegressionLine> CellRegression(const DesignState& design, int x_variable, int y_variable,
-                                             int cell) {
+std::optional<RegressionLine> CellRegression(const DesignState& design, int x_variable, int y_variable, int cell) {
     const std::vector<double> x = CellScores(design, x_variable, cell);
     const std::vector<double> y = CellScores(design, y_variable, cell);
     if (x.size() < 2)

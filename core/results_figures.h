@@ -53,14 +53,14 @@ struct Histogram {
 // cell (or of all cells, each weighted by its size): the normal density of the
 // uncensored score, which the censored score keeps inside the limits. The expected
 // shares at the limits are the answer key's.
-[[nodiscard]] double ExpectedDensity(const DesignState& design, const PopulationModel& model,
-                                     int variable, int cell, double x);
+[[nodiscard]] double ExpectedDensity(const DesignState& design, const PopulationModel& model, int variable, int cell,
+                                     double x);
 struct ExpectedMasses {
     double at_min = 0;
     double at_max = 0;
 };
-[[nodiscard]] ExpectedMasses ExpectedLimitShares(const DesignState& design, const PopulationModel& model,
-                                                 int variable, int cell);
+[[nodiscard]] ExpectedMasses ExpectedLimitShares(const DesignState& design, const PopulationModel& model, int variable,
+                                                 int cell);
 
 // Least-squares line of y on x within one cell, over the cell's x range; nothing when
 // the cell has fewer than two cases or x does not vary in it.
@@ -71,8 +71,8 @@ struct RegressionLine {
     double x_from = 0;
     double x_to = 0;
 };
-[[nodiscard]] std::optional<RegressionLine> CellRegression(const DesignState& design, int x_variable,
-                                                           int y_variable, int cell);
+[[nodiscard]] std::optional<RegressionLine> CellRegression(const DesignState& design, int x_variable, int y_variable,
+                                                           int cell);
 
 // The correlation of a pair from the answer key, for any order of v and w (1 on the
 // diagonal); `observed` picks the achieved figure, else the expected one.

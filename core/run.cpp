@@ -91,15 +91,13 @@ std::string RunMessage(const DesignState& design) {
 }
 
 std::string RunLayoutProblem(const DesignState& design) {
-    const std::string accept_again =
-        " Set up the cell settings and sample sizes again (step 3) before generating.";
-    if (design.NumFactors < 1 || design.NumFactors > kMaxFactors || design.NumVars < 1 ||
-        design.NumVars > kMaxVars)
+    const std::string accept_again = " Set up the cell settings and sample sizes again (step 3) before generating.";
+    if (design.NumFactors < 1 || design.NumFactors > kMaxFactors || design.NumVars < 1 || design.NumVars > kMaxVars)
         return "The numbers of factors and variables are not set (step 1).";
     const int cells = design.NumCells();
     if (cells < 0 || cells > kMaxCells)
-        return "The design has " + std::to_string(cells) + " cells; at most " +
-               std::to_string(kMaxCells) + " are possible." + accept_again;
+        return "The design has " + std::to_string(cells) + " cells; at most " + std::to_string(kMaxCells) +
+               " are possible." + accept_again;
 
     if (design.CellSizesRows != design.TotalRows)
         return "The cell sample sizes were set for another cell layout." + accept_again;
@@ -141,8 +139,7 @@ void StartRun(DesignState& design, DesignTexts& texts, const AboutCaptions& abou
     design.ContactLine = about.contact;
 }
 
-bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about,
-                   RunHost& host) {
+bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about, RunHost& host) {
     for (const std::string& problem : {RunLayoutProblem(design), RunDecimalsProblem(design)}) {
         if (!problem.empty()) {
             host.ReportError(ErrorKind::Input, problem);
@@ -156,9 +153,8 @@ bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions&
         GenerateData(design);
         WriteTextFile(design.DataFileName, [&](std::ostream& out) { WriteDataFile(out, design); });
         WriteTextFile(design.InfoFileName, [&](std::ostream& out) { WriteInfoReport(out, design); });
-        WriteTextFile(design.SetupFileName, [&](std::ostream& out) {
-            WriteSetupFile(out, design, texts, SetupForm::Run);
-        });
+        WriteTextFile(design.SetupFileName,
+                      [&](std::ostream& out) { WriteSetupFile(out, design, texts, SetupForm::Run); });
     } catch (const Error& error) {
         host.ReportError(error.Kind(), error.what());
         return false;

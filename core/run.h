@@ -75,7 +75,6 @@ void StartRun(DesignState& design, DesignTexts& texts, const AboutCaptions& abou
 // host.ShowError(what()); either ends the run there: files finished before it stay,
 // the file it stopped at is left as it was before the run, no end message follows.
 // Returns true when the run completed.
-bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about,
-                   RunHost& host);
+bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about, RunHost& host);
 
 }  // namespace vorn

@@ -9,13 +9,12 @@
 
 namespace vorn {
 
-void WriteSetupFile(std::ostream& out, const DesignState& design, const DesignTexts& texts,
-                    SetupForm form) {
+void WriteSetupFile(std::ostream& out, const DesignState& design, const DesignTexts& texts, SetupForm form) {
     const int vars = design.NumVars;
 
     WriteLine(out, "VORN Input File");
-    WriteLine(out, form == SetupForm::Run ? "===================Title for Setupput"
-                                     : "===================Title for Output");
+    WriteLine(out,
+              form == SetupForm::Run ? "===================Title for Setupput" : "===================Title for Output");
     WriteLine(out, texts.BoxText(Box::Title));
     WriteLine(out, "===================Number of Factors");
     WriteLine(out, texts.BoxText(Box::Factors));
@@ -76,9 +75,7 @@ void WriteSetupFile(std::ostream& out, const DesignState& design, const DesignTe
 
 void SaveSetupFile(const std::string& path, DesignState& design, const DesignTexts& texts) {
     design.SaveFileName = path;
-    WriteTextFile(path, [&](std::ostream& out) {
-        WriteSetupFile(out, design, texts, SetupForm::Save);
-    });
+    WriteTextFile(path, [&](std::ostream& out) { WriteSetupFile(out, design, texts, SetupForm::Save); });
 }
 
 }  // namespace vorn

@@ -18,8 +18,7 @@ enum class SetupForm { Run, Save };
 // fields with 4 decimals), TotalRows, TotalColumns and the block counts (NumVars,
 // TotalRows - 1, TotalColumns - 1) come from `design`. Column 0 of the cell grid is
 // never written. Every line ends with CR LF.
-void WriteSetupFile(std::ostream& out, const DesignState& design, const DesignTexts& texts,
-                    SetupForm form);
+void WriteSetupFile(std::ostream& out, const DesignState& design, const DesignTexts& texts, SetupForm form);
 
 // The Save command after its dialog: SaveFileName := path; the save form of the setup
 // file is written whole to `path` (WriteTextFile). Throws FileError when the file cannot

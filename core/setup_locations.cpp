@@ -13,8 +13,8 @@ namespace vorn {
 
 namespace {
 
-constexpr std::array<const char*, 7> kVarFields{"",          "POP MEAN",  "STD DEV",  "RELIABILITY",
-                                                 "# DECIMALS", "MIN SCORE", "MAX SCORE"};
+constexpr std::array<const char*, 7> kVarFields{"",           "POP MEAN",  "STD DEV",  "RELIABILITY",
+                                                "# DECIMALS", "MIN SCORE", "MAX SCORE"};
 
 // Entry i of a vector read from the file, or nothing when the contents do not have it
 // (contents made by hand rather than by the reader).
@@ -32,24 +32,18 @@ std::string Located(const std::string& path, int line, const std::string& what, 
 std::string VarFieldRange(const DesignState& design, char separator, int v, VarColumn column) {
     const std::string mean = GeneralNumberText(design.VarParams.PopMean[v], separator);
     switch (column) {
-        case VarColumn::PopMean:
-            return "a number";
-        case VarColumn::PopSD:
-            return "a number of 0 or more";
-        case VarColumn::Reliability:
-            return "a number from " + GeneralNumberText(0.0001, separator) + " to 1";
-        case VarColumn::Decimals:
-            return "a whole number from 0 to " + std::to_string(kMaxDecimals);
-        case VarColumn::MinScore:
-            return "empty (no limit) or a number below the POP MEAN " + mean;
-        case VarColumn::MaxScore:
-            return "empty (no limit) or a number above the POP MEAN " + mean;
+        case VarColumn::PopMean: return "a number";
+        case VarColumn::PopSD: return "a number of 0 or more";
+        case VarColumn::Reliability: return "a number from " + GeneralNumberText(0.0001, separator) + " to 1";
+        case VarColumn::Decimals: return "a whole number from 0 to " + std::to_string(kMaxDecimals);
+        case VarColumn::MinScore: return "empty (no limit) or a number below the POP MEAN " + mean;
+        case VarColumn::MaxScore: return "empty (no limit) or a number above the POP MEAN " + mean;
     }
     return {};
 }
 
-std::string VarFieldLocation(const SetupFileContents& contents, const std::string& path,
-                             const DesignState& design, char separator, int v, VarColumn column) {
+std::string VarFieldLocation(const SetupFileContents& contents, const std::string& path, const DesignState& design,
+                             char separator, int v, VarColumn column) {
     const auto* lines = Entry(contents.variable_lines, v - 1);
     const auto* texts = Entry(contents.variable_blocks, v - 1);
     if (lines == nullptr || texts == nullptr)
@@ -59,8 +53,8 @@ std::string VarFieldLocation(const SetupFileContents& contents, const std::strin
                    VarFieldRange(design, separator, v, column));
 }
 
-std::string CellFieldLocation(const SetupFileContents& contents, const std::string& path,
-                              const DesignState& design, int cell, int column) {
+std::string CellFieldLocation(const SetupFileContents& contents, const std::string& path, const DesignState& design,
+                              int cell, int column) {
     const auto* lines = Entry(contents.cell_lines, cell - 1);
     const auto* texts = Entry(contents.cell_blocks, cell - 1);
     if (lines == nullptr || texts == nullptr || column < 1 || static_cast<std::size_t>(column) > lines->size())
@@ -78,8 +72,8 @@ std::string SetupLinePrefix(const std::string& path, int line) {
     return "Setup file \"" + path + "\", line " + std::to_string(line) + ": ";
 }
 
-std::string CorrelationLocation(const SetupFileContents& contents, const std::string& path,
-                                const DesignState& design, const DesignTexts& texts) {
+std::string CorrelationLocation(const SetupFileContents& contents, const std::string& path, const DesignState& design,
+                                const DesignTexts& texts) {
     for (int i = 1; i <= design.NumVars; ++i) {
         for (int j = 1; j <= design.NumVars; ++j) {
             const double r = design.CorrMatrix[i][j];

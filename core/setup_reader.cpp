@@ -85,8 +85,7 @@ public:
         }
         current_line_ = next_line_;
         std::string token;
-        for (int c = in_.peek(); c != std::char_traits<char>::eof() && !IsSeparator(c);
-             c = in_.peek())
+        for (int c = in_.peek(); c != std::char_traits<char>::eof() && !IsSeparator(c); c = in_.peek())
             token.push_back(static_cast<char>(in_.get()));
         at_line_start_ = false;
         CheckStream();
@@ -112,8 +111,7 @@ public:
 
     // Throws SetupFileError naming the file and the line last read.
     [[noreturn]] void Throw(const std::string& problem) const {
-        throw SetupFileError(Where() + ", line " + std::to_string(current_line_) + ": " +
-                             problem + ".");
+        throw SetupFileError(Where() + ", line " + std::to_string(current_line_) + ": " + problem + ".");
     }
 
     // Throws SetupFileError naming the file and line `line`.
@@ -125,14 +123,12 @@ private:
     static bool IsSeparator(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
     [[nodiscard]] std::string Where() const {
-        return file_name_.empty() ? std::string("Setup file")
-                                  : "Setup file \"" + VisibleText(file_name_) + "\"";
+        return file_name_.empty() ? std::string("Setup file") : "Setup file \"" + VisibleText(file_name_) + "\"";
     }
 
     [[noreturn]] void ThrowEndedEarly() const {
         const int lines = at_line_start_ ? next_line_ - 1 : next_line_;
-        throw SetupFileError(Where() + " ends after line " + std::to_string(lines) +
-                             ", before its seed line.");
+        throw SetupFileError(Where() + " ends after line " + std::to_string(lines) + ", before its seed line.");
     }
 
     void CheckStream() const {
@@ -142,9 +138,9 @@ private:
 
     std::istream& in_;
     std::string_view file_name_;
-    int next_line_ = 1;           // the line the next character belongs to
-    bool at_line_start_ = true;   // nothing of line next_line_ has been read
-    int current_line_ = 0;        // the line last read, or the line of the number last read
+    int next_line_ = 1;          // the line the next character belongs to
+    bool at_line_start_ = true;  // nothing of line next_line_ has been read
+    int current_line_ = 0;       // the line last read, or the line of the number last read
 };
 
 // A count of step 1: a decimal integer in 1..maximum, as step 1 reads it.
@@ -161,9 +157,8 @@ Int32 ReadTableCount(SetupScanner& scanner, Int32 minimum, Int32 maximum, const 
     const double value = scanner.Number();
     scanner.SkipRestOfLine();
     if (!(value >= minimum && value <= maximum && value == std::trunc(value)))
-        scanner.Throw(std::string(what) + " must be a whole number from " +
-                      std::to_string(minimum) + " to " + std::to_string(maximum) + ", not " +
-                      GeneralNumberText(value, '.'));
+        scanner.Throw(std::string(what) + " must be a whole number from " + std::to_string(minimum) + " to " +
+                      std::to_string(maximum) + ", not " + GeneralNumberText(value, '.'));
     return static_cast<Int32>(value);
 }
 
@@ -195,9 +190,7 @@ void CheckRowsAgainstLevels(SetupScanner& scanner, const SetupFileContents& cont
                       std::to_string(cells + 1));
 }
 
-std::string FactorsText(Int32 factors) {
-    return std::to_string(factors) + (factors == 1 ? " factor" : " factors");
-}
+std::string FactorsText(Int32 factors) { return std::to_string(factors) + (factors == 1 ? " factor" : " factors"); }
 
 std::string VariablesText(Int32 variables) {
     return std::to_string(variables) + (variables == 1 ? " variable" : " variables");
@@ -207,11 +200,11 @@ std::string VariablesText(Int32 variables) {
 // within the design's tables.
 void CheckShape(const SetupFileContents& contents) {
     const auto fits = [&] {
-        if (contents.num_factors < 1 || contents.num_factors > kMaxFactors ||
-            contents.num_vars < 1 || contents.num_vars > kMaxVars)
+        if (contents.num_factors < 1 || contents.num_factors > kMaxFactors || contents.num_vars < 1 ||
+            contents.num_vars > kMaxVars)
             return false;
-        if (contents.total_columns != contents.num_factors + contents.num_vars + 1 ||
-            contents.total_rows < 2 || contents.total_rows > kCellTableRows)
+        if (contents.total_columns != contents.num_factors + contents.num_vars + 1 || contents.total_rows < 2 ||
+            contents.total_rows > kCellTableRows)
             return false;
         const auto vars = static_cast<std::size_t>(contents.num_vars);
         if (contents.variable_blocks.size() != vars || contents.correlations.size() != vars)
@@ -292,9 +285,8 @@ std::optional<SetupFileContents> ReadSetupFile(std::istream& in, std::string_vie
     contents.total_columns = ReadTableCount(scanner, 3, kTableColumns, "Total Columns");
     const Int32 columns = contents.num_factors + contents.num_vars + 1;
     if (contents.total_columns != columns)
-        scanner.Throw("Total Columns " + std::to_string(contents.total_columns) +
-                      " does not fit " + FactorsText(contents.num_factors) + " and " +
-                      VariablesText(contents.num_vars) + ", which need " +
+        scanner.Throw("Total Columns " + std::to_string(contents.total_columns) + " does not fit " +
+                      FactorsText(contents.num_factors) + " and " + VariablesText(contents.num_vars) + ", which need " +
                       std::to_string(columns));
 
     const auto cells = static_cast<std::size_t>(contents.total_rows - 1);
@@ -315,8 +307,7 @@ std::optional<SetupFileContents> ReadSetupFile(std::istream& in, std::string_vie
     return contents;
 }
 
-void ApplySetupFile(const SetupFileContents& contents, DesignState& design, DesignTexts& texts,
-                    SetupHost& host) {
+void ApplySetupFile(const SetupFileContents& contents, DesignState& design, DesignTexts& texts, SetupHost& host) {
     CheckShape(contents);
 
     // A file may come from a user whose locale writes a comma, or a point, where this
@@ -328,8 +319,7 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
     texts.SetBoxText(Box::Variables, contents.variables);
     host.ClickStep1();
     if (design.NumFactors != contents.num_factors || design.NumVars != contents.num_vars)
-        throw SetupFileError("Step 1 did not take the setup file's " +
-                             FactorsText(contents.num_factors) + " and " +
+        throw SetupFileError("Step 1 did not take the setup file's " + FactorsText(contents.num_factors) + " and " +
                              VariablesText(contents.num_vars) + "; the rest of it was not read.");
 
     const Int32 n = contents.num_vars;
@@ -346,8 +336,7 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
                 contents.correlations[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
     for (Int32 i = 1; i < n; ++i)
         for (Int32 j = i + 1; j <= n; ++j)
-            texts.SetCellText(Grid::Correlations, i, j,
-                              GeneralNumberText(design.CorrMatrix[i][j], separator));
+            texts.SetCellText(Grid::Correlations, i, j, GeneralNumberText(design.CorrMatrix[i][j], separator));
     for (Int32 i = 1; i <= n; ++i)
         for (Int32 j = 1; j <= n; ++j)
             design.GenCorrMatrix[i][j] = design.CorrMatrix[i][j];
@@ -375,12 +364,12 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
 
 std::optional<SetupFileContents> OpenSetupFile(const std::string& path) {
     std::optional<SetupFileContents> contents;
-    ReadTextFile(path, [&](std::istream& in) { contents = ReadSetupFile(in, path); }, kMaxSetupFileBytes);
+    ReadTextFile(
+        path, [&](std::istream& in) { contents = ReadSetupFile(in, path); }, kMaxSetupFileBytes);
     return contents;
 }
 
-bool OpenSetupFileCommand(const std::string& path, DesignState& design, DesignTexts& texts,
-                          SetupHost& host) {
+bool OpenSetupFileCommand(const std::string& path, DesignState& design, DesignTexts& texts, SetupHost& host) {
     const std::optional<SetupFileContents> contents = OpenSetupFile(path);
     if (!contents)
         return false;

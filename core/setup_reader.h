@@ -17,8 +17,7 @@ namespace vorn {
 
 // The message shown, in a plain message box, for a file whose first line does not
 // begin with "VORN In".
-inline constexpr const char* kNotSetupFileMessage =
-    "The file you tried to open was apparently not saved by VORN";
+inline constexpr const char* kNotSetupFileMessage = "The file you tried to open was apparently not saved by VORN";
 
 // The largest setup file the Open command reads. The largest design writes about 20 kB;
 // the limit leaves room for long texts but keeps a device or a runaway file from
@@ -108,8 +107,7 @@ public:
 // Throws SetupFileError, changing nothing, when the contents' vectors do not have
 // the lengths their counts give; SetupFileError, with the texts set so far kept, when
 // step 1 did not take the file's counts (a host whose step 1 differs from ApplyStep1).
-void ApplySetupFile(const SetupFileContents& contents, DesignState& design, DesignTexts& texts,
-                    SetupHost& host);
+void ApplySetupFile(const SetupFileContents& contents, DesignState& design, DesignTexts& texts, SetupHost& host);
 
 // Opens the file at `path` for reading, reads it whole and closes it. Throws FileError
 // when the file is missing or unreadable, or is no regular file of at most
@@ -122,7 +120,7 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
 // ApplySetupFile. Returns false, with the design and texts untouched, when the file is
 // not a setup file; the caller then shows kNotSetupFileMessage in a plain message box.
 // Throws FileError and SetupFileError, with the design and texts untouched.
-[[nodiscard]] bool OpenSetupFileCommand(const std::string& path, DesignState& design,
-                                        DesignTexts& texts, SetupHost& host);
+[[nodiscard]] bool OpenSetupFileCommand(const std::string& path, DesignState& design, DesignTexts& texts,
+                                        SetupHost& host);
 
 }  // namespace vorn

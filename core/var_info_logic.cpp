@@ -12,8 +12,8 @@ namespace vorn {
 
 namespace {
 
-constexpr std::array<const char*, kVarInfoColumns> kHeaders{
-    "", "POP MEAN", "STD DEV", "RELIABILITY", "# DECIMALS", "MIN SCORE", "MAX SCORE"};
+constexpr std::array<const char*, kVarInfoColumns> kHeaders{"",           "POP MEAN",  "STD DEV",  "RELIABILITY",
+                                                            "# DECIMALS", "MIN SCORE", "MAX SCORE"};
 
 constexpr double kDefaultPopMean = 0.0;
 constexpr double kDefaultPopSD = 1.0;

@@ -17,8 +17,8 @@ enum class Step1Field { None, Factors, Variables };
 
 struct Step1Result {
     Step1Field failed = Step1Field::None;
-    std::string message;        // the message box text; empty when step 1 passed
-    bool corrs_enabled = false; // "Change Correlations" is usable: NumVars >= 2
+    std::string message;         // the message box text; empty when step 1 passed
+    bool corrs_enabled = false;  // "Change Correlations" is usable: NumVars >= 2
 
     [[nodiscard]] bool Passed() const { return failed == Step1Field::None; }
 };

@@ -5,7 +5,7 @@
 #   scripts/check-format.sh FILE...    only these
 set -euo pipefail
 cd "$(dirname "$0")/.."
-formatter=${CLANG_FORMAT:-clang-format}
+formatter=${CLANG_FORMAT:-clang-format-14}
 if ! command -v "$formatter" >/dev/null; then
     echo "check-format: $formatter not found (set CLANG_FORMAT or install clang-format)" >&2
     exit 2

@@ -7,6 +7,9 @@ vorn_install_deps() {
     if [[ "${VORN_FUZZ:-0}" == 1 ]]; then
         packages+=(clang libclang-rt-14-dev)
     fi
+    if [[ "${VORN_FORMAT:-0}" == 1 ]]; then
+        packages+=(clang-format-14)
+    fi
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

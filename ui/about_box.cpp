@@ -22,8 +22,7 @@ constexpr int kPanelHeight = 289;
 QRect roomFor(const QLabel* label, QRect place, bool wrapped) {
     const QFontMetrics metrics(label->font());
     if (wrapped) {
-        const QRect needed = metrics.boundingRect(QRect(0, 0, place.width(), 10000),
-                                                  Qt::TextWordWrap, label->text());
+        const QRect needed = metrics.boundingRect(QRect(0, 0, place.width(), 10000), Qt::TextWordWrap, label->text());
         place.setHeight(std::max(place.height(), needed.height() + 4));
         return place;
     }
@@ -61,30 +60,30 @@ void TAboutVORN::createPanels() {
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(0, 0, kWidth, 69);
 
-    Panel12 = addLine(QStringLiteral("Panel12"), QStringLiteral(" VORN "), QRect(194, 0, 161, 73),
-                      60, false, look::kGreen);
+    Panel12 =
+        addLine(QStringLiteral("Panel12"), QStringLiteral(" VORN "), QRect(194, 0, 161, 73), 60, false, look::kGreen);
     QFont logo = Panel12->font();
     logo.setUnderline(true);
     Panel12->setFont(logo);
     Panel12->setGeometry(roomFor(Panel12, Panel12->geometry(), false));
 
-    Panel1 = addLine(QStringLiteral("Panel1"), QString::fromUtf8(vorn::kAboutProductLine),
-                     QRect(24, 80, 505, 25), 19, true, look::kGreen);
-    Label3 = addLine(QStringLiteral("Label3"), QString::fromUtf8(vorn::kAboutPublicationNote),
-                     QRect(40, 128, 473, 49), 13, false, Qt::black);
+    Panel1 = addLine(QStringLiteral("Panel1"), QString::fromUtf8(vorn::kAboutProductLine), QRect(24, 80, 505, 25), 19,
+                     true, look::kGreen);
+    Label3 = addLine(QStringLiteral("Label3"), QString::fromUtf8(vorn::kAboutPublicationNote), QRect(40, 128, 473, 49),
+                     13, false, Qt::black);
     Label3->setWordWrap(true);
     Label3->setGeometry(roomFor(Label3, QRect(40, 128, 473, 49), true));
-    Panel2 = addLine(QStringLiteral("Panel2"), QString::fromUtf8(vorn::kAboutNoticeLine),
-                     QRect(95, 202, 360, 17), 13, true, look::kNavy);
-    Panel3 = addLine(QStringLiteral("Panel3"), QString::fromUtf8(vorn::kAboutContactLine),
-                     QRect(114, 227, 321, 17), 13, true, look::kNavy);
-    Panel11 = addLine(QStringLiteral("Panel11"), QString::fromUtf8(vorn::kAboutWebLine),
-                      QRect(56, 256, 441, 25), 13, false, look::kMaroon);
+    Panel2 = addLine(QStringLiteral("Panel2"), QString::fromUtf8(vorn::kAboutNoticeLine), QRect(95, 202, 360, 17), 13,
+                     true, look::kNavy);
+    Panel3 = addLine(QStringLiteral("Panel3"), QString::fromUtf8(vorn::kAboutContactLine), QRect(114, 227, 321, 17), 13,
+                     true, look::kNavy);
+    Panel11 = addLine(QStringLiteral("Panel11"), QString::fromUtf8(vorn::kAboutWebLine), QRect(56, 256, 441, 25), 13,
+                      false, look::kMaroon);
     Panel11->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 }
 
-QLabel* TAboutVORN::addLine(const QString& name, const QString& text, const QRect& place,
-                            int pixels, bool bold, const QColor& color) {
+QLabel* TAboutVORN::addLine(const QString& name, const QString& text, const QRect& place, int pixels, bool bold,
+                            const QColor& color) {
     auto* label = new QLabel(text, Panel6);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
@@ -95,10 +94,7 @@ QLabel* TAboutVORN::addLine(const QString& name, const QString& text, const QRec
 }
 
 vorn::AboutCaptions TAboutVORN::captions() const {
-    return {Panel1->text().toStdString(), Panel2->text().toStdString(),
-            Panel3->text().toStdString()};
+    return {Panel1->text().toStdString(), Panel2->text().toStdString(), Panel3->text().toStdString()};
 }
 
-void TAboutVORN::BitBtn2Click() {
-    accept();
-}
+void TAboutVORN::BitBtn2Click() { accept(); }

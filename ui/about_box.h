@@ -34,6 +34,6 @@ public slots:
 
 private:
     void createPanels();
-    QLabel* addLine(const QString& name, const QString& text, const QRect& place, int pixels,
-                    bool bold, const QColor& color);
+    QLabel* addLine(const QString& name, const QString& text, const QRect& place, int pixels, bool bold,
+                    const QColor& color);
 };

@@ -41,12 +41,11 @@ QFrame* panel(QWidget* parent, const char* name, const QRect& place) {
 }  // namespace
 
 TformCellSetup::TformCellSetup(vorn::DesignState& design, QWidget* parent)
-    : EditorWindow(design, parent, QStringLiteral("formCellSetup"), tr("Cell Setup"),
-                   QSize(762, 449), look::kSkyBlue) {
+    : EditorWindow(design, parent, QStringLiteral("formCellSetup"), tr("Cell Setup"), QSize(762, 449), look::kSkyBlue) {
     Label1 = topLabel(tr("The data in the columns labeled \"Factor #\" are the levels of that "
-                             "factor (independent variable).  Cell population standard deviations "
-                             "are automatically set to the values from Step 2."),
-                          client(), "Label1");
+                         "factor (independent variable).  Cell population standard deviations "
+                         "are automatically set to the values from Step 2."),
+                      client(), "Label1");
     Label1->setGeometry(8, 4, 745, 32);
     look::setBold(Label1);
 
@@ -99,12 +98,9 @@ void TformCellSetup::createMeanButtons() {
     Panel3 = panel(client(), "Panel3", QRect(8, 281, 380, 160));
     Label3 = topLabel(tr("Set Cell Means to:"), Panel3, "Label3");
     look::setBold(Label3);
-    btncellmeandefault = named(
-        new QPushButton(tr("Set All Cell Means to Default Population Mean from Step 2"), Panel3),
-        "btncellmeandefault");
-    Button7 = named(
-        new QPushButton(tr("Set Cell Means Randomly near Population Mean from Step 2"), Panel3),
-        "Button7");
+    btncellmeandefault = named(new QPushButton(tr("Set All Cell Means to Default Population Mean from Step 2"), Panel3),
+                               "btncellmeandefault");
+    Button7 = named(new QPushButton(tr("Set Cell Means Randomly near Population Mean from Step 2"), Panel3), "Button7");
     btncellmeandefault->setMinimumHeight(36);
     Button7->setMinimumHeight(36);
 
@@ -116,20 +112,19 @@ void TformCellSetup::createMeanButtons() {
     layout->addWidget(Button7);
     layout->addStretch(1);
 
-    connect(btncellmeandefault, &QPushButton::clicked, this,
-            &TformCellSetup::btncellmeandefaultClick);
+    connect(btncellmeandefault, &QPushButton::clicked, this, &TformCellSetup::btncellmeandefaultClick);
     connect(Button7, &QPushButton::clicked, this, &TformCellSetup::Button7Click);
 }
 
 void TformCellSetup::createCommands() {
     Label4 = topLabel(tr("OK saves changes and/or sets any empty cells to their default values "
-                             "and closes this window.  CANCEL resets cells to blanks and closes "
-                             "this window."),
-                          client(), "Label4");
+                         "and closes this window.  CANCEL resets cells to blanks and closes "
+                         "this window."),
+                      client(), "Label4");
     Label4->setGeometry(604, 281, 151, 96);
 
-    std::tie(BitBtnOK, BitBtnCancel) = createCommandButtons(
-        tr("&OK"), QRect(682, 383, 73, 58), tr("&Cancel"), QRect(604, 383, 73, 58), false);
+    std::tie(BitBtnOK, BitBtnCancel) =
+        createCommandButtons(tr("&OK"), QRect(682, 383, 73, 58), tr("&Cancel"), QRect(604, 383, 73, 58), false);
 
     Cancel1 = named(menu()->addAction(tr("Cancel")), "Cancel1");
     OK1 = named(menu()->addAction(tr("OK")), "OK1");
@@ -182,29 +177,17 @@ void TformCellSetup::btncellequal1Click() {
     });
 }
 
-void TformCellSetup::Button1Click() {
-    setAllSizes(1);
-}
+void TformCellSetup::Button1Click() { setAllSizes(1); }
 
-void TformCellSetup::Button2Click() {
-    setAllSizes(5);
-}
+void TformCellSetup::Button2Click() { setAllSizes(5); }
 
-void TformCellSetup::Button3Click() {
-    setAllSizes(10);
-}
+void TformCellSetup::Button3Click() { setAllSizes(10); }
 
-void TformCellSetup::Button4Click() {
-    setAllSizes(20);
-}
+void TformCellSetup::Button4Click() { setAllSizes(20); }
 
-void TformCellSetup::Button5Click() {
-    setAllSizes(25);
-}
+void TformCellSetup::Button5Click() { setAllSizes(25); }
 
-void TformCellSetup::Button6Click() {
-    setAllSizes(50);
-}
+void TformCellSetup::Button6Click() { setAllSizes(50); }
 
 void TformCellSetup::btncellmeandefaultClick() {
     finishGridEdit();

@@ -73,10 +73,8 @@ std::optional<long long> wholeNumber(const QString& text) {
 
 }  // namespace
 
-ClassSetDialog::ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::string dataFileName,
-                               QWidget* parent)
-    : QDialog(parent), m_dialogs(dialogs), m_setupPath(std::move(setupPath)),
-      m_dataFileName(std::move(dataFileName)) {
+ClassSetDialog::ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::string dataFileName, QWidget* parent)
+    : QDialog(parent), m_dialogs(dialogs), m_setupPath(std::move(setupPath)), m_dataFileName(std::move(dataFileName)) {
     setObjectName(QStringLiteral("ClassSetDialog"));
     setWindowTitle(tr("Make Class Set"));
     auto* layout = new QVBoxLayout(this);
@@ -170,8 +168,8 @@ void ClassSetDialog::accept() {
         const std::optional<vorn::BatchOptions> options = readOptions();
         if (!options)
             return;
-        for (const std::string& folder : {*options->key_dir,
-                                          std::filesystem::path(options->output_path).parent_path().string()}) {
+        for (const std::string& folder :
+             {*options->key_dir, std::filesystem::path(options->output_path).parent_path().string()}) {
             if (!QDir().mkpath(QString::fromStdString(folder))) {
                 m_dialogs.error(this, tr("Cannot create the folder %1").arg(QString::fromStdString(folder)));
                 return;
@@ -213,8 +211,8 @@ long long ClassSetDialog::makeSets(const vorn::BatchOptions& options) {
     if (cancelled && status != vorn::BatchStatus::Success) {
         // The set in progress may have some of its files; none of them is kept.
         if (done < total) {
-            const vorn::BatchFileNames names = vorn::FilesBeside(
-                vorn::NumberedDataPath(options.output_path, done + 1, total), options.key_dir);
+            const vorn::BatchFileNames names =
+                vorn::FilesBeside(vorn::NumberedDataPath(options.output_path, done + 1, total), options.key_dir);
             for (const std::string& file : {names.data, names.info, names.setup, names.summary, names.summary_csv}) {
                 std::error_code ignored;
                 std::filesystem::remove(file, ignored);
@@ -222,10 +220,9 @@ long long ClassSetDialog::makeSets(const vorn::BatchOptions& options) {
         }
         m_dialogs.message(this, tr("Cancelled: %1 of %2 data sets were made.").arg(done).arg(total));
     } else if (status != vorn::BatchStatus::Success) {
-        m_dialogs.error(this, tr("%1\n%2 of %3 data sets were made.")
-                                  .arg(QString::fromStdString(sink.errors()))
-                                  .arg(done)
-                                  .arg(total));
+        m_dialogs.error(
+            this,
+            tr("%1\n%2 of %3 data sets were made.").arg(QString::fromStdString(sink.errors())).arg(done).arg(total));
     } else {
         m_dialogs.message(this, tr("%1 data sets were made.").arg(done));
     }

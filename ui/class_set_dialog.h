@@ -23,8 +23,7 @@ class ClassSetDialog final : public QDialog {
 public:
     // `setupPath`: the design as a setup file; `dataFileName`: the name the data files
     // are numbered from (VORN.TXT gives VORN_0001.TXT, ...).
-    ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::string dataFileName,
-                   QWidget* parent = nullptr);
+    ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::string dataFileName, QWidget* parent = nullptr);
 
     // The options the fields give, or an empty optional after telling the user what is
     // wrong with them.

@@ -35,8 +35,8 @@ QPushButton* fillButton(const QString& caption, QWidget* parent, const char* nam
 }  // namespace
 
 TformCorrelations::TformCorrelations(vorn::DesignState& design, QWidget* parent)
-    : EditorWindow(design, parent, QStringLiteral("formCorrelations"),
-                   tr("Correlations Among Variables"), QSize(764, 449), look::kSkyBlue) {
+    : EditorWindow(design, parent, QStringLiteral("formCorrelations"), tr("Correlations Among Variables"),
+                   QSize(764, 449), look::kSkyBlue) {
     Label3 = wrappedLabel(tr("Fill in only the lower triangular half of the Correlation Matrix.  "
                              "Any changes to 1.0 values on the diagonal or the XXXXX values above "
                              "the diagonal will be ignored.  Any cells in the table left blank "
@@ -59,8 +59,8 @@ void TformCorrelations::createFillPanel() {
     Panel1->setFrameShadow(QFrame::Raised);
     look::setBackground(Panel1, look::kMoneyGreen);
 
-    Label6 = wrappedLabel(tr("Set all correlation values to one of the following:"), Panel1,
-                          "Label6", QRect(6, 9, 176, 34));
+    Label6 =
+        wrappedLabel(tr("Set all correlation values to one of the following:"), Panel1, "Label6", QRect(6, 9, 176, 34));
     look::setBold(Label6);
     look::setTextColor(Label6, look::kNavy);
 
@@ -86,15 +86,13 @@ void TformCorrelations::createCommands() {
                              "this window."),
                           client(), "Label1", QRect(572, 302, 188, 86));
 
-    std::tie(BitBtnOK, BitBtnCancel) = createCommandButtons(
-        tr("&OK"), QRect(670, 392, 89, 49), tr("&Cancel"), QRect(572, 392, 89, 49), true);
+    std::tie(BitBtnOK, BitBtnCancel) =
+        createCommandButtons(tr("&OK"), QRect(670, 392, 89, 49), tr("&Cancel"), QRect(572, 392, 89, 49), true);
 
     // The File menu's two items are shown and do nothing.
     File1 = named(menu()->addMenu(tr("File")), "File1");
-    OpenFileofCorrelations1 =
-        named(File1->addAction(tr("Open File of Correlations")), "OpenFileofCorrelations1");
-    SaveFileofCorrelations1 =
-        named(File1->addAction(tr("Save File of Correlations")), "SaveFileofCorrelations1");
+    OpenFileofCorrelations1 = named(File1->addAction(tr("Open File of Correlations")), "OpenFileofCorrelations1");
+    SaveFileofCorrelations1 = named(File1->addAction(tr("Save File of Correlations")), "SaveFileofCorrelations1");
     Cancel1 = named(menu()->addAction(tr("Cancel")), "Cancel1");
     OK1 = named(menu()->addAction(tr("OK")), "OK1");
 

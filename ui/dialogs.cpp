@@ -18,16 +18,13 @@ QString makeFolderCurrent(const QString& path) {
 }
 
 // Message texts come from the core with CR LF line ends; a label wants bare LF.
-QString displayText(QString text) {
-    return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
+QString displayText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
-QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter,
-                      const QString& initialName, const QString& defaultSuffix) {
+QString runFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& filter, const QString& initialName,
+                      const QString& defaultSuffix) {
     QFileDialog dialog(parent, QString(), QDir::currentPath(), filter);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile
-                                                       : QFileDialog::ExistingFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(defaultSuffix);
     if (!initialName.isEmpty())
         dialog.selectFile(initialName);
@@ -43,31 +40,29 @@ QString UiDialogs::saveFileName(QWidget* parent, const QString& filter, const QS
     return makeFolderCurrent(askSaveFileName(parent, filter, initialName, defaultSuffix));
 }
 
-QString UiDialogs::openFileName(QWidget* parent, const QString& filter,
-                                const QString& defaultSuffix) {
+QString UiDialogs::openFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) {
     return makeFolderCurrent(askOpenFileName(parent, filter, defaultSuffix));
 }
 
 void QtUiDialogs::message(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(),
-                    displayText(text), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), displayText(text), QMessageBox::Ok,
+                    parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 void QtUiDialogs::error(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
-                    displayText(text), QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), displayText(text), QMessageBox::Ok,
+                    parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
-QString QtUiDialogs::askSaveFileName(QWidget* parent, const QString& filter,
-                                     const QString& initialName, const QString& defaultSuffix) {
+QString QtUiDialogs::askSaveFileName(QWidget* parent, const QString& filter, const QString& initialName,
+                                     const QString& defaultSuffix) {
     return runFileDialog(parent, QFileDialog::AcceptSave, filter, initialName, defaultSuffix);
 }
 
-QString QtUiDialogs::askOpenFileName(QWidget* parent, const QString& filter,
-                                     const QString& defaultSuffix) {
+QString QtUiDialogs::askOpenFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) {
     return runFileDialog(parent, QFileDialog::AcceptOpen, filter, QString(), defaultSuffix);
 }

@@ -20,15 +20,13 @@ public:
     // Returns the chosen absolute path, or an empty text when the user cancelled.
     // Accepting makes the chosen folder the working directory, so bare file names
     // written afterwards land beside the chosen file.
-    [[nodiscard]] QString saveFileName(QWidget* parent, const QString& filter,
-                                       const QString& initialName, const QString& defaultSuffix);
-    // The open dialog, likewise.
-    [[nodiscard]] QString openFileName(QWidget* parent, const QString& filter,
+    [[nodiscard]] QString saveFileName(QWidget* parent, const QString& filter, const QString& initialName,
                                        const QString& defaultSuffix);
+    // The open dialog, likewise.
+    [[nodiscard]] QString openFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix);
 
 protected:
-    [[nodiscard]] virtual QString askSaveFileName(QWidget* parent, const QString& filter,
-                                                  const QString& initialName,
+    [[nodiscard]] virtual QString askSaveFileName(QWidget* parent, const QString& filter, const QString& initialName,
                                                   const QString& defaultSuffix) = 0;
     [[nodiscard]] virtual QString askOpenFileName(QWidget* parent, const QString& filter,
                                                   const QString& defaultSuffix) = 0;
@@ -43,6 +41,5 @@ public:
 protected:
     QString askSaveFileName(QWidget* parent, const QString& filter, const QString& initialName,
                             const QString& defaultSuffix) override;
-    QString askOpenFileName(QWidget* parent, const QString& filter,
-                            const QString& defaultSuffix) override;
+    QString askOpenFileName(QWidget* parent, const QString& filter, const QString& defaultSuffix) override;
 };

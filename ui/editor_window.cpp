@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QShowEvent>
-#include <QStyle>
 #include <QStringList>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "dialogs.h"
@@ -25,9 +25,7 @@ namespace {
 // The editors' text size: the classic 8-point dialog font.
 constexpr int kFontPixels = 11;
 
-bool isEnterKey(int key) {
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
-}
+bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 Qt::KeyboardModifiers withoutKeypad(Qt::KeyboardModifiers modifiers) {
     return modifiers & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
@@ -76,9 +74,8 @@ bool EditorGridDelegate::eventFilter(QObject* object, QEvent* event) {
     return QStyledItemDelegate::eventFilter(object, event);
 }
 
-EditorWindow::EditorWindow(vorn::DesignState& design, QWidget* parent, const QString& name,
-                           const QString& title, const QSize& clientSize,
-                           const QColor& background)
+EditorWindow::EditorWindow(vorn::DesignState& design, QWidget* parent, const QString& name, const QString& title,
+                           const QSize& clientSize, const QColor& background)
     : QDialog(parent, look::fixedDialogFlags()), m_design(design) {
     setObjectName(name);
     setWindowTitle(title);
@@ -107,8 +104,7 @@ void EditorWindow::attach(vorn::DesignTexts& texts, TRunBox& runBox, UiDialogs& 
     m_dialogs = &dialogs;
 }
 
-StringGrid* EditorWindow::createGrid(const QRect& place, int fontPixels,
-                                     bool tabMovesBetweenCells) {
+StringGrid* EditorWindow::createGrid(const QRect& place, int fontPixels, bool tabMovesBetweenCells) {
     m_grid = new StringGrid(m_client);
     m_grid->setObjectName(QStringLiteral("StringGrid1"));
     m_grid->setGeometry(place);
@@ -129,9 +125,9 @@ StringGrid* EditorWindow::createGrid(const QRect& place, int fontPixels,
     return m_grid;
 }
 
-std::pair<QPushButton*, QPushButton*> EditorWindow::createCommandButtons(
-    const QString& okCaption, const QRect& okPlace, const QString& cancelCaption,
-    const QRect& cancelPlace, bool bold) {
+std::pair<QPushButton*, QPushButton*> EditorWindow::createCommandButtons(const QString& okCaption, const QRect& okPlace,
+                                                                         const QString& cancelCaption,
+                                                                         const QRect& cancelPlace, bool bold) {
     // Cancel first, so that it comes first in the tab order.
     m_cancel = named(new QPushButton(cancelCaption, m_client), "BitBtnCancel");
     m_cancel->setGeometry(cancelPlace);
@@ -178,17 +174,11 @@ void EditorWindow::showStep2Cancel(bool disableCellMeans) {
     reject();
 }
 
-void EditorWindow::showInfo(const std::vector<std::string>& lines) {
-    m_runBox->showLines(toQStringList(lines));
-}
+void EditorWindow::showInfo(const std::vector<std::string>& lines) { m_runBox->showLines(toQStringList(lines)); }
 
-void EditorWindow::showError(const std::string& text) {
-    m_dialogs->error(this, QString::fromStdString(text));
-}
+void EditorWindow::showError(const std::string& text) { m_dialogs->error(this, QString::fromStdString(text)); }
 
-void EditorWindow::guarded(const std::function<void()>& command) {
-    guardedAction(*m_dialogs, this, command);
-}
+void EditorWindow::guarded(const std::function<void()>& command) { guardedAction(*m_dialogs, this, command); }
 
 void EditorWindow::closeByButton(QDialog::DialogCode result) {
     const bool keep = std::exchange(m_keepOpen, false);

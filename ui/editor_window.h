@@ -33,8 +33,7 @@ public:
     EditorGridDelegate(Keys keys, QObject* parent);
 
     // The default line editor, kept to one line like the main window's boxes.
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                          const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override;
@@ -63,8 +62,8 @@ signals:
     void step3Enabled();       // ok_step3 and lbl_step3 enabled
 
 protected:
-    EditorWindow(vorn::DesignState& design, QWidget* parent, const QString& name,
-                 const QString& title, const QSize& clientSize, const QColor& background);
+    EditorWindow(vorn::DesignState& design, QWidget* parent, const QString& name, const QString& title,
+                 const QSize& clientSize, const QColor& background);
 
     // The area below the menu bar, where the controls go.
     [[nodiscard]] QWidget* client() const { return m_client; }
@@ -80,8 +79,7 @@ protected:
     // unless the handler called keepOpen() or already closed it; the menu item runs
     // `handler` alone.
     template <typename Window>
-    void bindCommand(QPushButton* button, QAction* item, void (Window::*handler)(),
-                     QDialog::DialogCode result) {
+    void bindCommand(QPushButton* button, QAction* item, void (Window::*handler)(), QDialog::DialogCode result) {
         auto* window = static_cast<Window*>(this);
         connect(button, &QPushButton::clicked, window, [this, window, handler, result] {
             m_keepOpen = false;
@@ -95,10 +93,9 @@ protected:
     // standard glyphs (and bold captions where `bold`); Enter presses OK, also while a
     // cell is being edited, and Esc presses Cancel unless it ends a cell's edit.
     // Returns OK, then Cancel.
-    std::pair<QPushButton*, QPushButton*> createCommandButtons(const QString& okCaption,
-                                                               const QRect& okPlace,
-                                                               const QString& cancelCaption,
-                                                               const QRect& cancelPlace, bool bold);
+    std::pair<QPushButton*, QPushButton*> createCommandButtons(const QString& okCaption, const QRect& okPlace,
+                                                               const QString& cancelCaption, const QRect& cancelPlace,
+                                                               bool bold);
 
     // Called by a command that must leave the window open even when its button ran it.
     void keepOpen() { m_keepOpen = true; }
@@ -111,8 +108,7 @@ protected:
     // available where `enableStep2`; then a conversion error ends OK at its cell (the
     // button still closes the window by its modal result, the menu item leaves it
     // open); else the information lines, if any, and the window closes accepted.
-    void showStep2Ok(bool enableStep2, const std::string& conversionError,
-                     const std::vector<std::string>& infoLines);
+    void showStep2Ok(bool enableStep2, const std::string& conversionError, const std::vector<std::string>& infoLines);
     // The Cancel of a step 2 editor: the cell setup button shut where
     // `disableCellMeans`, and the window closes rejected.
     void showStep2Cancel(bool disableCellMeans);

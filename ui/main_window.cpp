@@ -7,37 +7,37 @@
 #include <string_view>
 
 #include <QAction>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 #include "about_box.h"
 #include "cell_setup_editor.h"
 #include "cell_setup_logic.h"
+#include "class_set_dialog.h"
 #include "corr_editor.h"
 #include "corr_logic.h"
 #include "dialogs.h"
 #include "editor_window.h"
-#include "run.h"
-#include "class_set_dialog.h"
 #include "errors.h"
 #include "results_window.h"
+#include "run.h"
 #include "run_box.h"
 #include "setup_file.h"
-#include "user_guide.h"
 #include "setup_reader.h"
 #include "single_line_edit.h"
 #include "string_grid.h"
+#include "user_guide.h"
 #include "var_info_editor.h"
 #include "var_info_logic.h"
 #include "window_look.h"
@@ -67,8 +67,7 @@ QString stepBoxStyle(const QString& name, const QColor& color) {
 }
 
 QString plainBoxStyle(const QString& name, const QColor& color) {
-    return QStringLiteral("QGroupBox#%1 { background-color: %2; border: 1px solid #808080; }")
-        .arg(name, color.name());
+    return QStringLiteral("QGroupBox#%1 { background-color: %2; border: 1px solid #808080; }").arg(name, color.name());
 }
 
 QPushButton* okButton(QWidget* parent, const char* name) {
@@ -99,9 +98,7 @@ public:
         m_dialogs.message(m_parent, QString::fromStdString(text));
         m_finished = true;
     }
-    void ShowError(const std::string& text) override {
-        m_dialogs.error(m_parent, QString::fromStdString(text));
-    }
+    void ShowError(const std::string& text) override { m_dialogs.error(m_parent, QString::fromStdString(text)); }
 
     // Whether the run got as far as its end-of-run message, every file written.
     [[nodiscard]] bool finished() const { return m_finished; }
@@ -123,9 +120,7 @@ public:
 
     void ClickStep1() override { m_form.ok_step1Click(); }
     void EnableSaveData() override { m_form.showStage(vorn::WizardEvent::OpenEnded); }
-    void RequireCellEditor() override {
-        m_form.showStage(vorn::WizardEvent::OpenNeedsCellEditor);
-    }
+    void RequireCellEditor() override { m_form.showStage(vorn::WizardEvent::OpenNeedsCellEditor); }
 
 private:
     TForm1& m_form;
@@ -138,9 +133,8 @@ TForm1::TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     // The caption is the specified text, kept as it stands: its "v.18.9.8" is no release number.
     setWindowTitle(tr("Ostrelyn (Univariate too!) v.18.9.8"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     createMenus();
     auto* client = new QWidget(this);
@@ -152,8 +146,8 @@ TForm1::TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent)
     createStepBoxes(client);
     for (const vorn::WizardControl control : vorn::AllWizardControls()) {
         const std::string_view name = vorn::WizardControlName(control);
-        m_stageControls[static_cast<std::size_t>(control)] = findChild<QObject*>(
-            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
+        m_stageControls[static_cast<std::size_t>(control)] =
+            findChild<QObject*>(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
     }
     showStage(vorn::WizardEvent::Start);
     for (QLineEdit* box : designBoxes()) {
@@ -177,8 +171,8 @@ void TForm1::setWindows(const Windows& windows) {
         connect(editor, &EditorWindow::step3Enabled, this,
                 [this] { showStage(vorn::WizardEvent::CellEditorAccepted); });
     };
-    for (EditorWindow* editor : std::initializer_list<EditorWindow*>{
-             windows.varInfo, windows.correlations, windows.cellSetup})
+    for (EditorWindow* editor :
+         std::initializer_list<EditorWindow*>{windows.varInfo, windows.correlations, windows.cellSetup})
         if (editor)
             follow(editor);
 }
@@ -197,17 +191,16 @@ void TForm1::showStage(vorn::WizardEvent event) {
     for (const vorn::WizardControl control : stage.disabled)
         set(control, false);
     switch (stage.level_rows) {
-    case vorn::LevelRows::Keep:
-        break;
-    case vorn::LevelRows::Hide:
-        for (int factor = 1; factor <= 3; ++factor)
-            setLevelRowVisible(factor, false);
-        break;
-    case vorn::LevelRows::ShowExisting:
-        for (int factor = 1; factor <= 3; ++factor)
-            if (m_design.NumFactors >= factor)
-                setLevelRowVisible(factor, true);
-        break;
+        case vorn::LevelRows::Keep: break;
+        case vorn::LevelRows::Hide:
+            for (int factor = 1; factor <= 3; ++factor)
+                setLevelRowVisible(factor, false);
+            break;
+        case vorn::LevelRows::ShowExisting:
+            for (int factor = 1; factor <= 3; ++factor)
+                if (m_design.NumFactors >= factor)
+                    setLevelRowVisible(factor, true);
+            break;
     }
 }
 
@@ -241,8 +234,7 @@ void TForm1::createMenus() {
     // A class set writes the design as saving it would, so it is there when saving is.
     MakeClassSet1 = named(File1->addAction(tr("Make &Class Set...")), "MakeClassSet1");
     MakeClassSet1->setEnabled(false);
-    connect(SaveVORNFile1, &QAction::changed, this,
-            [this] { MakeClassSet1->setEnabled(SaveVORNFile1->isEnabled()); });
+    connect(SaveVORNFile1, &QAction::changed, this, [this] { MakeClassSet1->setEnabled(SaveVORNFile1->isEnabled()); });
     UserGuide1 = named(Help1->addAction(tr("&User Guide")), "UserGuide1");
 }
 
@@ -277,13 +269,11 @@ void TForm1::createStepBoxes(QWidget* client) {
     box_step2->setGeometry(left, bottom, kStepWidth, kStepHeight);
     box_step2->setStyleSheet(stepBoxStyle(QStringLiteral("box_step2"), look::kAqua));
 
-    box_step3 =
-        named(new QGroupBox(tr(" STEP 3:  FACTOR/GROUP CELL SETTINGS "), client), "box_step3");
+    box_step3 = named(new QGroupBox(tr(" STEP 3:  FACTOR/GROUP CELL SETTINGS "), client), "box_step3");
     box_step3->setGeometry(right, top, kStepWidth, kStepHeight);
     box_step3->setStyleSheet(stepBoxStyle(QStringLiteral("box_step3"), look::kSkyBlue));
 
-    box_step4 =
-        named(new QGroupBox(tr(" STEP 4:  GENERATE DATA and SAVE FILES "), client), "box_step4");
+    box_step4 = named(new QGroupBox(tr(" STEP 4:  GENERATE DATA and SAVE FILES "), client), "box_step4");
     box_step4->setGeometry(right, bottom, kStepWidth, kStepHeight);
     box_step4->setStyleSheet(stepBoxStyle(QStringLiteral("box_step4"), look::kCream));
 
@@ -300,15 +290,14 @@ void TForm1::createStep1() {
     txt_var = named(new QLineEdit(box_step1), "txt_var");
     txt_fac->setFixedWidth(60);
     txt_var->setFixedWidth(60);
-    Label12 = wrappedLabel(tr("FOR UNIVARIATE DATA, set Number of Variables to 1."), box_step1,
-                           "Label12");
+    Label12 = wrappedLabel(tr("FOR UNIVARIATE DATA, set Number of Variables to 1."), box_step1, "Label12");
     Label14 = wrappedLabel(tr("FOR UNIVARIATE REGRESSION DATA, set Number of Factors to 1 and set "
                               "Number of Variables to (Predictors+1). Also, in Step 3, set Number "
                               "of Levels for Factor 1 to 1."),
                            box_step1, "Label14");
-    lbl_step1 = wrappedLabel(
-        tr("Move to Step 2 (Variable Settings) by Clicking OK ----------------------------------->"),
-        box_step1, "lbl_step1");
+    lbl_step1 =
+        wrappedLabel(tr("Move to Step 2 (Variable Settings) by Clicking OK ----------------------------------->"),
+                     box_step1, "lbl_step1");
     ok_step1 = okButton(box_step1, "ok_step1");
 
     auto* counts = new QGridLayout;
@@ -354,19 +343,16 @@ void TForm1::createStep2() {
 }
 
 void TForm1::createStep3() {
-    Label2 = wrappedLabel(tr("You may set cell values (otherwise everything will be default)."),
-                          box_step3, "Label2");
+    Label2 = wrappedLabel(tr("You may set cell values (otherwise everything will be default)."), box_step3, "Label2");
     lbl_l1 = named(new QLabel(tr("Number of Levels for Factor 1 (1-8):"), box_step3), "lbl_l1");
     txt_l1 = named(new QLineEdit(box_step3), "txt_l1");
     lbl_l2 = named(new QLabel(tr("Number of Levels for Factor 2 (1-4):"), box_step3), "lbl_l2");
     txt_l2 = named(new QLineEdit(box_step3), "txt_l2");
     lbl_l3 = named(new QLabel(tr("Number of Levels for Factor 3 (1-2):"), box_step3), "lbl_l3");
     txt_l3 = named(new QLineEdit(box_step3), "txt_l3");
-    btnCellMeans = named(new QPushButton(tr("Setup Cell Settings and Sample Sizes"), box_step3),
-                         "btnCellMeans");
-    lbl_step3 = wrappedLabel(
-        tr("Move to Step 4 (Generating Data) by Clicking OK ----------------------------------->"),
-        box_step3, "lbl_step3");
+    btnCellMeans = named(new QPushButton(tr("Setup Cell Settings and Sample Sizes"), box_step3), "btnCellMeans");
+    lbl_step3 = wrappedLabel(tr("Move to Step 4 (Generating Data) by Clicking OK ----------------------------------->"),
+                             box_step3, "lbl_step3");
     ok_step3 = okButton(box_step3, "ok_step3");
 
     auto* levels = new QGridLayout;
@@ -399,8 +385,7 @@ void TForm1::createStep3() {
 void TForm1::createStep4() {
     GroupBox3 = named(new QGroupBox(box_step4), "GroupBox3");
     GroupBox3->setStyleSheet(plainBoxStyle(QStringLiteral("GroupBox3"), look::kCream));
-    Label8 = wrappedLabel(tr("Set an Integer Seed (the starting place) for the Generator:"),
-                          GroupBox3, "Label8");
+    Label8 = wrappedLabel(tr("Set an Integer Seed (the starting place) for the Generator:"), GroupBox3, "Label8");
     txtseed = named(new QLineEdit(GroupBox3), "txtseed");
     txtseed->setFixedWidth(110);
     btn_random = named(new QPushButton(tr("Set Randomly"), GroupBox3), "btn_random");
@@ -417,9 +402,8 @@ void TForm1::createStep4() {
 
     Label5 = wrappedLabel(tr("Default name for Files is VORNDATA.TXT"), box_step4, "Label5");
     btnSaveData = named(new QPushButton(tr("Change File Name"), box_step4), "btnSaveData");
-    lbl_step4 = wrappedLabel(
-        tr("Generate Data and Save Files by Clicking OK ----------------------------------->"),
-        box_step4, "lbl_step4");
+    lbl_step4 = wrappedLabel(tr("Generate Data and Save Files by Clicking OK ----------------------------------->"),
+                             box_step4, "lbl_step4");
     ok_step4 = okButton(box_step4, "ok_step4");
 
     auto* fileRow = new QHBoxLayout;
@@ -475,17 +459,11 @@ void TForm1::ok_step1Click() {
     });
 }
 
-void TForm1::txt_facChange() {
-    countsChanged();
-}
+void TForm1::txt_facChange() { countsChanged(); }
 
-void TForm1::txt_varChange() {
-    countsChanged();
-}
+void TForm1::txt_varChange() { countsChanged(); }
 
-void TForm1::countsChanged() {
-    showStage(vorn::WizardEvent::CountsChanged);
-}
+void TForm1::countsChanged() { showStage(vorn::WizardEvent::CountsChanged); }
 
 // --- Step 2 ----------------------------------------------------------------------
 
@@ -518,17 +496,11 @@ void TForm1::ok_step2Click() {
 
 // --- Step 3 ----------------------------------------------------------------------
 
-void TForm1::txt_l1Change() {
-    showStage(vorn::WizardEvent::LevelChanged);
-}
+void TForm1::txt_l1Change() { showStage(vorn::WizardEvent::LevelChanged); }
 
-void TForm1::txt_l2Change() {
-    txt_l1Change();
-}
+void TForm1::txt_l2Change() { txt_l1Change(); }
 
-void TForm1::txt_l3Change() {
-    txt_l1Change();
-}
+void TForm1::txt_l3Change() { txt_l1Change(); }
 
 void TForm1::btnCellMeansClick() {
     guardedAction(m_dialogs, this, [this] {
@@ -556,9 +528,7 @@ void TForm1::btnCellMeansClick() {
     });
 }
 
-void TForm1::ok_step3Click() {
-    showStage(vorn::WizardEvent::Step3Ok);
-}
+void TForm1::ok_step3Click() { showStage(vorn::WizardEvent::Step3Ok); }
 
 // --- Step 4 ----------------------------------------------------------------------
 
@@ -570,8 +540,8 @@ void TForm1::btn_randomClick() {
 
 void TForm1::btnSaveDataClick() {
     guardedAction(m_dialogs, this, [this] {
-        const QString path = m_dialogs.saveFileName(this, tr("Text files (*.TXT)"),
-                                                    QStringLiteral("VORN"), QStringLiteral("TXT"));
+        const QString path =
+            m_dialogs.saveFileName(this, tr("Text files (*.TXT)"), QStringLiteral("VORN"), QStringLiteral("TXT"));
         if (path.isEmpty())
             return;
         vorn::SetDataFileName(m_design, path.toStdString());
@@ -598,8 +568,7 @@ void TForm1::OpenVORNFile1Click() {
     // The core reads and checks the whole file before it touches a box; a rejected or
     // unreadable file leaves the window as it was.
     guardedAction(m_dialogs, this, [this] {
-        const QString path =
-            m_dialogs.openFileName(this, tr("Text Files (*.TXT)"), QStringLiteral("TXT"));
+        const QString path = m_dialogs.openFileName(this, tr("Text Files (*.TXT)"), QStringLiteral("TXT"));
         if (path.isEmpty())
             return;
         WindowSetupHost host(*this);
@@ -610,9 +579,8 @@ void TForm1::OpenVORNFile1Click() {
 
 void TForm1::SaveVORNFile1Click() {
     guardedAction(m_dialogs, this, [this] {
-        const QString path = m_dialogs.saveFileName(this, tr("Text Files (*.TXT)"),
-                                                    QStringLiteral("VORN_INPUT"),
-                                                    QStringLiteral("TXT"));
+        const QString path =
+            m_dialogs.saveFileName(this, tr("Text Files (*.TXT)"), QStringLiteral("VORN_INPUT"), QStringLiteral("TXT"));
         if (path.isEmpty())
             return;
         vorn::SaveSetupFile(path.toStdString(), m_design, *m_windows.texts);
@@ -625,13 +593,9 @@ void TForm1::Reset1Click() {
     showStage(vorn::WizardEvent::Reset);
 }
 
-void TForm1::Exit1Click() {
-    close();
-}
+void TForm1::Exit1Click() { close(); }
 
-void TForm1::About1Click() {
-    m_windows.about->exec();
-}
+void TForm1::About1Click() { m_windows.about->exec(); }
 
 void TForm1::ShowResults1Click() {
     if (!m_results)
@@ -660,9 +624,7 @@ void TForm1::MakeClassSet1Click() {
     });
 }
 
-void TForm1::UserGuide1Click() {
-    showUserGuide(this);
-}
+void TForm1::UserGuide1Click() { showUserGuide(this); }
 
 // --- Helpers ---------------------------------------------------------------------
 
@@ -672,4 +634,3 @@ void TForm1::setLevelRowVisible(int factor, bool visible) {
     labels[factor - 1]->setVisible(visible);
     boxes[factor - 1]->setVisible(visible);
 }
-

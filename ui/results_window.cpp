@@ -16,8 +16,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QLegendMarker>
+#include <QLineSeries>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScatterSeries>
@@ -25,8 +25,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include "dialogs.h"
 #include "errors.h"
@@ -87,8 +87,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
             return QAbstractTableModel::headerData(section, orientation, role);
-        static const char* const names[] = {"Cell", "Variable", "Statistic", "Requested", "Expected",
-                                            "Observed"};
+        static const char* const names[] = {"Cell", "Variable", "Statistic", "Requested", "Expected", "Observed"};
         return tr(names[section]);
     }
 
@@ -104,12 +103,12 @@ public:
             return {};
         const int decimals = r.statistic == "n" ? 0 : 4;
         switch (index.column()) {
-        case 0: return r.cell;
-        case 1: return r.variable == 0 ? QString() : QStringLiteral("score%1").arg(r.variable);
-        case 2: return QString::fromStdString(r.statistic);
-        case 3: return number(r.requested, decimals);
-        case 4: return number(r.expected, decimals);
-        default: return number(r.observed, decimals);
+            case 0: return r.cell;
+            case 1: return r.variable == 0 ? QString() : QStringLiteral("score%1").arg(r.variable);
+            case 2: return QString::fromStdString(r.statistic);
+            case 3: return number(r.requested, decimals);
+            case 4: return number(r.expected, decimals);
+            default: return number(r.observed, decimals);
         }
     }
 
@@ -117,8 +116,7 @@ private:
     std::vector<vorn::KeyRow> m_rows;
 };
 
-ResultsWindow::ResultsWindow(UiDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), m_dialogs(dialogs) {
+ResultsWindow::ResultsWindow(UiDialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("ResultsWindow"));
     m_tabs = named(new QTabWidget(this), "ResultsTabs");
     m_tabs->addTab(createKeyTab(), tr("&Key"));
@@ -134,7 +132,8 @@ ResultsWindow::~ResultsWindow() = default;
 
 void ResultsWindow::createMenus() {
     QMenu* file = named(menuBar()->addMenu(tr("&File")), "ResultsFile");
-    const auto ask = [this](const QString& filter, const QString& suffix, void (ResultsWindow::*write)(const QString&)) {
+    const auto ask = [this](const QString& filter, const QString& suffix,
+                            void (ResultsWindow::*write)(const QString&)) {
         guardedAction(m_dialogs, this, [=, this] {
             QString path = QFileDialog::getSaveFileName(this, tr("Export"), QString(), filter);
             if (path.isEmpty())
@@ -159,11 +158,11 @@ void ResultsWindow::createMenus() {
 QWidget* ResultsWindow::createKeyTab() {
     auto* page = new QWidget;
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(wrappedLabel(
-        tr("Requested: what the design states. Expected: what the generator produces in the population "
-           "(limits included). Observed: the data file. Shaded rows differ from the expected figure by "
-           "more than two standard errors."),
-        page, "KeyLegend"));
+    layout->addWidget(
+        wrappedLabel(tr("Requested: what the design states. Expected: what the generator produces in the population "
+                        "(limits included). Observed: the data file. Shaded rows differ from the expected figure by "
+                        "more than two standard errors."),
+                     page, "KeyLegend"));
     m_keyModel = new KeyModel(this);
     m_keyView = named(new QTableView(page), "KeyTable");
     m_keyView->setModel(m_keyModel);
@@ -461,10 +460,10 @@ void ResultsWindow::fillHeatMaps() {
 
 QWidget* ResultsWindow::currentPlot() const {
     switch (m_tabs->currentIndex()) {
-    case 1: return m_distView;
-    case 2: return m_scatterView;
-    case 3: return m_heatMaps;
-    default: return m_keyView;
+        case 1: return m_distView;
+        case 2: return m_scatterView;
+        case 3: return m_heatMaps;
+        default: return m_keyView;
     }
 }
 

@@ -39,21 +39,13 @@ TRunBox::TRunBox(QWidget* parent) : QDialog(parent, look::fixedDialogFlags()) {
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void TRunBox::clearMemo() {
-    Memo1->clear();
-}
+void TRunBox::clearMemo() { Memo1->clear(); }
 
-void TRunBox::setMemoText(const QString& text) {
-    Memo1->setPlainText(text);
-}
+void TRunBox::setMemoText(const QString& text) { Memo1->setPlainText(text); }
 
-void TRunBox::addMemoLine(const QString& line) {
-    Memo1->appendPlainText(line);
-}
+void TRunBox::addMemoLine(const QString& line) { Memo1->appendPlainText(line); }
 
-QString TRunBox::memoText() const {
-    return Memo1->toPlainText();
-}
+QString TRunBox::memoText() const { return Memo1->toPlainText(); }
 
 void TRunBox::showLines(const QStringList& lines) {
     clearMemo();

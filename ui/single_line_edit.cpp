@@ -28,6 +28,4 @@ QValidator::State SingleLineValidator::validate(QString& input, int& pos) const 
     return Acceptable;
 }
 
-void keepSingleLine(QLineEdit* box) {
-    box->setValidator(new SingleLineValidator(box));
-}
+void keepSingleLine(QLineEdit* box) { box->setValidator(new SingleLineValidator(box)); }

@@ -28,8 +28,7 @@ constexpr int kSizingMargin = 3;
 // The smallest scroll offset, at least `least`, that puts the start of a body section
 // (from `firstBody` up to `last`) at the fixed edge `frozen` pixels into the viewport;
 // `fallback` when there is none.
-int wholeSectionOffset(const QHeaderView* header, int firstBody, int last, int frozen, int least,
-                    int fallback) {
+int wholeSectionOffset(const QHeaderView* header, int firstBody, int last, int frozen, int least, int fallback) {
     for (int section = firstBody; section <= last; ++section) {
         const int aligned = header->sectionPosition(section) - frozen;
         if (aligned >= least)
@@ -43,24 +42,21 @@ int wholeSectionOffset(const QHeaderView* header, int firstBody, int last, int f
 // `offset` is the present one. A section brought in from the far side puts the first
 // body section that lets it fit whole at the fixed edge, as a grid scrolled by cells
 // would, unless the section is wider than the body.
-int bodyScrollOffset(const QHeaderView* header, int firstBody, int section, int offset,
-                     int frozen, int page, QAbstractItemView::ScrollHint hint) {
+int bodyScrollOffset(const QHeaderView* header, int firstBody, int section, int offset, int frozen, int page,
+                     QAbstractItemView::ScrollHint hint) {
     const int start = header->sectionPosition(section);
     const int end = start + header->sectionSize(section);
     const int body = page - frozen;
     switch (hint) {
-    case QAbstractItemView::PositionAtTop:
-        return start - frozen;
-    case QAbstractItemView::PositionAtCenter:
-        return start - frozen - (body - (end - start)) / 2;
-    case QAbstractItemView::PositionAtBottom:
-        break;
-    case QAbstractItemView::EnsureVisible:
-        if (start - frozen < offset)
-            return start - frozen;
-        if (end <= offset + page)
-            return offset;
-        break;
+        case QAbstractItemView::PositionAtTop: return start - frozen;
+        case QAbstractItemView::PositionAtCenter: return start - frozen - (body - (end - start)) / 2;
+        case QAbstractItemView::PositionAtBottom: break;
+        case QAbstractItemView::EnsureVisible:
+            if (start - frozen < offset)
+                return start - frozen;
+            if (end <= offset + page)
+                return offset;
+            break;
     }
     return wholeSectionOffset(header, firstBody, section, frozen, end - page, start - frozen);
 }
@@ -68,12 +64,10 @@ int bodyScrollOffset(const QHeaderView* header, int firstBody, int section, int 
 // Lets the scrolling end, as it starts, with a whole body section at the fixed edge,
 // even where that leaves room after the last section; `previous` is the offset that
 // the range's recalculation may have cut short.
-void endOnWholeSection(QScrollBar* bar, const QHeaderView* header, int firstBody, int frozen,
-                       int previous) {
+void endOnWholeSection(QScrollBar* bar, const QHeaderView* header, int firstBody, int frozen, int previous) {
     if (bar->maximum() <= 0)
         return;
-    bar->setMaximum(wholeSectionOffset(header, firstBody, header->count() - 1, frozen,
-                                    bar->maximum(), bar->maximum()));
+    bar->setMaximum(wholeSectionOffset(header, firstBody, header->count() - 1, frozen, bar->maximum(), bar->maximum()));
     bar->setValue(std::min(previous, bar->maximum()));
 }
 
@@ -85,24 +79,17 @@ class StringGrid::Model final : public QAbstractTableModel {
 public:
     explicit Model(StringGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
 
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : m_rows;
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : m_columns;
-    }
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid())
             return {};
         switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return text(index.column(), index.row());
-        case Qt::BackgroundRole:
-            return isFixed(index) ? QVariant(QBrush(kFixedCellColor)) : QVariant();
-        default:
-            return {};
+            case Qt::DisplayRole:
+            case Qt::EditRole: return text(index.column(), index.row());
+            case Qt::BackgroundRole: return isFixed(index) ? QVariant(QBrush(kFixedCellColor)) : QVariant();
+            default: return {};
         }
     }
 
@@ -139,10 +126,10 @@ public:
 
     // Columns first, then rows, each added or taken away at the end.
     void setSize(int columns, int rows) {
-        resize(m_columns, columns, &Model::beginInsertColumns, &Model::endInsertColumns,
-               &Model::beginRemoveColumns, &Model::endRemoveColumns);
-        resize(m_rows, rows, &Model::beginInsertRows, &Model::endInsertRows,
-               &Model::beginRemoveRows, &Model::endRemoveRows);
+        resize(m_columns, columns, &Model::beginInsertColumns, &Model::endInsertColumns, &Model::beginRemoveColumns,
+               &Model::endRemoveColumns);
+        resize(m_rows, rows, &Model::beginInsertRows, &Model::endInsertRows, &Model::beginRemoveRows,
+               &Model::endRemoveRows);
     }
 
     // The fixed counts have changed: every cell's look and flags may have.
@@ -185,8 +172,7 @@ class StringGrid::FixedView final : public QTableView {
 public:
     enum class Part { Rows, Columns, Corner };
 
-    FixedView(StringGrid* grid, Part part, const QString& name)
-        : QTableView(grid), m_grid(grid), m_part(part) {
+    FixedView(StringGrid* grid, Part part, const QString& name) : QTableView(grid), m_grid(grid), m_part(part) {
         setObjectName(name);
         setModel(grid->model());
         setSelectionModel(grid->selectionModel());
@@ -209,12 +195,8 @@ public:
         viewport()->setMouseTracking(true);
     }
 
-    [[nodiscard]] bool showsRow(int row) const {
-        return m_part == Part::Columns || row < m_grid->m_fixedRows;
-    }
-    [[nodiscard]] bool showsColumn(int column) const {
-        return m_part == Part::Rows || column < m_grid->m_fixedColumns;
-    }
+    [[nodiscard]] bool showsRow(int row) const { return m_part == Part::Columns || row < m_grid->m_fixedRows; }
+    [[nodiscard]] bool showsColumn(int column) const { return m_part == Part::Rows || column < m_grid->m_fixedColumns; }
 
     // Takes the grid's scroll range and offset along the axis on which this view shows
     // body cells.
@@ -287,8 +269,8 @@ private:
             return -1;
         const int fixedColumns = m_grid->m_fixedColumns;
         const int first = m_part == Part::Corner ? 0 : fixedColumns;
-        const int last = m_part == Part::Corner ? std::min(fixedColumns, model()->columnCount())
-                                                : model()->columnCount();
+        const int last =
+            m_part == Part::Corner ? std::min(fixedColumns, model()->columnCount()) : model()->columnCount();
         const int coveredUpTo = m_part == Part::Corner ? 0 : m_grid->fixedWidth();
         int nearest = -1;
         int nearestDistance = kSizingMargin + 1;
@@ -329,8 +311,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
 
     m_fixedRowsView = new FixedView(this, FixedView::Part::Rows, QStringLiteral("fixedRows"));
-    m_fixedColumnsView =
-        new FixedView(this, FixedView::Part::Columns, QStringLiteral("fixedColumns"));
+    m_fixedColumnsView = new FixedView(this, FixedView::Part::Columns, QStringLiteral("fixedColumns"));
     m_cornerView = new FixedView(this, FixedView::Part::Corner, QStringLiteral("fixedCorner"));
 
     m_links = {
@@ -394,29 +375,17 @@ void StringGrid::setAllColumnWidths(int width) {
         setColumnWidth(column, width);
 }
 
-void StringGrid::setColumnSizing(bool enabled) {
-    m_columnSizing = enabled;
-}
+void StringGrid::setColumnSizing(bool enabled) { m_columnSizing = enabled; }
 
-int StringGrid::columnCount() const {
-    return m_model->columnCount();
-}
+int StringGrid::columnCount() const { return m_model->columnCount(); }
 
-int StringGrid::rowCount() const {
-    return m_model->rowCount();
-}
+int StringGrid::rowCount() const { return m_model->rowCount(); }
 
-QString StringGrid::cellText(int column, int row) const {
-    return m_model->text(column, row);
-}
+QString StringGrid::cellText(int column, int row) const { return m_model->text(column, row); }
 
-void StringGrid::setCellText(int column, int row, const QString& text) {
-    m_model->setText(column, row, text);
-}
+void StringGrid::setCellText(int column, int row, const QString& text) { m_model->setText(column, row, text); }
 
-void StringGrid::setCurrentCell(int row, int column) {
-    setCurrentIndex(m_model->index(row, column));
-}
+void StringGrid::setCurrentCell(int row, int column) { setCurrentIndex(m_model->index(row, column)); }
 
 void StringGrid::setCurrentCell(int row, int column, QItemSelectionModel::SelectionFlags command) {
     selectionModel()->setCurrentIndex(m_model->index(row, column), command);
@@ -429,14 +398,14 @@ void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (index.column() >= m_fixedColumns) {
         const ScrollHint sideways = hint == PositionAtCenter ? PositionAtCenter : EnsureVisible;
         QScrollBar* const bar = horizontalScrollBar();
-        const int offset = bodyScrollOffset(horizontalHeader(), m_fixedColumns, index.column(),
-                                            bar->value(), fixedWidth(), area.width(), sideways);
+        const int offset = bodyScrollOffset(horizontalHeader(), m_fixedColumns, index.column(), bar->value(),
+                                            fixedWidth(), area.width(), sideways);
         bar->setValue(std::clamp(offset, bar->minimum(), bar->maximum()));
     }
     if (index.row() >= m_fixedRows) {
         QScrollBar* const bar = verticalScrollBar();
-        const int offset = bodyScrollOffset(verticalHeader(), m_fixedRows, index.row(),
-                                            bar->value(), fixedHeight(), area.height(), hint);
+        const int offset = bodyScrollOffset(verticalHeader(), m_fixedRows, index.row(), bar->value(), fixedHeight(),
+                                            area.height(), hint);
         bar->setValue(std::clamp(offset, bar->minimum(), bar->maximum()));
     }
     update(index);
@@ -466,8 +435,7 @@ void StringGrid::updateGeometries() {
     const int across = horizontalScrollBar()->value();
     const int down = verticalScrollBar()->value();
     QTableView::updateGeometries();
-    endOnWholeSection(horizontalScrollBar(), horizontalHeader(), m_fixedColumns, fixedWidth(),
-                      across);
+    endOnWholeSection(horizontalScrollBar(), horizontalHeader(), m_fixedColumns, fixedWidth(), across);
     endOnWholeSection(verticalScrollBar(), verticalHeader(), m_fixedRows, fixedHeight(), down);
     // A wheel notch or an arrow on the scroll bar moves by whole rows.
     verticalScrollBar()->setSingleStep(verticalHeader()->defaultSectionSize());
@@ -479,8 +447,7 @@ bool StringGrid::isBodyCell(const QModelIndex& index) const {
 }
 
 QModelIndex StringGrid::bodyCell(int row, int column) const {
-    if (row < m_fixedRows || column < m_fixedColumns || row >= rowCount() ||
-        column >= columnCount())
+    if (row < m_fixedRows || column < m_fixedColumns || row >= rowCount() || column >= columnCount())
         return {};
     return model()->index(row, column);
 }

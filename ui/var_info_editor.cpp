@@ -23,8 +23,8 @@ constexpr int kColumnWidth = 75;
 }  // namespace
 
 TformVarInfo::TformVarInfo(vorn::DesignState& design, QWidget* parent)
-    : EditorWindow(design, parent, QStringLiteral("formVarInfo"), tr("Variable Information"),
-                   QSize(767, 449), look::kSkyBlue) {
+    : EditorWindow(design, parent, QStringLiteral("formVarInfo"), tr("Variable Information"), QSize(767, 449),
+                   look::kSkyBlue) {
     StringGrid1 = createGrid(QRect(8, 8, 556, 317), 11, true);
     StringGrid1->setAllColumnWidths(kColumnWidth);
 
@@ -41,19 +41,13 @@ void TformVarInfo::createDefaultButtons() {
     look::setBold(GroupBox1);
 
     Button1 = named(new QPushButton(tr("Set ALL Columns to Defaults"), GroupBox1), "Button1");
-    Label1 = wrappedLabel(tr("Set column values to the default values (in parentheses) for:"),
-                          GroupBox1, "Label1");
-    btnpopmeandefault =
-        named(new QPushButton(tr("Population Mean (0.0)"), GroupBox1), "btnpopmeandefault");
-    btnstddevdefault =
-        named(new QPushButton(tr("Population SD (1.0)"), GroupBox1), "btnstddevdefault");
-    btnreliabilitydefault =
-        named(new QPushButton(tr("Reliability (1.0)"), GroupBox1), "btnreliabilitydefault");
+    Label1 = wrappedLabel(tr("Set column values to the default values (in parentheses) for:"), GroupBox1, "Label1");
+    btnpopmeandefault = named(new QPushButton(tr("Population Mean (0.0)"), GroupBox1), "btnpopmeandefault");
+    btnstddevdefault = named(new QPushButton(tr("Population SD (1.0)"), GroupBox1), "btnstddevdefault");
+    btnreliabilitydefault = named(new QPushButton(tr("Reliability (1.0)"), GroupBox1), "btnreliabilitydefault");
     btndecimalsdefault = named(new QPushButton(tr("# Decimals (2)"), GroupBox1), "btndecimalsdefault");
-    btnminscoredefault =
-        named(new QPushButton(tr("Minimum Score (none)"), GroupBox1), "btnminscoredefault");
-    btnmaxscoredefault =
-        named(new QPushButton(tr("Maximum Score (none)"), GroupBox1), "btnmaxscoredefault");
+    btnminscoredefault = named(new QPushButton(tr("Minimum Score (none)"), GroupBox1), "btnminscoredefault");
+    btnmaxscoredefault = named(new QPushButton(tr("Maximum Score (none)"), GroupBox1), "btnmaxscoredefault");
 
     auto* layout = new QVBoxLayout(GroupBox1);
     layout->setContentsMargins(8, 6, 8, 8);
@@ -61,8 +55,8 @@ void TformVarInfo::createDefaultButtons() {
     layout->addWidget(Button1);
     layout->addSpacing(6);
     layout->addWidget(Label1);
-    for (QPushButton* button : {btnpopmeandefault, btnstddevdefault, btnreliabilitydefault,
-                                btndecimalsdefault, btnminscoredefault, btnmaxscoredefault})
+    for (QPushButton* button : {btnpopmeandefault, btnstddevdefault, btnreliabilitydefault, btndecimalsdefault,
+                                btnminscoredefault, btnmaxscoredefault})
         layout->addWidget(button);
     layout->addStretch(1);
 
@@ -78,8 +72,7 @@ void TformVarInfo::createRow1Buttons() {
     Panel3->setFrameShadow(QFrame::Raised);
     look::setBackground(Panel3, look::kMoneyGreen);
 
-    Label2 = wrappedLabel(tr("Set all column values equal to the value in ROW 1 for:"), Panel3,
-                          "Label2");
+    Label2 = wrappedLabel(tr("Set all column values equal to the value in ROW 1 for:"), Panel3, "Label2");
     look::setBold(Label2);
     Button2 = named(new QPushButton(tr("Set ALL Columns to the Values in ROW 1"), Panel3), "Button2");
     btnpopmeanrow1 = named(new QPushButton(tr("Population Mean"), Panel3), "btnpopmeanrow1");
@@ -109,8 +102,8 @@ void TformVarInfo::createCommands() {
     Label3->setGeometry(572, 331, 187, 66);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    std::tie(BitBtnOK, BitBtnCancel) = createCommandButtons(
-        tr("OK"), QRect(670, 400, 89, 41), tr("Cancel"), QRect(572, 400, 89, 41), false);
+    std::tie(BitBtnOK, BitBtnCancel) =
+        createCommandButtons(tr("OK"), QRect(670, 400, 89, 41), tr("Cancel"), QRect(572, 400, 89, 41), false);
 
     Cancel1 = named(menu()->addAction(tr("Cancel")), "Cancel1");
     OK1 = named(menu()->addAction(tr("OK")), "OK1");
@@ -123,8 +116,7 @@ void TformVarInfo::connectFillButtons() {
     connect(Button1, &QPushButton::clicked, this, &TformVarInfo::Button1Click);
     connect(btnpopmeandefault, &QPushButton::clicked, this, &TformVarInfo::btnpopmeandefaultClick);
     connect(btnstddevdefault, &QPushButton::clicked, this, &TformVarInfo::btnstddevdefaultClick);
-    connect(btnreliabilitydefault, &QPushButton::clicked, this,
-            &TformVarInfo::btnreliabilitydefaultClick);
+    connect(btnreliabilitydefault, &QPushButton::clicked, this, &TformVarInfo::btnreliabilitydefaultClick);
     connect(btndecimalsdefault, &QPushButton::clicked, this, &TformVarInfo::btndecimalsdefaultClick);
     connect(btnminscoredefault, &QPushButton::clicked, this, &TformVarInfo::btnminscoredefaultClick);
     connect(btnmaxscoredefault, &QPushButton::clicked, this, &TformVarInfo::btnmaxscoredefaultClick);
@@ -172,55 +164,31 @@ void TformVarInfo::Button1Click() {
     guarded([this] { vorn::VarInfoSetAllDefaults(m_design, texts()); });
 }
 
-void TformVarInfo::btnpopmeandefaultClick() {
-    setColumnDefault(vorn::VarColumn::PopMean);
-}
+void TformVarInfo::btnpopmeandefaultClick() { setColumnDefault(vorn::VarColumn::PopMean); }
 
-void TformVarInfo::btnstddevdefaultClick() {
-    setColumnDefault(vorn::VarColumn::PopSD);
-}
+void TformVarInfo::btnstddevdefaultClick() { setColumnDefault(vorn::VarColumn::PopSD); }
 
-void TformVarInfo::btnreliabilitydefaultClick() {
-    setColumnDefault(vorn::VarColumn::Reliability);
-}
+void TformVarInfo::btnreliabilitydefaultClick() { setColumnDefault(vorn::VarColumn::Reliability); }
 
-void TformVarInfo::btndecimalsdefaultClick() {
-    setColumnDefault(vorn::VarColumn::Decimals);
-}
+void TformVarInfo::btndecimalsdefaultClick() { setColumnDefault(vorn::VarColumn::Decimals); }
 
-void TformVarInfo::btnminscoredefaultClick() {
-    setColumnDefault(vorn::VarColumn::MinScore);
-}
+void TformVarInfo::btnminscoredefaultClick() { setColumnDefault(vorn::VarColumn::MinScore); }
 
-void TformVarInfo::btnmaxscoredefaultClick() {
-    setColumnDefault(vorn::VarColumn::MaxScore);
-}
+void TformVarInfo::btnmaxscoredefaultClick() { setColumnDefault(vorn::VarColumn::MaxScore); }
 
 void TformVarInfo::Button2Click() {
     finishGridEdit();
     guarded([this] { vorn::VarInfoCopyAllRow1(m_design, texts()); });
 }
 
-void TformVarInfo::btnpopmeanrow1Click() {
-    copyColumnRow1(vorn::VarColumn::PopMean);
-}
+void TformVarInfo::btnpopmeanrow1Click() { copyColumnRow1(vorn::VarColumn::PopMean); }
 
-void TformVarInfo::btnstddevrow1Click() {
-    copyColumnRow1(vorn::VarColumn::PopSD);
-}
+void TformVarInfo::btnstddevrow1Click() { copyColumnRow1(vorn::VarColumn::PopSD); }
 
-void TformVarInfo::btnreliabilityrow1Click() {
-    copyColumnRow1(vorn::VarColumn::Reliability);
-}
+void TformVarInfo::btnreliabilityrow1Click() { copyColumnRow1(vorn::VarColumn::Reliability); }
 
-void TformVarInfo::btndecimalsrow1Click() {
-    copyColumnRow1(vorn::VarColumn::Decimals);
-}
+void TformVarInfo::btndecimalsrow1Click() { copyColumnRow1(vorn::VarColumn::Decimals); }
 
-void TformVarInfo::btnminscorerow1Click() {
-    copyColumnRow1(vorn::VarColumn::MinScore);
-}
+void TformVarInfo::btnminscorerow1Click() { copyColumnRow1(vorn::VarColumn::MinScore); }
 
-void TformVarInfo::btnmaxscorerow1Click() {
-    copyColumnRow1(vorn::VarColumn::MaxScore);
-}
+void TformVarInfo::btnmaxscorerow1Click() { copyColumnRow1(vorn::VarColumn::MaxScore); }

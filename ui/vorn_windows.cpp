@@ -10,8 +10,7 @@ VornWindows::VornWindows(vorn::DesignState& design, UiDialogs& dialogs)
       formCorrelations(design, &form1),
       formVarInfo(design, &form1),
       runBox(&form1),
-      texts(form1.designBoxes(), formVarInfo.StringGrid1, formCorrelations.StringGrid1,
-            formCellSetup.StringGrid1) {
+      texts(form1.designBoxes(), formVarInfo.StringGrid1, formCorrelations.StringGrid1, formCellSetup.StringGrid1) {
     form1.setWindows({&formCellSetup, &aboutVORN, &formCorrelations, &formVarInfo, &runBox, &texts});
     formCellSetup.attach(texts, runBox, dialogs);
     formCorrelations.attach(texts, runBox, dialogs);

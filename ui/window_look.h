@@ -22,9 +22,7 @@ inline const QColor kNavy(0x00, 0x00, 0x80);
 inline const QColor kPurple(0x80, 0x00, 0x80);
 
 // A fixed dialog without border icons: no system menu and no close box.
-inline Qt::WindowFlags fixedDialogFlags() {
-    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-}
+inline Qt::WindowFlags fixedDialogFlags() { return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint; }
 
 inline void setBackground(QWidget* widget, const QColor& color) {
     QPalette palette = widget->palette();

@@ -5,8 +5,8 @@
 
 #include "string_grid.h"
 
-WindowTexts::WindowTexts(const std::array<QLineEdit*, 7>& boxes, StringGrid* varInfo,
-                         StringGrid* correlations, StringGrid* cellSetup)
+WindowTexts::WindowTexts(const std::array<QLineEdit*, 7>& boxes, StringGrid* varInfo, StringGrid* correlations,
+                         StringGrid* cellSetup)
     : m_boxes(boxes), m_grids{varInfo, correlations, cellSetup} {}
 
 std::string WindowTexts::BoxText(vorn::Box box) const {
@@ -35,9 +35,7 @@ void WindowTexts::SetCellText(vorn::Grid which, int column, int row, const std::
     grid(which)->setCellText(column, row, QString::fromStdString(text));
 }
 
-void WindowTexts::SetGridSize(vorn::Grid which, int columns, int rows) {
-    grid(which)->setGridSize(columns, rows);
-}
+void WindowTexts::SetGridSize(vorn::Grid which, int columns, int rows) { grid(which)->setGridSize(columns, rows); }
 
 std::pair<int, int> WindowTexts::GridSize(vorn::Grid which) const {
     const StringGrid* g = grid(which);
@@ -51,6 +49,4 @@ char WindowTexts::DecimalSeparator() const {
     return '.';
 }
 
-StringGrid* WindowTexts::grid(vorn::Grid which) const {
-    return m_grids[static_cast<std::size_t>(which)];
-}
+StringGrid* WindowTexts::grid(vorn::Grid which) const { return m_grids[static_cast<std::size_t>(which)]; }

@@ -19,8 +19,8 @@ class StringGrid;
 class WindowTexts final : public vorn::DesignTexts {
 public:
     // Boxes in the order of vorn::Box: title, factors, variables, level 1..3, seed.
-    WindowTexts(const std::array<QLineEdit*, 7>& boxes, StringGrid* varInfo,
-                StringGrid* correlations, StringGrid* cellSetup);
+    WindowTexts(const std::array<QLineEdit*, 7>& boxes, StringGrid* varInfo, StringGrid* correlations,
+                StringGrid* cellSetup);
 
     [[nodiscard]] std::string BoxText(vorn::Box box) const override;
     void SetBoxText(vorn::Box box, const std::string& text) override;

@@ -268,9 +268,25 @@ TEST(AnswerKeyTest, ObservedScoresAreTheWrittenOnes) {
 
 // The CSV's numbers are C's %.10g, which snprintf gives in the C locale the test runs in.
 TEST(AnswerKeyTest, CsvNumbersArePrintfTenSignificantDigits) {
-    std::vector<double> values{0,      1,       -1,          0.1,        1e-4,       9.99999999995e-5, 1e-5,
-                               3e-05,  1e10,    9999999999.5, 9999999999.4, 123456789.05, 0.30000000000000004,
-                               -42.5,  1.0 / 3, 2.0 / 3 * 1e9, 12.5,      1e22,      -0.00012345678905};
+    std::vector<double> values{0,
+                               1,
+                               -1,
+                               0.1,
+                               1e-4,
+                               9.99999999995e-5,
+                               1e-5,
+                               3e-05,
+                               1e10,
+                               9999999999.5,
+                               9999999999.4,
+                               123456789.05,
+                               0.30000000000000004,
+                               -42.5,
+                               1.0 / 3,
+                               2.0 / 3 * 1e9,
+                               12.5,
+                               1e22,
+                               -0.00012345678905};
     // And a spread of magnitudes from a fixed linear congruential sequence.
     unsigned long long state = 20261216;
     for (int i = 0; i < 20000; ++i) {

@@ -22,11 +22,11 @@
 #include "about_texts.h"
 #include "batch_outputs.h"
 #include "cell_setup_logic.h"
+#include "core_setup_host.h"
 #include "design_state.h"
 #include "design_texts.h"
 #include "file_io.h"
 #include "run.h"
-#include "core_setup_host.h"
 #include "setup_reader.h"
 #include "var_info_logic.h"
 
@@ -46,9 +46,7 @@ std::string FileText(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void WriteText(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -185,9 +183,9 @@ TEST_F(BatchTest, SeedComesFromTheOptionOrTheFile) {
     struct Case {
         const char* seed_option;  // nullptr: none given
         const char* file_seed;
-        long long count;          // 0: no -n
+        long long count;  // 0: no -n
         const char* report;
-        const char* setup_seed;   // the seed line of the (first) setup file written
+        const char* setup_seed;  // the seed line of the (first) setup file written
     };
     const Case cases[] = {
         {nullptr, "4711", 0, "Seed: 4711", "4711"},
@@ -227,7 +225,7 @@ TEST_F(BatchTest, SeedsOutsideOneToTheMaximumAreBadUsage) {
     struct Case {
         const char* seed_option;  // nullptr: none given
         const char* file_seed;
-        long long count;          // 0: no -n
+        long long count;  // 0: no -n
         const char* message;
     };
     const Case cases[] = {
@@ -239,8 +237,7 @@ TEST_F(BatchTest, SeedsOutsideOneToTheMaximumAreBadUsage) {
         {"2147483648", "4711", 0, "not \"2147483648\"."},
         {"99999999999", "4711", 0, "not \"99999999999\"."},
         {"", "4711", 0, "not \"\"."},
-        {"2147483647", "4711", 2,
-         "The seeds 2147483647 to 2147483648 of 2 data sets must lie from 1 to 2147483647."},
+        {"2147483647", "4711", 2, "The seeds 2147483647 to 2147483648 of 2 data sets must lie from 1 to 2147483647."},
         {nullptr, "not a seed", 0, "\", line 68: the seed \"not a seed\" is not a number; give --seed."},
         {nullptr, "", 3, "the seed \"\" is not a number; give --seed."},
         {nullptr, "-5", 20, "The seeds -5 to 14 of 20 data sets must lie from 1 to 2147483647; give --seed."},
@@ -428,14 +425,14 @@ TEST_F(BatchTest, KeyDirTakesTheKeysAndReports) {
     options.count = 2;
     options.key_dir = keys.string();
     ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
-    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"keys", "study_0001.TXT", "study_0001_SETUP.TXT",
-                                                    "study_0002.TXT", "study_0002_SETUP.TXT"}));
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"keys", "study_0001.TXT", "study_0001_SETUP.TXT", "study_0002.TXT",
+                                                    "study_0002_SETUP.TXT"}));
     std::set<std::string> in_keys;
     for (const fs::directory_entry& entry : fs::directory_iterator(keys))
         in_keys.insert(entry.path().filename().string());
-    EXPECT_EQ(in_keys, (std::set<std::string>{"study_0001_INFO.TXT", "study_0001_SUMMARY.TXT",
-                                              "study_0001_SUMMARY.csv", "study_0002_INFO.TXT",
-                                              "study_0002_SUMMARY.TXT", "study_0002_SUMMARY.csv"}));
+    EXPECT_EQ(in_keys,
+              (std::set<std::string>{"study_0001_INFO.TXT", "study_0001_SUMMARY.TXT", "study_0001_SUMMARY.csv",
+                                     "study_0002_INFO.TXT", "study_0002_SUMMARY.TXT", "study_0002_SUMMARY.csv"}));
 
     // A folder that does not exist is a file error, as for the data file's.
     options.key_dir = (folder_ / "absent").string();
@@ -463,15 +460,13 @@ TEST_F(BatchTest, FileErrorsNameTheFileAndKeepFinishedSets) {
     missing_setup.setup_path = (folder_ / "absent.TXT").string();
     EXPECT_EQ(RunBatch(missing_setup, sink_), BatchStatus::FileFailure);
     ASSERT_EQ(sink_.errors.size(), 1u);
-    EXPECT_EQ(sink_.errors[0],
-              "Cannot open file \"" + missing_setup.setup_path + "\": No such file or directory");
+    EXPECT_EQ(sink_.errors[0], "Cannot open file \"" + missing_setup.setup_path + "\": No such file or directory");
 
     sink_.errors.clear();
     const BatchOptions missing_folder = Options("no_such_folder/study.TXT");
     EXPECT_EQ(RunBatch(missing_folder, sink_), BatchStatus::FileFailure);
     ASSERT_EQ(sink_.errors.size(), 1u);
-    EXPECT_EQ(sink_.errors[0],
-              "Cannot create file \"" + missing_folder.output_path + "\": No such file or directory");
+    EXPECT_EQ(sink_.errors[0], "Cannot create file \"" + missing_folder.output_path + "\": No such file or directory");
     EXPECT_TRUE(FolderFiles().empty());
 
     // The second set's report cannot be created: the first set stays whole, the second
@@ -493,11 +488,11 @@ TEST_F(BatchTest, FileErrorsNameTheFileAndKeepFinishedSets) {
 TEST_F(BatchTest, NeverWritesOverItsInput) {
     struct Case {
         const char* what;
-        const char* input;        // the setup file's name in the folder
-        const char* other_name;   // another name of it: a hard link, or a symbolic link when it ends in "@"
-        const char* output;       // -o, in the folder
-        long long count;          // 0: no -n
-        const char* clash;        // the output named in the message
+        const char* input;       // the setup file's name in the folder
+        const char* other_name;  // another name of it: a hard link, or a symbolic link when it ends in "@"
+        const char* output;      // -o, in the folder
+        long long count;         // 0: no -n
+        const char* clash;       // the output named in the message
     };
     const Case cases[] = {
         {"the data file", "d.TXT", "", "d.TXT", 0, "d.TXT"},
@@ -590,8 +585,7 @@ TEST_F(BatchTest, StopsCleanlyOnRequestAndOnAFailedReport) {
     EXPECT_EQ(status, BatchStatus::Terminated);
     EXPECT_EQ(stopping.errors, std::vector<std::string>{"Stopped by SIGTERM: 2 of 5 data sets were finished."});
     EXPECT_EQ(FolderFiles(), (std::set<std::string>{"study_0001.TXT", "study_0001_INFO.TXT", "study_0001_SETUP.TXT",
-                                                    "study_0002.TXT", "study_0002_INFO.TXT",
-                                                    "study_0002_SETUP.TXT"}));
+                                                    "study_0002.TXT", "study_0002_INFO.TXT", "study_0002_SETUP.TXT"}));
 
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -640,9 +634,10 @@ TEST_F(BatchTest, CancelKeepsFinishedSetsListedForResume) {
                                      std::regex(R"(Cancelled: (\d+) of 40 data sets were finished\.)")))
             << sink.errors[0];
         const std::set<std::string> files = FolderFiles();
-        const auto data_files = static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const std::string& name) {
-            return name.size() == std::string("study_0001.TXT").size();
-        }));
+        const auto data_files =
+            static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const std::string& name) {
+                return name.size() == std::string("study_0001.TXT").size();
+            }));
         EXPECT_GE(std::stoi(finished[1]), 3);
         EXPECT_LT(std::stoi(finished[1]), 40);
         EXPECT_EQ(data_files, static_cast<std::size_t>(std::stoi(finished[1])));
@@ -667,10 +662,8 @@ TEST(BatchNamesTest, NumbersAndNamesBesideTheDataFile) {
         const char* numbered;
     };
     const Case cases[] = {
-        {"study.TXT", 1, 3, "study_0001.TXT"},
-        {"out/study.csv", 12, 9999, "out/study_0012.csv"},
-        {"study.TXT", 7, 10000, "study_00007.TXT"},
-        {"a.b/study", 2, 5, "a.b/study_0002"},
+        {"study.TXT", 1, 3, "study_0001.TXT"},         {"out/study.csv", 12, 9999, "out/study_0012.csv"},
+        {"study.TXT", 7, 10000, "study_00007.TXT"},    {"a.b/study", 2, 5, "a.b/study_0002"},
         {"study.old.TXT", 3, 3, "study.old_0003.TXT"},
     };
     for (const Case& c : cases) {
@@ -697,9 +690,9 @@ TEST(BatchProgressTest, RateAndTimeLeft) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 10, 1.0, ""},                         // nothing done yet: no rate
-        {5, 10, 2.0, "2.5/s, 0:02 left"},         // 5 more at 2.5 a second
-        {1, 1000, 3.0, "0.3/s, 49:57 left"},      // 999 at 1/3 a second = 2997 s
+        {0, 10, 1.0, ""},                            // nothing done yet: no rate
+        {5, 10, 2.0, "2.5/s, 0:02 left"},            // 5 more at 2.5 a second
+        {1, 1000, 3.0, "0.3/s, 49:57 left"},         // 999 at 1/3 a second = 2997 s
         {250, 1000000, 1.0, "250/s, 1:06:39 left"},  // 999750 / 250 = 3999 s
         {10, 10, 4.0, "2.5/s, 0:00 left"},
     };
@@ -716,8 +709,8 @@ TEST(StreamBatchSinkTest, PrefixesErrorsAndDrawsProgressOnlyWhenAsked) {
     bar.Progress(1, 2);
     bar.Error("two\nlines");
     EXPECT_EQ(out.str(), "Seeds: 1 to 2\n");
-    EXPECT_EQ(err.str(), "\r[" + std::string(20, '#') + std::string(20, '.') +
-                             "] 1/2\nvorn-batch: two\nvorn-batch: lines\n");
+    EXPECT_EQ(err.str(),
+              "\r[" + std::string(20, '#') + std::string(20, '.') + "] 1/2\nvorn-batch: two\nvorn-batch: lines\n");
 
     // Control characters are shown, not sent, and a NUL does not end the message.
     std::ostringstream shown;

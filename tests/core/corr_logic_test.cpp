@@ -88,10 +88,14 @@ TEST_F(CorrTest, OkRangeCheckAndWriteBack) {
         bool valid;
     };
     const Case cases[] = {
-        {"-1", -1.0, "-1", true},          {"1", 1.0, "1", true},
-        {"-1.0001", -1.0001, "-1.0001", false}, {"1.0001", 1.0001, "1.0001", false},
-        {"0.50", 0.5, "0.5", true},        {"0.000001", 1e-6, "1E-6", true},
-        {"0.00005", 5e-5, "5E-5", true},   {"0.0001", 0.0001, "0.0001", true},
+        {"-1", -1.0, "-1", true},
+        {"1", 1.0, "1", true},
+        {"-1.0001", -1.0001, "-1.0001", false},
+        {"1.0001", 1.0001, "1.0001", false},
+        {"0.50", 0.5, "0.5", true},
+        {"0.000001", 1e-6, "1E-6", true},
+        {"0.00005", 5e-5, "5E-5", true},
+        {"0.0001", 0.0001, "0.0001", true},
         {" 2e-1 ", 0.2, "0.2", true},
     };
     for (const Case& c : cases) {
@@ -155,8 +159,8 @@ TEST_F(CorrTest, StepTwoRuleIsDecidedBeforeAnyCheck) {
         bool enable;
     };
     const Case cases[] = {
-        {1, true, "0.5", true}, {1, true, "5", true}, {1, false, "0.5", false}, {0, true, "0.5", false},
-        {1, true, "abc", true},
+        {1, true, "0.5", true},  {1, true, "5", true},   {1, false, "0.5", false},
+        {0, true, "0.5", false}, {1, true, "abc", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -241,8 +245,8 @@ TEST_F(CorrTest, SetAllToR12) {
         double value;
         const char* shown;
     };
-    const Case cases[] = {{"", 0.0, "0.0000"}, {"0.35", 0.35, "0.3500"}, {"-0.12346", -0.12346, "-0.1235"},
-                          {"2", 2.0, "2.0000"}};
+    const Case cases[] = {
+        {"", 0.0, "0.0000"}, {"0.35", 0.35, "0.3500"}, {"-0.12346", -0.12346, "-0.1235"}, {"2", 2.0, "2.0000"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         SetUpDesign(3);

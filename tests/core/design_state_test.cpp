@@ -26,9 +26,8 @@ TEST(DesignState, LimitTestTreatsTheNarrowBandAsNoLimit) {
         bool no_limit;
     };
     const Case cases[] = {
-        {NoLimit, true},   {-5.162, true},   {-5.1612, true}, {-5.16100001, true},
-        {-5.161, false},   {-5.1620001, false}, {-5.16, false}, {-5.17, false},
-        {0.0, false},      {5.1615, false},
+        {NoLimit, true},     {-5.162, true}, {-5.1612, true}, {-5.16100001, true}, {-5.161, false},
+        {-5.1620001, false}, {-5.16, false}, {-5.17, false},  {0.0, false},        {5.1615, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

@@ -33,12 +33,9 @@ long long OperandCount() {
 
 std::string Describe(const P& a) {
     switch (a.Class()) {
-    case P::Kind::NaN:
-        return "NaN";
-    case P::Kind::Infinite:
-        return a.Negative() ? "-inf" : "+inf";
-    case P::Kind::Finite:
-        break;
+        case P::Kind::NaN: return "NaN";
+        case P::Kind::Infinite: return a.Negative() ? "-inf" : "+inf";
+        case P::Kind::Finite: break;
     }
     char text[64];
     std::snprintf(text, sizeof text, "%s0x%016llx*2^%d", a.Negative() ? "-" : "+",
@@ -91,11 +88,30 @@ private:
 const std::vector<P>& SpecialOperands() {
     static const std::vector<P> values = [] {
         std::vector<P> v;
-        for (const double d : {0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 3.0, 0.29, 0.71, 1.0 - 0x1p-53, 1.0 + 0x1p-52,
-                               0x1p-1074, -0x1p-1074, 0x1p-1022, 0x1.fffffffffffffp-1023, 0x1.fffffffffffffp1023,
-                               -0x1.fffffffffffffp1023, std::numeric_limits<double>::infinity(),
-                               -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                               1e-300, 1e300, 2147483563.0, 0.99999988})
+        for (const double d : {0.0,
+                               -0.0,
+                               1.0,
+                               -1.0,
+                               0.5,
+                               2.0,
+                               3.0,
+                               0.29,
+                               0.71,
+                               1.0 - 0x1p-53,
+                               1.0 + 0x1p-52,
+                               0x1p-1074,
+                               -0x1p-1074,
+                               0x1p-1022,
+                               0x1.fffffffffffffp-1023,
+                               0x1.fffffffffffffp1023,
+                               -0x1.fffffffffffffp1023,
+                               std::numeric_limits<double>::infinity(),
+                               -std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN(),
+                               1e-300,
+                               1e300,
+                               2147483563.0,
+                               0.99999988})
             v.emplace_back(d);
         // Mantissas at the rounding edges of a double: exactly half an ulp, just below and
         // above it, all ones (which carries into the next power of two).
@@ -283,8 +299,7 @@ TEST(ExtendedTest, CorrectlyRoundedAsMpfrRounds) {
         }
         mpfr_sqrt(r.get(), x.get(), MPFR_RNDN);
         if (!SameBits(Sqrt(a), r.Get()) && ++mismatches <= 5)
-            ADD_FAILURE() << "sqrt " << Describe(a) << ": " << Describe(Sqrt(a)) << " instead of "
-                          << Describe(r.Get());
+            ADD_FAILURE() << "sqrt " << Describe(a) << ": " << Describe(Sqrt(a)) << " instead of " << Describe(r.Get());
     }
     EXPECT_EQ(mismatches, 0);
 }

@@ -25,9 +25,9 @@
 #include "generator.h"
 #include "number_text.h"
 #include "run.h"
+#include "run_recorder.h"
 #include "var_info_logic.h"
 #include "wizard_logic.h"
-#include "run_recorder.h"
 #include "writers_fixture.h"
 
 namespace vorn {

@@ -30,9 +30,9 @@
 #include "errors.h"
 #include "file_io.h"
 #include "run.h"
+#include "run_recorder.h"
 #include "setup_file.h"
 #include "setup_reader.h"
-#include "run_recorder.h"
 #include "writers_fixture.h"
 
 namespace vorn {
@@ -51,9 +51,7 @@ bool RunningAsRoot() { return ::geteuid() == 0; }
 
 constexpr const char* kRootSkip = "running as root, where file permissions do not apply";
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteBytes(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // A fresh folder per test; permissions taken away inside it are given back before it
 // is removed.
@@ -274,9 +272,8 @@ TEST_P(WriteFaultTest, NamesTheFileAndKeepsWhatWasFinished) {
         if (file < faulty_file) {
             std::string reference_text = FileText(reference.paths[static_cast<std::size_t>(file)]);
             // The report names the data file, which lies in another folder here.
-            EXPECT_EQ(FileText(path), file == 1 ? reference_text.replace(
-                                                      reference_text.find(reference.paths[0]),
-                                                      reference.paths[0].size(), run.paths[0])
+            EXPECT_EQ(FileText(path), file == 1 ? reference_text.replace(reference_text.find(reference.paths[0]),
+                                                                         reference.paths[0].size(), run.paths[0])
                                                 : reference_text);
         } else {
             EXPECT_FALSE(fs::exists(path));
@@ -468,22 +465,17 @@ TEST_P(ReadFaultTest, NamesTheFileAndChangesNothing) {
     TempFolder folder;
     const std::string path = (folder.Path() / "VORN_INPUT.TXT").string();
     switch (c.fault) {
-        case ReadFault::Missing:
-            break;
+        case ReadFault::Missing: break;
         case ReadFault::Unreadable:
             WriteBytes(path, "VORN Input File\r\n");
             fs::permissions(path, fs::perms::none);
             break;
-        case ReadFault::Folder:
-            fs::create_directory(path);
-            break;
+        case ReadFault::Folder: fs::create_directory(path); break;
         case ReadFault::Fifo:
             // No writer ever comes: reading must not wait for one.
             ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
             break;
-        case ReadFault::Device:
-            fs::create_symlink("/dev/zero", path);
-            break;
+        case ReadFault::Device: fs::create_symlink("/dev/zero", path); break;
         case ReadFault::TooLarge:
             WriteBytes(path, "VORN Input File\r\n");
             fs::resize_file(path, kMaxSetupFileBytes + 1);
@@ -492,18 +484,10 @@ TEST_P(ReadFaultTest, NamesTheFileAndChangesNothing) {
             WriteBytes(path, "");
             fs::resize_file(path, kMaxSetupFileBytes);
             break;
-        case ReadFault::Empty:
-            WriteBytes(path, "");
-            break;
-        case ReadFault::RandomBytes:
-            WriteBytes(path, RandomBytes(70000, 9));
-            break;
-        case ReadFault::Nuls:
-            WriteBytes(path, std::string(5000, '\0'));
-            break;
-        case ReadFault::BinaryAfterSignature:
-            WriteBytes(path, "VORN Input File\r\n" + RandomBytes(70000, 10));
-            break;
+        case ReadFault::Empty: WriteBytes(path, ""); break;
+        case ReadFault::RandomBytes: WriteBytes(path, RandomBytes(70000, 9)); break;
+        case ReadFault::Nuls: WriteBytes(path, std::string(5000, '\0')); break;
+        case ReadFault::BinaryAfterSignature: WriteBytes(path, "VORN Input File\r\n" + RandomBytes(70000, 10)); break;
     }
 
     auto design = testing::WorkedExampleDesign();
@@ -514,9 +498,7 @@ TEST_P(ReadFaultTest, NamesTheFileAndChangesNothing) {
     const int descriptors = OpenDescriptors();
 
     switch (c.outcome) {
-        case Outcome::NotSetupFile:
-            EXPECT_FALSE(OpenSetupFileCommand(path, *design, texts, host));
-            break;
+        case Outcome::NotSetupFile: EXPECT_FALSE(OpenSetupFileCommand(path, *design, texts, host)); break;
         case Outcome::FileError:
             try {
                 static_cast<void>(OpenSetupFileCommand(path, *design, texts, host));
@@ -552,8 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"Empty", ReadFault::Empty, Outcome::NotSetupFile, ""},
                       ReadCase{"RandomBytes", ReadFault::RandomBytes, Outcome::NotSetupFile, ""},
                       ReadCase{"Nuls", ReadFault::Nuls, Outcome::NotSetupFile, ""},
-                      ReadCase{"BinaryAfterSignature", ReadFault::BinaryAfterSignature, Outcome::SetupFileError,
-                               ""}),
+                      ReadCase{"BinaryAfterSignature", ReadFault::BinaryAfterSignature, Outcome::SetupFileError, ""}),
     ReadCaseName);
 
 }  // namespace

@@ -61,8 +61,7 @@ void ExpectSameAsFileNumber(const std::vector<double>& values, int first, int la
             if (actual != expected && ++failures <= 10) {
                 char value[64];
                 std::snprintf(value, sizeof value, "%a", x);
-                ADD_FAILURE() << value << " with " << decimals << " decimals: " << actual << " instead of "
-                              << expected;
+                ADD_FAILURE() << value << " with " << decimals << " decimals: " << actual << " instead of " << expected;
             }
         }
     }
@@ -116,10 +115,27 @@ TEST(TryWriteFileNumber, SameAsFileNumberOnTiesOfTheEighteenDigitExpansion) {
 // ten, zeros, the longest decimals and the values left to FileNumber.
 TEST(TryWriteFileNumber, SameAsFileNumberAtTheEdges) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    std::vector<double> values = {0.0, -0.0, 1e-4, 1e15, 1e-5, 1e17, 0.5, 2.5, 0.125, 1.005, 1000.005,
-                                  9.5, 99.995, 999999999999999.9, 0.99999999999999999, 0.00049999999,
-                                  std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
-                                  std::numeric_limits<double>::quiet_NaN(), kInf, -kInf};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1e-4,
+                                  1e15,
+                                  1e-5,
+                                  1e17,
+                                  0.5,
+                                  2.5,
+                                  0.125,
+                                  1.005,
+                                  1000.005,
+                                  9.5,
+                                  99.995,
+                                  999999999999999.9,
+                                  0.99999999999999999,
+                                  0.00049999999,
+                                  std::numeric_limits<double>::max(),
+                                  std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::quiet_NaN(),
+                                  kInf,
+                                  -kInf};
     for (double p = 1e-6; p < 1e18; p *= 10) {
         for (const double x : {p, std::nextafter(p, 0.0), std::nextafter(p, kInf)}) {
             values.push_back(x);

@@ -73,8 +73,7 @@ TEST(GenerateDataTest, WorkedExampleScores) {
     auto design = WorkedExample();
     GenerateData(*design);
 
-    const double expected[3][2] = {
-        {40.16622537, 74.61118192}, {41.44299232, 103.4174741}, {52.14221269, 92.43236340}};
+    const double expected[3][2] = {{40.16622537, 74.61118192}, {41.44299232, 103.4174741}, {52.14221269, 92.43236340}};
     for (int i = 1; i <= 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(design->GeneratedData(i, 1), 1.0);
@@ -159,14 +158,10 @@ TEST(GenerateDataTest, LimitsCensorUnlessInTheNoLimitBand) {
         bool max_in_force;
     };
     const Case cases[] = {
-        {-5.162, NoLimit, false, false},
-        {-5.1619999, NoLimit, false, false},
-        {-5.161, NoLimit, true, false},
-        {-5.1620001, NoLimit, true, false},
-        {NoLimit, -5.162, false, false},
-        {NoLimit, -5.161, false, true},
-        {-8.0, 3.0, true, true},
-        {10.0, -10.0, true, true},  // min above max: every score ends at the max
+        {-5.162, NoLimit, false, false}, {-5.1619999, NoLimit, false, false},
+        {-5.161, NoLimit, true, false},  {-5.1620001, NoLimit, true, false},
+        {NoLimit, -5.162, false, false}, {NoLimit, -5.161, false, true},
+        {-8.0, 3.0, true, true},         {10.0, -10.0, true, true},  // min above max: every score ends at the max
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "min " << c.min_score << " max " << c.max_score);
@@ -191,18 +186,16 @@ TEST(GenerateDataTest, LimitsCensorUnlessInTheNoLimitBand) {
 
 TEST(GenerateDataTest, CasesFollowTheCellsAndSkipEmptyOnes) {
     // PopSD 0 makes every score its cell's mean.
-    auto design = MakeDesign(3, 2,
-                             {{{1, 1, 1}, 2, {10, 11}},
-                              {{1, 2, 1}, 0, {20, 21}},
-                              {{2, 1, 2}, -4, {30, 31}},
-                              {{2, 2, 2}, 3, {40, 41}}});
+    auto design = MakeDesign(
+        3, 2,
+        {{{1, 1, 1}, 2, {10, 11}}, {{1, 2, 1}, 0, {20, 21}}, {{2, 1, 2}, -4, {30, 31}}, {{2, 2, 2}, 3, {40, 41}}});
     design->TotalCases = 5;
     for (int v = 1; v <= 2; ++v)
         design->VarParams.PopSD[v] = 0;
     GenerateData(*design);
 
-    const double rows[5][5] = {{1, 1, 1, 10, 11}, {1, 1, 1, 10, 11}, {2, 2, 2, 40, 41},
-                               {2, 2, 2, 40, 41}, {2, 2, 2, 40, 41}};
+    const double rows[5][5] = {
+        {1, 1, 1, 10, 11}, {1, 1, 1, 10, 11}, {2, 2, 2, 40, 41}, {2, 2, 2, 40, 41}, {2, 2, 2, 40, 41}};
     for (int i = 1; i <= 5; ++i) {
         for (int k = 1; k <= 5; ++k)
             EXPECT_EQ(design->GeneratedData(i, k), rows[i - 1][k - 1]) << "row " << i << " column " << k;
@@ -413,7 +406,9 @@ TEST(CholeskyFactorTest, SmallMatricesByHand) {
         {"unit correlation: second pivot exactly 0", 2, {1, 1, 1, 1}, {1, 1, 0}},
         // Third pivot 1 - 0.81 - (-0.9 - 0.81)^2 / 0.19 < 0: its column becomes zeros and
         // the factor goes on.
-        {"not positive definite", 3, {1, 0.9, 0.9, 0.9, 1, -0.9, 0.9, -0.9, 1},
+        {"not positive definite",
+         3,
+         {1, 0.9, 0.9, 0.9, 1, -0.9, 0.9, -0.9, 1},
          {1, 0.9, std::sqrt(0.19), 0.9, -1.71 / std::sqrt(0.19), 0}},
         {"zero first pivot", 2, {0, 0.5, 0.5, 1}, {0, 0, 1}},
         {"negative first pivot", 2, {-1, 0.5, 0.5, 1}, {0, 0, 1}},

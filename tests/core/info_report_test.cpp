@@ -80,8 +80,12 @@ TEST(InfoReportTest, WorkedExampleByteForByte) {
         "\r\n"
         "       Pop Mean Std Dev Reliability # Decimals Min Score Max Score\r\n"
         "       -------- ------- ----------- ---------- --------- ---------\r\n"
-        "Var01     50.00   10.00        1.00          2" + blanks20 + "\r\n"
-        "Var02    100.00   15.00        0.80          1" + blanks20 + "\r\n"
+        "Var01     50.00   10.00        1.00          2" +
+        blanks20 +
+        "\r\n"
+        "Var02    100.00   15.00        0.80          1" +
+        blanks20 +
+        "\r\n"
         "\r\n"
         "Lower Triangular Correlation Matrix: \r\n"
         "\r\n"
@@ -175,9 +179,8 @@ TEST(InfoReportTest, AbsentLimitsAreTenBlanks) {
         const char* field;
     };
     const Case cases[] = {
-        {NoLimit, "          "}, {-5.1612, "          "}, {-5.162, "          "},
-        {-5.161, "     -5.16"},  {-5.16, "     -5.16"},   {-5.17, "     -5.17"},
-        {0, "      0.00"},       {123456789.5, "123456789.50"},
+        {NoLimit, "          "}, {-5.1612, "          "}, {-5.162, "          "}, {-5.161, "     -5.16"},
+        {-5.16, "     -5.16"},   {-5.17, "     -5.17"},   {0, "      0.00"},      {123456789.5, "123456789.50"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.limit);
@@ -185,10 +188,10 @@ TEST(InfoReportTest, AbsentLimitsAreTenBlanks) {
         design->VarParams.MinScore[1] = c.limit;
         design->VarParams.MaxScore[2] = c.limit;
         const std::vector<std::string> lines = ReportLines(*design);
-        EXPECT_EQ(lines[21], "Var01     50.00   10.00        1.00          2" + std::string(c.field) +
-                                 std::string(10, ' '));
-        EXPECT_EQ(lines[22], "Var02    100.00   15.00        0.80          1" + std::string(10, ' ') +
-                                 std::string(c.field));
+        EXPECT_EQ(lines[21],
+                  "Var01     50.00   10.00        1.00          2" + std::string(c.field) + std::string(10, ' '));
+        EXPECT_EQ(lines[22],
+                  "Var02    100.00   15.00        0.80          1" + std::string(10, ' ') + std::string(c.field));
     }
 }
 

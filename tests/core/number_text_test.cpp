@@ -78,7 +78,10 @@ TEST(ParseReal, AcceptsOnlyTheLocaleNumberForm) {
         {"1.7976931348623159e308", '.', std::nullopt},
         {"1e99999999999999999999999", '.', std::nullopt},
         {std::string("1\0", 2), '.', std::nullopt},
-        {std::string("\0" "1", 2), '.', std::nullopt},
+        {std::string("\0"
+                     "1",
+                     2),
+         '.', std::nullopt},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE("text '" + c.text + "' separator '" + c.separator + "'");
@@ -107,8 +110,8 @@ TEST(ParseReal, CopesWithHugeTexts) {
         {std::string(1'000'000, '\0'), '.', std::nullopt},
     };
     for (const ParseCase& c : cases) {
-        SCOPED_TRACE("text of " + std::to_string(c.text.size()) + " characters starting '" +
-                     c.text.substr(0, 12) + "'");
+        SCOPED_TRACE("text of " + std::to_string(c.text.size()) + " characters starting '" + c.text.substr(0, 12) +
+                     "'");
         const std::optional<double> value = ParseReal(c.text, c.separator);
         ASSERT_EQ(value.has_value(), c.expected.has_value());
         if (c.expected) {
@@ -284,8 +287,7 @@ TEST(FileNumber, HugeValuesInFull) {
 }
 
 TEST(FileField, RightAlignedNeverCut) {
-    EXPECT_EQ(FileField(1.0, 8, 4) + FileField(0.3, 8, 4) + FileField(-0.25, 8, 4),
-              "  1.0000  0.3000 -0.2500");
+    EXPECT_EQ(FileField(1.0, 8, 4) + FileField(0.3, 8, 4) + FileField(-0.25, 8, 4), "  1.0000  0.3000 -0.2500");
     EXPECT_EQ(FileField(1234.5, 8, 4), "1234.5000");
     EXPECT_EQ(FileField(-123.0, 8, 4), "-123.0000");
     EXPECT_EQ(FileField(5.0, 0, 0), "5");

@@ -97,8 +97,8 @@ TEST(PopulationModelTest, SeriesAgreesWithQuadrature) {
     for (const CensoredVariable& x : shapes) {
         for (const CensoredVariable& y : shapes) {
             for (const double rho : {-0.9, -0.4, 0.1, 0.6, 0.85}) {
-                SCOPED_TRACE(testing::Message() << x.mean << " " << x.min_score.value_or(-99) << " / " << y.mean
-                                                << " " << y.min_score.value_or(-99) << " rho " << rho);
+                SCOPED_TRACE(testing::Message() << x.mean << " " << x.min_score.value_or(-99) << " / " << y.mean << " "
+                                                << y.min_score.value_or(-99) << " rho " << rho);
                 const double sds = CensoredNormalMoments(x.mean, x.sd, x.min_score, x.max_score).sd *
                                    CensoredNormalMoments(y.mean, y.sd, y.min_score, y.max_score).sd;
                 EXPECT_NEAR(CensoredCovariance(x, y, rho), CensoredCovarianceByQuadrature(x, y, rho), 1e-9 * sds);

@@ -21,15 +21,12 @@ struct SeedCase {
 };
 
 TEST(UniformDeviateTest, FirstDrawsAndStateWordFromKnownSeeds) {
-    const std::vector<double> from_one{0.2853808991, 0.2533581893, 0.09346853101, 0.6084968907,
-                                       0.9034202601};
+    const std::vector<double> from_one{0.2853808991, 0.2533581893, 0.09346853101, 0.6084968907, 0.9034202601};
     const SeedCase cases[] = {
         {-1, from_one, 1776642162},
         {0, from_one, 1776642162},
         {std::numeric_limits<Int32>::min(), from_one, 1776642162},
-        {-12345,
-         {0.02719932390, 0.05895277625, 0.2391678683, 0.02434943014, 0.1149896056},
-         397860971},
+        {-12345, {0.02719932390, 0.05895277625, 0.2391678683, 0.02434943014, 0.1149896056}, 397860971},
     };
     for (const SeedCase& c : cases) {
         SCOPED_TRACE(c.seed);
@@ -127,10 +124,10 @@ TEST(UniformDeviateTest, ResultRangeEndsAndCeiling) {
         double result;
     };
     const Case cases[] = {
-        {1, 1, 1.0 / 2147483563.0},  // the smallest result, never 0
+        {1, 1, 1.0 / 2147483563.0},                             // the smallest result, never 0
         {2147483305, 2147483305, 2147483305.0 / 2147483563.0},  // just below the ceiling
-        {2147483306, 2147483306, 0.99999988},  // first capped value
-        {0, 2147483562, 0.99999988},           // wraps to m1 - 1, capped, never 1
+        {2147483306, 2147483306, 0.99999988},                   // first capped value
+        {0, 2147483562, 0.99999988},                            // wraps to m1 - 1, capped, never 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table_entry);
@@ -150,8 +147,7 @@ TEST(UniformDeviateTest, SlotUsesTheRealDivisor) {
         int slot;
     };
     // An integer divisor 67108862 would move 67108862 to slot 2 already.
-    const Case cases[] = {{67108862, 1}, {67108863, 2}, {134217724, 2}, {134217725, 3},
-                          {2147483562, 32}};
+    const Case cases[] = {{67108862, 1}, {67108863, 2}, {134217724, 2}, {134217725, 3}, {2147483562, 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shuffle_output);
         RandomModuleState module = StateGiving(5);
@@ -226,8 +222,8 @@ TEST(ClockRandomTest, LinearCongruentialSequence) {
         EXPECT_EQ(random.State(), expected);
     }
     random.SetState(0);
-    EXPECT_EQ(random.NextInt(1000), 0u);            // floor(1 * 1000 / 2^32)
-    EXPECT_EQ(random.NextInt(1000), 31u);           // floor(134775814 * 1000 / 2^32)
+    EXPECT_EQ(random.NextInt(1000), 0u);                  // floor(1 * 1000 / 2^32)
+    EXPECT_EQ(random.NextInt(1000), 31u);                 // floor(134775814 * 1000 / 2^32)
     EXPECT_EQ(random.NextInt(4294967295u), 3698175006u);  // the 64-bit product is needed
 }
 

@@ -69,8 +69,7 @@ protected:
     std::vector<std::string> RunFiles(const std::string& seed_text) {
         texts_.SetBoxText(Box::Seed, seed_text);
         EXPECT_TRUE(Run()) << seed_text;
-        return {FileText(design_->DataFileName), FileText(design_->InfoFileName),
-                FileText(design_->SetupFileName)};
+        return {FileText(design_->DataFileName), FileText(design_->InfoFileName), FileText(design_->SetupFileName)};
     }
 
     static inline int counter_ = 0;
@@ -365,7 +364,8 @@ TEST_F(RunTest, ReadHelperReportsMissingFilesAndFolders) {
         ReadTextFile(missing.string(), read_nothing);
         ADD_FAILURE() << "no error";
     } catch (const FileError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + missing.string() + "\": No such file or directory");
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open file \"" + missing.string() + "\": No such file or directory");
     }
     try {
         ReadTextFile(folder_.string(), read_nothing);
@@ -387,10 +387,11 @@ TEST_F(RunTest, ReadHelperReportsMissingFilesAndFolders) {
 TEST_F(RunTest, WriterExceptionPassesThroughAndClosesTheFile) {
     const int open_before = OpenFileCount();
     const std::string path = (folder_ / "partial.txt").string();
-    EXPECT_THROW(WriteTextFile(path, [](std::ostream& out) {
-                     out << "begun";
-                     throw std::logic_error("writer failed");
-                 }),
+    EXPECT_THROW(WriteTextFile(path,
+                               [](std::ostream& out) {
+                                   out << "begun";
+                                   throw std::logic_error("writer failed");
+                               }),
                  std::logic_error);
     EXPECT_EQ(OpenFileCount(), open_before);
     // Written whole or not at all: nothing under the name, no temporary beside it.

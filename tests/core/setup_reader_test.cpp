@@ -41,9 +41,7 @@ std::string VarText(int column, int v) {
     return column == 5 ? std::string() : std::to_string(v) + "." + std::to_string(column);
 }
 
-std::string CellGridText(int column, int c) {
-    return "c" + std::to_string(c) + "k" + std::to_string(column);
-}
+std::string CellGridText(int column, int c) { return "c" + std::to_string(c) + "k" + std::to_string(column); }
 
 // A symmetric matrix with 1 on the diagonal and off-diagonal values that need rounding
 // to 4 decimals.
@@ -164,8 +162,7 @@ struct Snapshot {
 
 Snapshot Take(const DesignState& design, const MemoryDesignTexts& texts) {
     Snapshot s;
-    for (const Box box : {Box::Title, Box::Factors, Box::Variables, Box::Level1, Box::Level2,
-                          Box::Level3, Box::Seed})
+    for (const Box box : {Box::Title, Box::Factors, Box::Variables, Box::Level1, Box::Level2, Box::Level3, Box::Seed})
         s.texts.push_back(texts.BoxText(box));
     for (const Grid grid : {Grid::VarInfo, Grid::Correlations, Grid::CellSetup}) {
         for (int row = 0; row <= kCellTableRows; ++row)
@@ -174,8 +171,8 @@ Snapshot Take(const DesignState& design, const MemoryDesignTexts& texts) {
         s.numbers.push_back(texts.GridSize(grid).first);
         s.numbers.push_back(texts.GridSize(grid).second);
     }
-    for (const Int32 n : {design.NumFactors, design.NumVars, design.TotalRows,
-                          design.TotalColumns, design.FirstScoreColumn, design.TotalCases})
+    for (const Int32 n : {design.NumFactors, design.NumVars, design.TotalRows, design.TotalColumns,
+                          design.FirstScoreColumn, design.TotalCases})
         s.numbers.push_back(n);
     for (int i = 1; i <= kMaxVars; ++i)
         for (int j = 1; j <= kMaxVars; ++j) {
@@ -212,8 +209,8 @@ class TempDir {
 public:
     TempDir() {
         path_ = fs::temp_directory_path() /
-                ("vorn_setup_reader_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("vorn_setup_reader_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(path_);
         fs::create_directories(path_);
     }
@@ -254,15 +251,13 @@ struct RoundTripCase {
 
 TEST(SetupReaderRoundTrip, RestoresTextsCountsAndRoundedCorrelations) {
     const RoundTripCase cases[] = {
-        {{1, 1, {1, 1, 1}}, SetupForm::Save, false},
-        {{1, 36, {8, 3, 2}}, SetupForm::Run, false},
-        {{2, 3, {3, 2, 1}}, SetupForm::Save, true},
-        {{3, 2, {2, 4, 2}}, SetupForm::Run, true},
+        {{1, 1, {1, 1, 1}}, SetupForm::Save, false},  {{1, 36, {8, 3, 2}}, SetupForm::Run, false},
+        {{2, 3, {3, 2, 1}}, SetupForm::Save, true},   {{3, 2, {2, 4, 2}}, SetupForm::Run, true},
         {{3, 36, {8, 4, 2}}, SetupForm::Save, false},
     };
     for (const RoundTripCase& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.shape.factors << " factors, " << c.shape.vars
-                                          << " variables, " << (c.lf_only ? "LF" : "CR LF"));
+        SCOPED_TRACE(::testing::Message() << c.shape.factors << " factors, " << c.shape.vars << " variables, "
+                                          << (c.lf_only ? "LF" : "CR LF"));
         SourceDesign source;
         MakeSource(source, c.shape);
         std::string text = WriteText(source, c.form);
@@ -286,10 +281,8 @@ TEST(SetupReaderRoundTrip, RestoresTextsCountsAndRoundedCorrelations) {
         for (const Box box : {Box::Title, Box::Factors, Box::Variables, Box::Level1, Box::Seed})
             EXPECT_EQ(texts.BoxText(box), source.texts.BoxText(box));
         // Level boxes of factors the design lacks keep their text.
-        EXPECT_EQ(texts.BoxText(Box::Level2),
-                  c.shape.factors >= 2 ? source.texts.BoxText(Box::Level2) : "keep 2");
-        EXPECT_EQ(texts.BoxText(Box::Level3),
-                  c.shape.factors >= 3 ? source.texts.BoxText(Box::Level3) : "keep 3");
+        EXPECT_EQ(texts.BoxText(Box::Level2), c.shape.factors >= 2 ? source.texts.BoxText(Box::Level2) : "keep 2");
+        EXPECT_EQ(texts.BoxText(Box::Level3), c.shape.factors >= 3 ? source.texts.BoxText(Box::Level3) : "keep 3");
 
         for (int v = 1; v <= n; ++v)
             for (int column = 1; column <= 6; ++column)
@@ -319,8 +312,8 @@ TEST(SetupReaderRoundTrip, CorrelationGridGetsGeneralNumberTextsBelowTheDiagonal
         SCOPED_TRACE(separator);
         SourceDesign source;
         MakeSource(source, {1, 3, {2, 1, 1}});
-        source.design.CorrMatrix[1][2] = 0.123456;   // line 1, field 2
-        source.design.CorrMatrix[2][1] = 0.9;        // line 2, field 1: not put in the grid
+        source.design.CorrMatrix[1][2] = 0.123456;  // line 1, field 2
+        source.design.CorrMatrix[2][1] = 0.9;       // line 2, field 1: not put in the grid
         source.design.CorrMatrix[1][3] = -0.25;
         source.design.CorrMatrix[2][3] = 0.00004;
         source.design.CorrMatrix[3][3] = 1.0;
@@ -399,8 +392,7 @@ TEST(SetupReaderNumbers, BlanksTabsAndLineEndsPartTokens) {
     };
     for (const NumberFormCase& c : cases) {
         SCOPED_TRACE(c.correlation_rows);
-        const std::string text = Replace(SmallFile(), "  1.0000  0.3000\r\n  0.3000  1.0000",
-                                         c.correlation_rows);
+        const std::string text = Replace(SmallFile(), "  1.0000  0.3000\r\n  0.3000  1.0000", c.correlation_rows);
         const SetupFileContents contents = Read(text);
         EXPECT_EQ(contents.correlations[0][0], c.values[0]);
         EXPECT_EQ(contents.correlations[0][1], c.values[1]);
@@ -479,9 +471,14 @@ TEST(SetupReaderRejects, FirstLineMustBeginWithTheSignature) {
         bool accepted;
     };
     const Case cases[] = {
-        {"VORN Input File", true}, {"VORN In", true},   {"VORN Inxyz and more", true},
-        {"vorn Input File", false}, {"VORN in", false}, {"VORN I", false},
-        {"", false},               {" VORN Input File", false},
+        {"VORN Input File", true},
+        {"VORN In", true},
+        {"VORN Inxyz and more", true},
+        {"vorn Input File", false},
+        {"VORN in", false},
+        {"VORN I", false},
+        {"", false},
+        {" VORN Input File", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first_line);
@@ -542,12 +539,10 @@ TEST(SetupReaderRejects, ContentThatCannotBeTakenNamesFileAndLine) {
         {"Total Rows 1", Replace(small, "Total Rows\r\n3\r\n", "Total Rows\r\n1\r\n"),
          "Setup file \"STUDY.TXT\", line 32: Total Rows 1 does not fit 2 factors: it must be "
          "one more than a number of cells that levels of up to 8, 4 and 2 give."},
-        {"Total Columns 41",
-         Replace(small, "Total Columns\r\n5\r\n", "Total Columns\r\n41\r\n"),
+        {"Total Columns 41", Replace(small, "Total Columns\r\n5\r\n", "Total Columns\r\n41\r\n"),
          "Setup file \"STUDY.TXT\", line 34: Total Columns must be a whole number from 3 to "
          "40, not 41."},
-        {"Total Columns 6",
-         Replace(small, "Total Columns\r\n5\r\n", "Total Columns\r\n6\r\n"),
+        {"Total Columns 6", Replace(small, "Total Columns\r\n5\r\n", "Total Columns\r\n6\r\n"),
          "Setup file \"STUDY.TXT\", line 34: Total Columns 6 does not fit 2 factors and 2 "
          "variables, which need 5."},
         // Total Rows must follow the levels the cell setup button will read, or the cell
@@ -594,9 +589,9 @@ TEST(SetupReaderRejects, PossibleCellCountsFollowTheFactors) {
         bool accepted;
     };
     const Case cases[] = {
-        {1, 9, {"8", "", ""}, true},     {1, 10, {"8", "", ""}, false},  {2, 33, {"8", "4", ""}, true},
-        {2, 12, {"8", "4", ""}, false},  {2, 22, {"7", "3", "9"}, true}, {3, 65, {"8", "4", "2"}, true},
-        {3, 64, {"8", "4", "2"}, false}, {3, 57, {"7", "4", "2"}, true}, {3, 2, {"1", "1", "1"}, true},
+        {1, 9, {"8", "", ""}, true},     {1, 10, {"8", "", ""}, false},   {2, 33, {"8", "4", ""}, true},
+        {2, 12, {"8", "4", ""}, false},  {2, 22, {"7", "3", "9"}, true},  {3, 65, {"8", "4", "2"}, true},
+        {3, 64, {"8", "4", "2"}, false}, {3, 57, {"7", "4", "2"}, true},  {3, 2, {"1", "1", "1"}, true},
         {3, 23, {"1", "1", "1"}, false}, {3, 65, {"7", "4", "2"}, false},
     };
     for (const Case& c : cases) {
@@ -604,10 +599,8 @@ TEST(SetupReaderRejects, PossibleCellCountsFollowTheFactors) {
         std::string text = WithLine(SmallFile(), 5, std::to_string(c.factors));
         for (int f = 0; f < 3; ++f)
             text = WithLine(text, 26 + 2 * f, c.levels[static_cast<std::size_t>(f)]);
-        text = Replace(text, "Total Rows\r\n3\r\n",
-                       "Total Rows\r\n" + std::to_string(c.total_rows) + "\r\n");
-        text = Replace(text, "Total Columns\r\n5\r\n",
-                       "Total Columns\r\n" + std::to_string(c.factors + 3) + "\r\n");
+        text = Replace(text, "Total Rows\r\n3\r\n", "Total Rows\r\n" + std::to_string(c.total_rows) + "\r\n");
+        text = Replace(text, "Total Columns\r\n5\r\n", "Total Columns\r\n" + std::to_string(c.factors + 3) + "\r\n");
         std::string cells;
         for (int cell = 1; cell < c.total_rows; ++cell) {
             cells += "====================CELL " + std::to_string(cell) + "\r\n";
@@ -651,8 +644,8 @@ TEST(SetupReaderRejects, FileCutShortBeforeItsSeedLine) {
             static_cast<void>(Read(small.substr(0, c.length)));
             ADD_FAILURE() << "accepted";
         } catch (const SetupFileError& error) {
-            EXPECT_EQ(error.what(), "Setup file \"STUDY.TXT\" ends after line " +
-                                        std::to_string(c.lines) + ", before its seed line.");
+            EXPECT_EQ(error.what(), "Setup file \"STUDY.TXT\" ends after line " + std::to_string(c.lines) +
+                                        ", before its seed line.");
         }
     }
 }
@@ -692,8 +685,7 @@ TEST(SetupReaderApply, FollowsTheOpenCommandsOrder) {
 
     ApplySetupFile(Read(SmallFile()), design, texts, host);
 
-    EXPECT_EQ(host.events, (std::vector<std::string>{"step1 vars=2 var11=", "cells rows=3 cell11=",
-                                                     "save seed=123"}));
+    EXPECT_EQ(host.events, (std::vector<std::string>{"step1 vars=2 var11=", "cells rows=3 cell11=", "save seed=123"}));
     EXPECT_EQ(texts.GridSize(Grid::VarInfo), (std::pair<int, int>{7, 3}));
     EXPECT_EQ(texts.GridSize(Grid::Correlations), (std::pair<int, int>{3, 3}));
 }
@@ -708,10 +700,9 @@ TEST(SetupReaderApply, NumberTextsTakeTheLocalesSeparator) {
         const char* shown;
     };
     const Case cases[] = {
-        {"0.9", ',', "0,9"},         {"0,9", '.', "0.9"},       {"0.9", '.', "0.9"},
-        {"0,9", ',', "0,9"},         {"-1.5E-3", ',', "-1,5E-3"}, {" 2,5 ", '.', " 2.5 "},
-        {"12", ',', "12"},           {"", ',', ""},             {"abc", ',', "abc"},
-        {"1,000.5", '.', "1,000.5"}, {"1.2.3", ',', "1.2.3"},
+        {"0.9", ',', "0,9"},         {"0,9", '.', "0.9"},         {"0.9", '.', "0.9"},     {"0,9", ',', "0,9"},
+        {"-1.5E-3", ',', "-1,5E-3"}, {" 2,5 ", '.', " 2.5 "},     {"12", ',', "12"},       {"", ',', ""},
+        {"abc", ',', "abc"},         {"1,000.5", '.', "1,000.5"}, {"1.2.3", ',', "1.2.3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.in_file) + " with " + c.separator);
@@ -821,13 +812,11 @@ TEST(SetupFileCommands, RejectedFilesChangeNothingAndCloseTheirFile) {
             } catch (const SetupFileError& error) {
                 EXPECT_EQ(expected, "setup");
                 EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
-                EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos)
-                    << error.what();
+                EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos) << error.what();
             } catch (const FileError& error) {
                 EXPECT_EQ(expected, "file");
                 EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
-                EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos)
-                    << error.what();
+                EXPECT_NE(std::string(error.what()).find(c.message_part), std::string::npos) << error.what();
             }
         }
         EXPECT_TRUE(Take(design, texts) == before);
@@ -850,8 +839,7 @@ TEST(SetupFileCommands, FixtureWrittenByHandOpens) {
     DesignState design;
     MemoryDesignTexts texts;
     CoreSetupHost host(design, texts);
-    ASSERT_TRUE(OpenSetupFileCommand(VORN_TEST_DATA_DIR "/two_factors_save.TXT", design, texts,
-                                     host));
+    ASSERT_TRUE(OpenSetupFileCommand(VORN_TEST_DATA_DIR "/two_factors_save.TXT", design, texts, host));
     EXPECT_EQ(design.NumFactors, 2);
     EXPECT_EQ(design.NumVars, 2);
     EXPECT_EQ(design.TotalRows, 3);
@@ -880,8 +868,8 @@ TEST(SetupFileCommands, ExamplesOpen) {
         DesignState design;
         MemoryDesignTexts texts;
         CoreSetupHost host(design, texts);
-        ASSERT_TRUE(OpenSetupFileCommand(VORN_TEST_DATA_DIR "/../../../examples/" + std::string(c.file),
-                                         design, texts, host));
+        ASSERT_TRUE(
+            OpenSetupFileCommand(VORN_TEST_DATA_DIR "/../../../examples/" + std::string(c.file), design, texts, host));
         EXPECT_EQ(design.NumFactors, c.factors);
         EXPECT_EQ(design.NumVars, c.vars);
         EXPECT_EQ(design.TotalRows, c.total_rows);

@@ -40,7 +40,8 @@ TEST_F(VarInfoTest, PrepareWritesHeadersAndLabelsAndKeepsDataCells) {
     Type(kPopMean, 3, "7.5");
     PrepareVarInfoGrid(*design, texts);
     EXPECT_EQ(texts.GridSize(Grid::VarInfo), std::make_pair(7, 13));
-    const std::array<const char*, 6> headers{"POP MEAN", "STD DEV", "RELIABILITY", "# DECIMALS", "MIN SCORE", "MAX SCORE"};
+    const std::array<const char*, 6> headers{"POP MEAN",   "STD DEV",   "RELIABILITY",
+                                             "# DECIMALS", "MIN SCORE", "MAX SCORE"};
     for (int c = 1; c <= 6; ++c) {
         EXPECT_EQ(Cell(c, 0), headers[c - 1]);
     }
@@ -110,12 +111,12 @@ TEST_F(VarInfoTest, OneCellParsedWrittenBackAndChecked) {
         {kDecimals, "-0.5", 0, "0", ""},
         {kDecimals, "0", 0, "0", ""},
         {kDecimals, "-1", -1, "-1", kDecimalsInvalidMessage},
-        {kMinScore, "5", 5.0, "5", kMinScoreInvalidMessage},    // above the mean 0
-        {kMinScore, "0", 0.0, "0", kMinScoreInvalidMessage},    // equal to the mean
+        {kMinScore, "5", 5.0, "5", kMinScoreInvalidMessage},  // above the mean 0
+        {kMinScore, "0", 0.0, "0", kMinScoreInvalidMessage},  // equal to the mean
         {kMinScore, "-3", -3.0, "-3", ""},
-        {kMinScore, "-5.1612", -5.1612, "", ""},                // inside the no-limit band
-        {kMinScore, "-5.162", -5.162, "", ""},                  // the band's lower edge
-        {kMinScore, "-5.161", -5.161, "-5.161", ""},            // a real limit, below 0
+        {kMinScore, "-5.1612", -5.1612, "", ""},      // inside the no-limit band
+        {kMinScore, "-5.162", -5.162, "", ""},        // the band's lower edge
+        {kMinScore, "-5.161", -5.161, "-5.161", ""},  // a real limit, below 0
         {kMinScore, "-5.1620001", -5.1620001, "-5.1620001", ""},
         {kMaxScore, "0", 0.0, "0", kMaxScoreInvalidMessage},
         {kMaxScore, "-1", -1.0, "-1", kMaxScoreInvalidMessage},
@@ -303,7 +304,7 @@ TEST_F(VarInfoTest, DefaultButtonsStoreAndWriteOneColumn) {
         const char* text;
     };
     const Case cases[] = {
-        {VarColumn::PopMean, "0"},  {VarColumn::PopSD, "1"},    {VarColumn::Reliability, "1"},
+        {VarColumn::PopMean, "0"},  {VarColumn::PopSD, "1"},   {VarColumn::Reliability, "1"},
         {VarColumn::Decimals, "2"}, {VarColumn::MinScore, ""}, {VarColumn::MaxScore, ""},
     };
     for (const Case& c : cases) {

@@ -17,13 +17,11 @@ struct Step1Case {
 
 TEST(WizardStep1, CountsOutsideTheirRangesGiveTheirMessage) {
     const Step1Case cases[] = {
-        {"0", "2", Step1Field::Factors},     {"4", "2", Step1Field::Factors},
-        {"-1", "2", Step1Field::Factors},    {"2.5", "2", Step1Field::Factors},
-        {"two", "2", Step1Field::Factors},   {"", "2", Step1Field::Factors},
-        {"3", "0", Step1Field::Variables},   {"3", "37", Step1Field::Variables},
-        {"3", "40", Step1Field::Variables},  {"3", "many", Step1Field::Variables},
-        {"3", "", Step1Field::Variables},    {"1", "1", Step1Field::None},
-        {"3", "36", Step1Field::None},       {" 2 ", "+5", Step1Field::None},
+        {"0", "2", Step1Field::Factors},      {"4", "2", Step1Field::Factors},    {"-1", "2", Step1Field::Factors},
+        {"2.5", "2", Step1Field::Factors},    {"two", "2", Step1Field::Factors},  {"", "2", Step1Field::Factors},
+        {"3", "0", Step1Field::Variables},    {"3", "37", Step1Field::Variables}, {"3", "40", Step1Field::Variables},
+        {"3", "many", Step1Field::Variables}, {"3", "", Step1Field::Variables},   {"1", "1", Step1Field::None},
+        {"3", "36", Step1Field::None},        {" 2 ", "+5", Step1Field::None},
     };
     for (const Step1Case& c : cases) {
         SCOPED_TRACE(std::string("factors '") + c.factors + "', variables '" + c.variables + "'");
@@ -36,24 +34,24 @@ TEST(WizardStep1, CountsOutsideTheirRangesGiveTheirMessage) {
 
         EXPECT_EQ(result.failed, c.failed);
         switch (c.failed) {
-        case Step1Field::Factors:
-            EXPECT_EQ(result.message,
-                      "You must enter an appropriate integer value for the NUMBER OF FACTORS; "
-                      "that is, the number of FACTORS must be 1-3.");
-            EXPECT_EQ(design.NumFactors, 0);
-            break;
-        case Step1Field::Variables:
-            EXPECT_EQ(result.message,
-                      "You must enter an appropriate integer value for the NUMBER OF VARIABLES; "
-                      "that is, the number of VARIABLES must be 1-36.");
-            EXPECT_EQ(design.NumFactors, 3);  // the factors count passed and stays stored
-            EXPECT_EQ(design.NumVars, 0);
-            EXPECT_EQ(design.TotalColumns, 0);
-            break;
-        case Step1Field::None:
-            EXPECT_TRUE(result.message.empty());
-            EXPECT_GE(design.NumVars, 1);
-            break;
+            case Step1Field::Factors:
+                EXPECT_EQ(result.message,
+                          "You must enter an appropriate integer value for the NUMBER OF FACTORS; "
+                          "that is, the number of FACTORS must be 1-3.");
+                EXPECT_EQ(design.NumFactors, 0);
+                break;
+            case Step1Field::Variables:
+                EXPECT_EQ(result.message,
+                          "You must enter an appropriate integer value for the NUMBER OF VARIABLES; "
+                          "that is, the number of VARIABLES must be 1-36.");
+                EXPECT_EQ(design.NumFactors, 3);  // the factors count passed and stays stored
+                EXPECT_EQ(design.NumVars, 0);
+                EXPECT_EQ(design.TotalColumns, 0);
+                break;
+            case Step1Field::None:
+                EXPECT_TRUE(result.message.empty());
+                EXPECT_GE(design.NumVars, 1);
+                break;
         }
     }
 }

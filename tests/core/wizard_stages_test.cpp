@@ -56,18 +56,15 @@ TEST(WizardStages, EachEventChangesTheDesignedControls) {
         {WizardEvent::Step2EditorAccepted, "ok_step2 lbl_step2", "", LevelRows::Keep},
         {WizardEvent::Step2EditorCancelled, "", "btnCellMeans", LevelRows::Keep},
         {WizardEvent::Step2Ok, "box_step3 btnCellMeans", "", LevelRows::ShowExisting},
-        {WizardEvent::LevelChanged, "", "box_step4 ok_step4 lbl_step4 btn_random btnSaveData",
-         LevelRows::Keep},
+        {WizardEvent::LevelChanged, "", "box_step4 ok_step4 lbl_step4 btn_random btnSaveData", LevelRows::Keep},
         {WizardEvent::CellSetupClosed, "box_step4", "", LevelRows::Keep},
         {WizardEvent::CellEditorAccepted, "ok_step3 lbl_step3", "", LevelRows::Keep},
-        {WizardEvent::Step3Ok, "box_step4 btn_random btnSaveData SaveVORNFile1 ok_step4", "",
-         LevelRows::Keep},
+        {WizardEvent::Step3Ok, "box_step4 btn_random btnSaveData SaveVORNFile1 ok_step4", "", LevelRows::Keep},
         {WizardEvent::Reset, "ok_step1",
          "SaveVORNFile1 box_step2 ok_step2 box_step3 ok_step3 box_step4 ok_step4 btnVarInfo "
          "btnCorrs btnCellMeans",
          LevelRows::Keep},
-        {WizardEvent::OpenNeedsCellEditor, "", "ok_step3 lbl_step3 box_step4 ok_step4 btn_random",
-         LevelRows::Keep},
+        {WizardEvent::OpenNeedsCellEditor, "", "ok_step3 lbl_step3 box_step4 ok_step4 btn_random", LevelRows::Keep},
         {WizardEvent::OpenEnded, "btnSaveData", "", LevelRows::Keep},
     };
     for (const StageCase& c : cases) {
@@ -124,15 +121,13 @@ private:
 TEST(WizardStages, AWholePassOpensStepFourButNeverItsLabel) {
     WizardWalk walk;
     EXPECT_EQ(walk.Enabled(), Split("ok_step1"));
-    for (WizardEvent event : {WizardEvent::Step1Passed, WizardEvent::Step2EditorOpened,
-                              WizardEvent::Step2EditorAccepted, WizardEvent::Step2Ok,
-                              WizardEvent::CellEditorAccepted, WizardEvent::CellSetupClosed,
-                              WizardEvent::Step3Ok})
+    for (WizardEvent event :
+         {WizardEvent::Step1Passed, WizardEvent::Step2EditorOpened, WizardEvent::Step2EditorAccepted,
+          WizardEvent::Step2Ok, WizardEvent::CellEditorAccepted, WizardEvent::CellSetupClosed, WizardEvent::Step3Ok})
         walk.Apply(event);
-    EXPECT_EQ(walk.Enabled(),
-              Split("ok_step1 box_step2 btnVarInfo btnCorrs lbl_step2 ok_step2 box_step3 "
-                    "btnCellMeans lbl_step3 ok_step3 box_step4 btn_random btnSaveData ok_step4 "
-                    "SaveVORNFile1"));
+    EXPECT_EQ(walk.Enabled(), Split("ok_step1 box_step2 btnVarInfo btnCorrs lbl_step2 ok_step2 box_step3 "
+                                    "btnCellMeans lbl_step3 ok_step3 box_step4 btn_random btnSaveData ok_step4 "
+                                    "SaveVORNFile1"));
 
     walk.Apply(WizardEvent::LevelChanged);  // step 3's OK stays
     EXPECT_EQ(walk.Enabled().count("ok_step3"), 1U);
@@ -153,8 +148,7 @@ TEST(WizardStages, NoRowEnablesTheStepFourLabelOrDisablesStepOnesOk) {
         std::vector<std::string> both;
         const std::set<std::string> on = Names(stage.enabled);
         const std::set<std::string> off = Names(stage.disabled);
-        std::set_intersection(on.begin(), on.end(), off.begin(), off.end(),
-                              std::back_inserter(both));
+        std::set_intersection(on.begin(), on.end(), off.begin(), off.end(), std::back_inserter(both));
         EXPECT_TRUE(both.empty()) << both.front();
     }
 }

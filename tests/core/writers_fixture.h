@@ -48,8 +48,7 @@ inline std::unique_ptr<DesignState> WorkedExampleDesign() {
 
 // The scores that the generator makes for the worked example, filled in by hand.
 inline void FillWorkedExampleScores(DesignState& d) {
-    const double scores[3][2] = {
-        {40.16622537, 74.61118192}, {41.44299232, 103.4174741}, {52.14221269, 92.43236340}};
+    const double scores[3][2] = {{40.16622537, 74.61118192}, {41.44299232, 103.4174741}, {52.14221269, 92.43236340}};
     for (int i = 1; i <= 3; ++i) {
         d.GeneratedData(i, 1) = 1;
         d.GeneratedData(i, 2) = scores[i - 1][0];

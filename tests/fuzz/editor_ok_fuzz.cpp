@@ -86,8 +86,8 @@ void CheckVarInfoOk(const DesignState& design, const DesignTexts& texts, const V
         return;
     const VarParamsTable& p = design.VarParams;
     for (int v = 1; v <= design.NumVars; ++v) {
-        VORN_FUZZ_CHECK(p.PopSD[v] >= 0 && p.Reliability[v] >= 0.0001 && p.Reliability[v] <= 1 &&
-                            p.Decimals[v] >= 0 && p.Decimals[v] <= kMaxDecimals,
+        VORN_FUZZ_CHECK(p.PopSD[v] >= 0 && p.Reliability[v] >= 0.0001 && p.Reliability[v] <= 1 && p.Decimals[v] >= 0 &&
+                            p.Decimals[v] <= kMaxDecimals,
                         "variable " << v << " accepted out of range");
         VORN_FUZZ_CHECK(IsNoLimit(p.MinScore[v]) || p.MinScore[v] < p.PopMean[v], "minimum accepted");
         VORN_FUZZ_CHECK(IsNoLimit(p.MaxScore[v]) || p.MaxScore[v] > p.PopMean[v], "maximum accepted");
@@ -108,9 +108,9 @@ void CheckCorrOk(const DesignState& design, const DesignTexts& texts, const Corr
             VORN_FUZZ_CHECK(value == design.CorrMatrix[r][c], "CorrMatrix not symmetric");
             VORN_FUZZ_CHECK(design.GenCorrMatrix[c][r] == value, "GenCorrMatrix differs");
             VORN_FUZZ_CHECK(c != r || value == 1.0, "diagonal " << value);
-            VORN_FUZZ_CHECK(texts.CellText(Grid::Correlations, c, r) ==
-                                GeneralNumberText(value, texts.DecimalSeparator()),
-                            "grid text of " << value);
+            VORN_FUZZ_CHECK(
+                texts.CellText(Grid::Correlations, c, r) == GeneralNumberText(value, texts.DecimalSeparator()),
+                "grid text of " << value);
             if (!design.InputInvalid)
                 VORN_FUZZ_CHECK(value >= -1 && value <= 1, "correlation " << value << " accepted");
         }
@@ -128,8 +128,8 @@ void CheckCellSetupOk(const DesignState& design, const DesignTexts& texts, const
     if (result.invalid_row != 0) {
         VORN_FUZZ_CHECK(result.keep_open && !result.enable_step3 && result.info_lines.size() == 3,
                         "refused size result");
-        const std::optional<double> size = ParseReal(
-            texts.CellText(Grid::CellSetup, design.NumFactors, result.invalid_row), texts.DecimalSeparator());
+        const std::optional<double> size =
+            ParseReal(texts.CellText(Grid::CellSetup, design.NumFactors, result.invalid_row), texts.DecimalSeparator());
         VORN_FUZZ_CHECK(size && (*size < 0 || *size != std::trunc(*size)), "refused a whole size");
         return;
     }
@@ -137,9 +137,9 @@ void CheckCellSetupOk(const DesignState& design, const DesignTexts& texts, const
     for (int r = 1; r <= design.NumCells(); ++r) {
         total += design.CellN[r];
         const double size = design.CellTable[r][design.NumFactors + 1];
-        VORN_FUZZ_CHECK(texts.CellText(Grid::CellSetup, design.NumFactors, r) ==
-                            GeneralNumberText(size, texts.DecimalSeparator()),
-                        "size text");
+        VORN_FUZZ_CHECK(
+            texts.CellText(Grid::CellSetup, design.NumFactors, r) == GeneralNumberText(size, texts.DecimalSeparator()),
+            "size text");
         VORN_FUZZ_CHECK(size >= 0 && size == std::trunc(size), "stored size " << size);
         VORN_FUZZ_CHECK(size == design.CellN[r] || size >= 2147483647.0,
                         "CellN " << design.CellN[r] << " for size " << size);
@@ -209,8 +209,7 @@ void RunEditors(const std::uint8_t* data, std::size_t size) {
     const CellSetupOpenResult open = CellSetupOpen(*design, texts);
     if (!open.open)
         return;
-    VORN_FUZZ_CHECK(design->TotalRows == design->Levels[1] * design->Levels[2] * design->Levels[3] + 1,
-                    "TotalRows");
+    VORN_FUZZ_CHECK(design->TotalRows == design->Levels[1] * design->Levels[2] * design->Levels[3] + 1, "TotalRows");
     for (int r = 1; r <= design->NumCells(); ++r)
         for (int column = factors; column <= factors + vars; ++column)
             texts.SetCellText(Grid::CellSetup, column, r, source.Next());

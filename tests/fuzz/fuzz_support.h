@@ -24,15 +24,15 @@
 #include "setup_file.h"
 #include "setup_reader.h"
 
-#define VORN_FUZZ_CHECK(condition, message)                                                  \
-    do {                                                                                     \
-        if (!(condition)) {                                                                  \
-            std::ostringstream vorn_fuzz_text;                                               \
-            vorn_fuzz_text << message;                                                       \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n  %s\n", __FILE__, __LINE__,      \
-                         #condition, vorn_fuzz_text.str().c_str());                          \
-            std::abort();                                                                    \
-        }                                                                                    \
+#define VORN_FUZZ_CHECK(condition, message)                                                         \
+    do {                                                                                            \
+        if (!(condition)) {                                                                         \
+            std::ostringstream vorn_fuzz_text;                                                      \
+            vorn_fuzz_text << message;                                                              \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n  %s\n", __FILE__, __LINE__, #condition, \
+                         vorn_fuzz_text.str().c_str());                                             \
+            std::abort();                                                                           \
+        }                                                                                           \
     } while (false)
 
 namespace vorn::fuzz {
@@ -66,8 +66,7 @@ inline std::vector<std::string> SplitLines(std::string_view input) {
 // The lines of a file whose every line, the last included, ends with CR LF. A text
 // written into a line may hold CRs of its own; texts never hold an LF.
 inline std::vector<std::string> CrLfLines(const std::string& text) {
-    VORN_FUZZ_CHECK(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0,
-                    "file does not end with CR LF");
+    VORN_FUZZ_CHECK(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0, "file does not end with CR LF");
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -107,8 +106,8 @@ inline void CheckFileNumber(std::string_view field, double value, int decimals) 
                         "\"" << field << "\" does not have " << decimals << " decimals");
     }
     const double read = ParseDot(field);
-    const double tolerance = 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9) + std::fabs(value) * 1e-16 +
-                             4.9406564584124654e-324;
+    const double tolerance =
+        0.5 * std::pow(10.0, -decimals) * (1 + 1e-9) + std::fabs(value) * 1e-16 + 4.9406564584124654e-324;
     VORN_FUZZ_CHECK(std::fabs(read - value) <= tolerance,
                     "\"" << field << "\" reads back as " << read << ", not near " << value);
     VORN_FUZZ_CHECK((field.front() == '-') == (value < 0), "sign of \"" << field << "\" for " << value);

@@ -188,12 +188,12 @@ void CheckFixed(double x, int decimals, char separator) {
     const int mean_decimals = std::min(decimals, 18);
     const std::optional<double> read = ParseReal(mean, separator);
     VORN_FUZZ_CHECK(read.has_value(), "random mean " << mean << " does not read back");
-    VORN_FUZZ_CHECK(std::fabs(*read - x) <= 0.5 * std::pow(10.0, -mean_decimals) * (1 + 1e-9) +
-                                                 5.01e-9 * std::fabs(x) + kSmallestSubnormal,
+    VORN_FUZZ_CHECK(std::fabs(*read - x) <=
+                        0.5 * std::pow(10.0, -mean_decimals) * (1 + 1e-9) + 5.01e-9 * std::fabs(x) + kSmallestSubnormal,
                     "random mean " << mean << " for " << x);
-    VORN_FUZZ_CHECK(SignificantDigits(mean).size() <= 9 ||
-                        SignificantDigits(mean).find_first_not_of('0', 9) == std::string::npos,
-                    "random mean " << mean << " has more than 9 digits");
+    VORN_FUZZ_CHECK(
+        SignificantDigits(mean).size() <= 9 || SignificantDigits(mean).find_first_not_of('0', 9) == std::string::npos,
+        "random mean " << mean << " has more than 9 digits");
     VORN_FUZZ_CHECK((mean.front() == '-') == (x < 0), "sign of random mean " << mean);
     if (mean.find('E') == std::string::npos) {
         const std::size_t point = mean.find(separator);
@@ -254,9 +254,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (real && std::fabs(*real) < 9007199254740992.0) {
         const auto whole = static_cast<std::int64_t>(*real);
         const auto low_bits = [](std::int64_t n) { return static_cast<Int32>(static_cast<std::uint32_t>(n)); };
-        VORN_FUZZ_CHECK(seed && (*seed == low_bits(whole) || *seed == low_bits(whole - 1) ||
-                                 *seed == low_bits(whole + 1)),
-                        "seed " << seed.value_or(0) << " for " << *real);
+        VORN_FUZZ_CHECK(
+            seed && (*seed == low_bits(whole) || *seed == low_bits(whole - 1) || *seed == low_bits(whole + 1)),
+            "seed " << seed.value_or(0) << " for " << *real);
     }
 
     if (text.size() >= sizeof(double)) {

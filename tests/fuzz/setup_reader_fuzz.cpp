@@ -12,9 +12,9 @@
 #include <string_view>
 
 #include "cell_setup_logic.h"
+#include "core_setup_host.h"
 #include "corr_logic.h"
 #include "fuzz_support.h"
-#include "core_setup_host.h"
 #include "setup_reader.h"
 #include "var_info_logic.h"
 #include "wizard_logic.h"
@@ -113,9 +113,9 @@ void CheckApplied(const SetupFileContents& contents, const DesignState& design, 
     VORN_FUZZ_CHECK(texts.BoxText(Box::Level1) == contents.levels[0], "level 1");
     for (int c = 1; c < contents.total_rows; ++c)
         for (int k = 1; k < contents.total_columns; ++k)
-            VORN_FUZZ_CHECK(TakenAsInFile(texts.CellText(Grid::CellSetup, k, c), contents.cell_blocks[c - 1][k - 1],
-                                          separator),
-                            "cell grid");
+            VORN_FUZZ_CHECK(
+                TakenAsInFile(texts.CellText(Grid::CellSetup, k, c), contents.cell_blocks[c - 1][k - 1], separator),
+                "cell grid");
 }
 
 void OpenAndRun(const SetupFileContents& contents, const Start& start) {

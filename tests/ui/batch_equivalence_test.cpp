@@ -30,7 +30,7 @@ void BatchEquivalenceTest::initTestCase() {
 
 void BatchEquivalenceTest::windowsAndBatchWriteSameBytes_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("seed");  // empty: the file's own seed text
+    QTest::addColumn<QString>("seed");      // empty: the file's own seed text
     QTest::addColumn<QByteArray>("title");  // empty: the file's own title line
 
     QTest::newRow("univariate") << QStringLiteral("univariate.TXT") << QStringLiteral("123456") << QByteArray();

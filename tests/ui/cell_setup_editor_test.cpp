@@ -35,8 +35,8 @@ private slots:
 private:
     // Steps 1 and 2 with the variable editor's first row set to `firstVariable` (six
     // texts), then the level boxes.
-    void reachStepThree(const QString& factors, const QString& variables,
-                        const QStringList& levels, const QStringList& firstVariable = {});
+    void reachStepThree(const QString& factors, const QString& variables, const QStringList& levels,
+                        const QStringList& firstVariable = {});
     // Opens the editor with btnCellMeans and runs `body` in it; closes it if the body
     // left it open, so that a failed check cannot hang the test.
     void inEditor(const std::function<void(TformCellSetup&)>& body);
@@ -47,9 +47,7 @@ private:
     StringGrid* m_grid = nullptr;
 };
 
-void CellSetupEditorTest::initTestCase() {
-    QApplication::setQuitOnLastWindowClosed(false);
-}
+void CellSetupEditorTest::initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
 void CellSetupEditorTest::init() {
     m_program = std::make_unique<Program>();
@@ -59,12 +57,9 @@ void CellSetupEditorTest::init() {
     m_grid = m_editor->StringGrid1;
 }
 
-void CellSetupEditorTest::cleanup() {
-    m_program.reset();
-}
+void CellSetupEditorTest::cleanup() { m_program.reset(); }
 
-void CellSetupEditorTest::reachStepThree(const QString& factors, const QString& variables,
-                                         const QStringList& levels,
+void CellSetupEditorTest::reachStepThree(const QString& factors, const QString& variables, const QStringList& levels,
                                          const QStringList& firstVariable) {
     const MainWindowControls& form = m_program->form;
     typeInto(form.txt_fac, factors);
@@ -73,14 +68,12 @@ void CellSetupEditorTest::reachStepThree(const QString& factors, const QString& 
 
     whenShown(QStringLiteral("formVarInfo"), [this, firstVariable](QDialog* editor) {
         for (int c = 0; c < firstVariable.size(); ++c)
-            m_program->windows.texts.SetCellText(vorn::Grid::VarInfo, c + 1, 1,
-                                                 firstVariable[c].toStdString());
+            m_program->windows.texts.SetCellText(vorn::Grid::VarInfo, c + 1, 1, firstVariable[c].toStdString());
         QTest::keyClick(editor, Qt::Key_Return);
     });
     QTest::mouseClick(form.btnVarInfo, Qt::LeftButton);
     if (variables != QLatin1String("1")) {
-        whenShown(QStringLiteral("formCorrelations"),
-                  [](QDialog* editor) { QTest::keyClick(editor, Qt::Key_Return); });
+        whenShown(QStringLiteral("formCorrelations"), [](QDialog* editor) { QTest::keyClick(editor, Qt::Key_Return); });
         QTest::mouseClick(form.btnCorrs, Qt::LeftButton);
     }
     QVERIFY(form.ok_step2->isEnabled());
@@ -247,10 +240,12 @@ void CellSetupEditorTest::refusedOkKeepsEditorOpen_data() {
     QTest::addColumn<QString>("error");  // the error box's text, or empty
     QTest::addColumn<QString>("info");   // the information box's text, or empty
     const QString noNumber = QStringLiteral("'ten' is not a valid floating point value");
-    const QString negative = QStringLiteral("CELL SIZE in row 2 (-5) is not valid.  Enter a whole number of "
-                                            "cases\n \nCell sizes must be whole numbers from 0 up");
-    const QString fraction = QStringLiteral("CELL SIZE in row 2 (2.9) is not valid.  Enter a whole number of "
-                                            "cases\n \nCell sizes must be whole numbers from 0 up");
+    const QString negative = QStringLiteral(
+        "CELL SIZE in row 2 (-5) is not valid.  Enter a whole number of "
+        "cases\n \nCell sizes must be whole numbers from 0 up");
+    const QString fraction = QStringLiteral(
+        "CELL SIZE in row 2 (2.9) is not valid.  Enter a whole number of "
+        "cases\n \nCell sizes must be whole numbers from 0 up");
     QTest::newRow("no number, OK button") << true << "ten" << noNumber << QString();
     QTest::newRow("no number, OK menu item") << false << "ten" << noNumber << QString();
     QTest::newRow("negative, OK button") << true << "-5" << QString() << negative;
@@ -303,15 +298,33 @@ void CellSetupEditorTest::sizeButtonsFillEveryCell_data() {
     QTest::addColumn<QString>("row1");  // the size typed into row 1 first
     QTest::addColumn<QString>("size");
 
-    QTest::newRow("N = 1") << "Button1" << "" << "1";
-    QTest::newRow("N = 5") << "Button2" << "" << "5";
-    QTest::newRow("N = 10") << "Button3" << "" << "10";
-    QTest::newRow("N = 20") << "Button4" << "" << "20";
-    QTest::newRow("N = 25") << "Button5" << "" << "25";
-    QTest::newRow("N = 50") << "Button6" << "" << "50";
-    QTest::newRow("row 1 empty") << "btncellequal1" << "" << "1";
-    QTest::newRow("row 1 one blank") << "btncellequal1" << " " << "1";
-    QTest::newRow("row 1 truncated") << "btncellequal1" << "12.9" << "12";
+    QTest::newRow("N = 1") << "Button1"
+                           << ""
+                           << "1";
+    QTest::newRow("N = 5") << "Button2"
+                           << ""
+                           << "5";
+    QTest::newRow("N = 10") << "Button3"
+                            << ""
+                            << "10";
+    QTest::newRow("N = 20") << "Button4"
+                            << ""
+                            << "20";
+    QTest::newRow("N = 25") << "Button5"
+                            << ""
+                            << "25";
+    QTest::newRow("N = 50") << "Button6"
+                            << ""
+                            << "50";
+    QTest::newRow("row 1 empty") << "btncellequal1"
+                                 << ""
+                                 << "1";
+    QTest::newRow("row 1 one blank") << "btncellequal1"
+                                     << " "
+                                     << "1";
+    QTest::newRow("row 1 truncated") << "btncellequal1"
+                                     << "12.9"
+                                     << "12";
 }
 
 void CellSetupEditorTest::sizeButtonsFillEveryCell() {
@@ -342,8 +355,10 @@ void CellSetupEditorTest::meanButtonsFillEveryCell_data() {
     QTest::addColumn<double>("lowest");
     QTest::addColumn<double>("highest");
 
-    QTest::newRow("population means") << "btncellmeandefault" << "50" << 50.0 << 50.0;
-    QTest::newRow("random near the means") << "Button7" << "\\d\\d\\.\\d\\d" << 40.0 << 60.0;
+    QTest::newRow("population means") << "btncellmeandefault"
+                                      << "50" << 50.0 << 50.0;
+    QTest::newRow("random near the means") << "Button7"
+                                           << "\\d\\d\\.\\d\\d" << 40.0 << 60.0;
 }
 
 void CellSetupEditorTest::meanButtonsFillEveryCell() {
@@ -351,8 +366,7 @@ void CellSetupEditorTest::meanButtonsFillEveryCell() {
     QFETCH(QString, pattern);
     QFETCH(double, lowest);
     QFETCH(double, highest);
-    reachStepThree(QStringLiteral("2"), QStringLiteral("1"), {"2", "3"},
-                   {"50", "10", "", "2", "", ""});
+    reachStepThree(QStringLiteral("2"), QStringLiteral("1"), {"2", "3"}, {"50", "10", "", "2", "", ""});
 
     QStringList means;
     inEditor([&](TformCellSetup& editor) {

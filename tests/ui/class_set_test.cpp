@@ -51,8 +51,7 @@ QMap<QString, QByteArray> Tree(const QString& root) {
     return files;
 }
 
-void Fill(ClassSetDialog& dialog, const QString& count, const QString& seed, const QString& data,
-          const QString& keys) {
+void Fill(ClassSetDialog& dialog, const QString& count, const QString& seed, const QString& data, const QString& keys) {
     dialog.countBox->setText(count);
     dialog.seedBox->setText(seed);
     dialog.dataFolderBox->setText(data);
@@ -139,13 +138,26 @@ void ClassSetTest::refusesABadCountOrSeed_data() {
     QTest::addColumn<QString>("seed");
     QTest::addColumn<QString>("message");
     const QString badCount = QStringLiteral("The number of data sets must be a whole number from 1 to 9999.");
-    QTest::newRow("count 0") << "0" << "1" << badCount;
-    QTest::newRow("count text") << "ten" << "1" << badCount;
-    QTest::newRow("count negative") << "-3" << "1" << badCount;
-    QTest::newRow("count too many") << "10000" << "1" << badCount;
-    QTest::newRow("seed 0") << "2" << "0" << "The first seed must be a whole number from 1 to 2147483646 (less the number of data sets).";
-    QTest::newRow("seed decimal") << "1" << "1.5" << "The first seed must be a whole number from 1 to 2147483647 (less the number of data sets).";
-    QTest::newRow("last seed beyond") << "2" << "2147483647" << "The first seed must be a whole number from 1 to 2147483646 (less the number of data sets).";
+    QTest::newRow("count 0") << "0"
+                             << "1" << badCount;
+    QTest::newRow("count text") << "ten"
+                                << "1" << badCount;
+    QTest::newRow("count negative") << "-3"
+                                    << "1" << badCount;
+    QTest::newRow("count too many") << "10000"
+                                    << "1" << badCount;
+    QTest::newRow("seed 0")
+        << "2"
+        << "0"
+        << "The first seed must be a whole number from 1 to 2147483646 (less the number of data sets).";
+    QTest::newRow("seed decimal")
+        << "1"
+        << "1.5"
+        << "The first seed must be a whole number from 1 to 2147483647 (less the number of data sets).";
+    QTest::newRow("last seed beyond")
+        << "2"
+        << "2147483647"
+        << "The first seed must be a whole number from 1 to 2147483646 (less the number of data sets).";
 }
 
 void ClassSetTest::refusesABadCountOrSeed() {

@@ -45,9 +45,7 @@ private:
     StringGrid* m_grid = nullptr;
 };
 
-void CorrEditorTest::initTestCase() {
-    QApplication::setQuitOnLastWindowClosed(false);
-}
+void CorrEditorTest::initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
 void CorrEditorTest::init() {
     m_program = std::make_unique<Program>();
@@ -57,9 +55,7 @@ void CorrEditorTest::init() {
     m_grid = m_editor->StringGrid1;
 }
 
-void CorrEditorTest::cleanup() {
-    m_program.reset();
-}
+void CorrEditorTest::cleanup() { m_program.reset(); }
 
 void CorrEditorTest::passStepOne(const QString& variables) {
     typeInto(m_program->form.txt_fac, QStringLiteral("1"));
@@ -99,8 +95,7 @@ void CorrEditorTest::invalidValueReopensRewrittenGridUntilCancel() {
     QStringList firstOpening;
     QStringList reshown;
     whenShown(QStringLiteral("formCorrelations"), [&](QDialog*) {
-        firstOpening = {shown(m_grid, 0, 1), shown(m_grid, 3, 0), shown(m_grid, 2, 2),
-                        shown(m_grid, 3, 1)};
+        firstOpening = {shown(m_grid, 0, 1), shown(m_grid, 3, 0), shown(m_grid, 2, 2), shown(m_grid, 3, 1)};
         typeInCell(m_grid, 1, 2, QStringLiteral("1.5"));
         typeInCell(m_grid, 2, 3, QStringLiteral("0.25"));
         answerInfoBox(&info);
@@ -184,8 +179,7 @@ void CorrEditorTest::textThatIsNoNumberClosesByButtonOnly() {
         diagonalAfterOk = shown(m_grid, 1, 1);
     });
 
-    QCOMPARE(m_program->dialogs.errors,
-             QStringList{QStringLiteral("'x' is not a valid floating point value")});
+    QCOMPARE(m_program->dialogs.errors, QStringList{QStringLiteral("'x' is not a valid floating point value")});
     QCOMPARE(openAfterOk, !byButton);
     // The cells before the bad one are stored with their mirrors; the grid is not
     // rewritten.
@@ -212,27 +206,39 @@ void CorrEditorTest::tabLeavesTheGrid() {
     });
 
     QVERIFY(afterTab && afterTab != m_grid && !m_grid->isAncestorOf(afterTab));
-    QVERIFY(afterTabWhileEditing && afterTabWhileEditing != m_grid &&
-            !m_grid->isAncestorOf(afterTabWhileEditing));
+    QVERIFY(afterTabWhileEditing && afterTabWhileEditing != m_grid && !m_grid->isAncestorOf(afterTabWhileEditing));
     QCOMPARE(stored, QStringLiteral("0.3"));
 }
 
 void CorrEditorTest::fillButtonsWriteTheLowerTriangle_data() {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QString>("cell12");   // the text of cell (1, 2) before the click
-    QTest::addColumn<QString>("lower");    // pattern of every lower cell after it
+    QTest::addColumn<QString>("cell12");    // the text of cell (1, 2) before the click
+    QTest::addColumn<QString>("lower");     // pattern of every lower cell after it
     QTest::addColumn<QString>("diagonal");  // cell (2, 2) after it
     QTest::addColumn<QString>("error");
 
     const QString kept = QStringLiteral("1.0000");
-    QTest::newRow("Set all to R12") << "btncorr12" << "0.25" << "0\\.2500" << kept << "";
-    QTest::newRow("Set all to R12, empty") << "btncorr12" << "" << "0\\.0000" << kept << "";
-    QTest::newRow("Set all to R12, no number")
-        << "btncorr12" << "r" << "r|" << kept << "'r' is not a valid floating point value";
-    QTest::newRow("Set all to 0.0") << "btncorrdefault" << "0.7" << "0\\.0000" << kept << "";
-    QTest::newRow("Set all to 0.5") << "Button1" << "" << "0\\.5000" << kept << "";
-    QTest::newRow("Set all Randomly") << "Button2" << "" << "0\\.\\d{4}|1\\.0000" << kept << "";
-    QTest::newRow("Reset all to Blank") << "Button3" << "0.7" << "" << kept << "";
+    QTest::newRow("Set all to R12") << "btncorr12"
+                                    << "0.25"
+                                    << "0\\.2500" << kept << "";
+    QTest::newRow("Set all to R12, empty") << "btncorr12"
+                                           << ""
+                                           << "0\\.0000" << kept << "";
+    QTest::newRow("Set all to R12, no number") << "btncorr12"
+                                               << "r"
+                                               << "r|" << kept << "'r' is not a valid floating point value";
+    QTest::newRow("Set all to 0.0") << "btncorrdefault"
+                                    << "0.7"
+                                    << "0\\.0000" << kept << "";
+    QTest::newRow("Set all to 0.5") << "Button1"
+                                    << ""
+                                    << "0\\.5000" << kept << "";
+    QTest::newRow("Set all Randomly") << "Button2"
+                                      << ""
+                                      << "0\\.\\d{4}|1\\.0000" << kept << "";
+    QTest::newRow("Reset all to Blank") << "Button3"
+                                        << "0.7"
+                                        << "" << kept << "";
 }
 
 void CorrEditorTest::fillButtonsWriteTheLowerTriangle() {

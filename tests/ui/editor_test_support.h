@@ -49,4 +49,3 @@ inline void typeInCell(StringGrid* grid, int column, int row, const QString& tex
 inline void clickMenuItem(QMenuBar* bar, QAction* item) {
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(item).center());
 }
-

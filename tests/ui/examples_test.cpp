@@ -65,8 +65,8 @@ void ExamplesTest::exampleOpensAndGenerates_data() {
     for (const Example& e : examples)
         for (const Form& f : forms)
             QTest::newRow((std::string(e.name) + f.name).c_str())
-                << QString::fromLatin1(e.file) << e.factors << e.variables << e.cells << e.cases
-                << QByteArray(e.header) << QString::fromLatin1(f.locale) << f.commas;
+                << QString::fromLatin1(e.file) << e.factors << e.variables << e.cells << e.cases << QByteArray(e.header)
+                << QString::fromLatin1(f.locale) << f.commas;
 }
 
 void ExamplesTest::exampleOpensAndGenerates() {

@@ -5,15 +5,15 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "cell_setup_logic.h"
 #include "corr_logic.h"
 #include "results_window.h"
-#include "window_test_support.h"
 #include "var_info_logic.h"
+#include "window_test_support.h"
 
 // One walk through the four steps to a generated data set, as a user would go: the
 // counts, the two editors of step 2, the levels and the cell editor, the seed, the
@@ -114,7 +114,6 @@ void GenerateWalkTest::walkFromStepOneToTheDataFile() {
     QVERIFY(program->dialogs.messages[0].startsWith(QStringLiteral("JUST A REMINDER...")));
     QVERIFY(program->dialogs.messages[0].contains(QStringLiteral("walk_SETUP.TXT")));
 
-
     // The results window opens once the message is closed, titled by the data file, its
     // key built from the scores above: no limits and reliability 0.8 on score2, so
     // expected is requested (SD 15 / sqrt(0.8)), observed the sample's figures.
@@ -122,9 +121,9 @@ void GenerateWalkTest::walkFromStepOneToTheDataFile() {
     auto* results = form.window.findChild<ResultsWindow*>();
     QVERIFY(results && results->isVisible());
     QCOMPARE(results->windowTitle(), QStringLiteral("Results - walk.TXT"));
-    QCOMPARE(keyTableLines(*results), (QStringList{"1  n 3 3 3", "1 score1 mean 50.0000 50.0000 44.5833",
-                                "1 score1 sd 10.0000 10.0000 6.5750", "1 score2 mean 100.0000 100.0000 90.1333",
-                                "1 score2 sd 16.7705 16.7705 14.5332"}));
+    QCOMPARE(keyTableLines(*results),
+             (QStringList{"1  n 3 3 3", "1 score1 mean 50.0000 50.0000 44.5833", "1 score1 sd 10.0000 10.0000 6.5750",
+                          "1 score2 mean 100.0000 100.0000 90.1333", "1 score2 sd 16.7705 16.7705 14.5332"}));
     results->close();
     showResults->trigger();
     QVERIFY(results->isVisible());

@@ -104,13 +104,12 @@ void MainWindowTest::startsWithOnlyStepOneUsable() {
     QCOMPARE(form.window.minimumSize(), form.window.maximumSize());
     QVERIFY(!(form.window.windowFlags() & Qt::WindowMaximizeButtonHint));
 
-    for (const char* name : {"box_step1", "txt_fac", "txt_var", "lbl_step1", "ok_step1",
-                             "GroupBox1", "txtTitle", "GroupBox3", "txtseed"})
+    for (const char* name :
+         {"box_step1", "txt_fac", "txt_var", "lbl_step1", "ok_step1", "GroupBox1", "txtTitle", "GroupBox3", "txtseed"})
         QVERIFY2(ownEnabled(find(name)), name);
     for (const char* name :
-         {"box_step2", "btnVarInfo", "btnCorrs", "lbl_step2", "ok_step2", "box_step3",
-          "btnCellMeans", "lbl_step3", "ok_step3", "box_step4", "btn_random", "btnSaveData",
-          "lbl_step4", "ok_step4"})
+         {"box_step2", "btnVarInfo", "btnCorrs", "lbl_step2", "ok_step2", "box_step3", "btnCellMeans", "lbl_step3",
+          "ok_step3", "box_step4", "btn_random", "btnSaveData", "lbl_step4", "ok_step4"})
         QVERIFY2(!ownEnabled(find(name)), name);
     for (const char* name : {"lbl_l1", "txt_l1", "lbl_l2", "txt_l2", "lbl_l3", "txt_l3"})
         QVERIFY2(find(name)->isHidden(), name);
@@ -119,8 +118,7 @@ void MainWindowTest::startsWithOnlyStepOneUsable() {
     QVERIFY(!find<QAction>("SaveVORNFile1")->isEnabled());
     QCOMPARE(find<QAction>("Exit1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
     QCOMPARE(find<QAction>("Reset1")->shortcut(), QKeySequence(Qt::Key_F2));
-    QCOMPARE(find<QGroupBox>("box_step4")->title(),
-             QStringLiteral(" STEP 4:  GENERATE DATA and SAVE FILES "));
+    QCOMPARE(find<QGroupBox>("box_step4")->title(), QStringLiteral(" STEP 4:  GENERATE DATA and SAVE FILES "));
 }
 
 void MainWindowTest::stepOneRejectsBadCounts_data() {
@@ -135,16 +133,26 @@ void MainWindowTest::stepOneRejectsBadCounts_data() {
     const QString variablesMessage = QStringLiteral(
         "You must enter an appropriate integer value for the NUMBER OF VARIABLES; that is, the "
         "number of VARIABLES must be 1-36.");
-    QTest::newRow("factors 0") << "0" << "2" << factorsMessage << "txt_fac";
-    QTest::newRow("factors 4") << "4" << "2" << factorsMessage << "txt_fac";
-    QTest::newRow("factors -1") << "-1" << "2" << factorsMessage << "txt_fac";
-    QTest::newRow("factors 2.5") << "2.5" << "2" << factorsMessage << "txt_fac";
-    QTest::newRow("factors word") << "two" << "2" << factorsMessage << "txt_fac";
-    QTest::newRow("factors empty") << "" << "2" << factorsMessage << "txt_fac";
-    QTest::newRow("variables 0") << "2" << "0" << variablesMessage << "txt_var";
-    QTest::newRow("variables 37") << "2" << "37" << variablesMessage << "txt_var";
-    QTest::newRow("variables word") << "2" << "many" << variablesMessage << "txt_var";
-    QTest::newRow("3 and 36 pass") << "3" << "36" << QString() << "ok_step1";
+    QTest::newRow("factors 0") << "0"
+                               << "2" << factorsMessage << "txt_fac";
+    QTest::newRow("factors 4") << "4"
+                               << "2" << factorsMessage << "txt_fac";
+    QTest::newRow("factors -1") << "-1"
+                                << "2" << factorsMessage << "txt_fac";
+    QTest::newRow("factors 2.5") << "2.5"
+                                 << "2" << factorsMessage << "txt_fac";
+    QTest::newRow("factors word") << "two"
+                                  << "2" << factorsMessage << "txt_fac";
+    QTest::newRow("factors empty") << ""
+                                   << "2" << factorsMessage << "txt_fac";
+    QTest::newRow("variables 0") << "2"
+                                 << "0" << variablesMessage << "txt_var";
+    QTest::newRow("variables 37") << "2"
+                                  << "37" << variablesMessage << "txt_var";
+    QTest::newRow("variables word") << "2"
+                                    << "many" << variablesMessage << "txt_var";
+    QTest::newRow("3 and 36 pass") << "3"
+                                   << "36" << QString() << "ok_step1";
 }
 
 void MainWindowTest::stepOneRejectsBadCounts() {
@@ -189,9 +197,8 @@ void MainWindowTest::typingCountsAfterStepTwoSendsWizardBack() {
     QTest::keyClick(find("txt_var"), Qt::Key_3);
 
     for (const char* name :
-         {"box_step2", "ok_step2", "lbl_step2", "box_step3", "ok_step3", "lbl_step3", "box_step4",
-          "ok_step4", "lbl_step4", "btnVarInfo", "btnCorrs", "btnCellMeans", "btn_random",
-          "btnSaveData"})
+         {"box_step2", "ok_step2", "lbl_step2", "box_step3", "ok_step3", "lbl_step3", "box_step4", "ok_step4",
+          "lbl_step4", "btnVarInfo", "btnCorrs", "btnCellMeans", "btn_random", "btnSaveData"})
         QVERIFY2(!ownEnabled(find(name)), name);
     for (const char* name : {"lbl_l1", "txt_l1", "lbl_l2", "txt_l2", "lbl_l3", "txt_l3"})
         QVERIFY2(find(name)->isHidden(), name);
@@ -252,8 +259,8 @@ void MainWindowTest::resetClearsCountsAndSteps() {
     const MainWindowControls& form = m_program->form;
     vorn::DesignState& design = m_program->design;
 
-    const std::initializer_list<QWidget*> untouchedByReset{form.lbl_step2, form.lbl_step3,
-                                                           form.btn_random, form.btnSaveData};
+    const std::initializer_list<QWidget*> untouchedByReset{form.lbl_step2, form.lbl_step3, form.btn_random,
+                                                           form.btnSaveData};
     passStepOne(QStringLiteral("2"), QStringLiteral("3"));
     design.VarParamsAccepted = true;
     design.CorrAccepted = true;
@@ -294,9 +301,9 @@ void MainWindowTest::resetClearsCountsAndSteps() {
     QCOMPARE(form.txtTitle->text(), QStringLiteral("pilot"));
     QVERIFY(!find<QAction>("SaveVORNFile1")->isEnabled());
     QVERIFY(ownEnabled(form.ok_step1));
-    for (QWidget* widget : std::initializer_list<QWidget*>{
-             form.box_step2, form.ok_step2, form.box_step3, form.ok_step3, form.box_step4,
-             form.ok_step4, form.btnVarInfo, form.btnCorrs, form.btnCellMeans})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{form.box_step2, form.ok_step2, form.box_step3, form.ok_step3, form.box_step4,
+                                         form.ok_step4, form.btnVarInfo, form.btnCorrs, form.btnCellMeans})
         QVERIFY2(!ownEnabled(widget), qPrintable(widget->objectName()));
     // Only the text-changed handlers touch the step prompts, Set Randomly and Change
     // File Name.
@@ -326,11 +333,18 @@ void MainWindowTest::changeFileNameDerivesCompanionNames_data() {
     QTest::addColumn<QString>("fileName");  // empty: the dialog is cancelled
     QTest::addColumn<QString>("info");
     QTest::addColumn<QString>("setup");
-    QTest::newRow("study.txt") << "study.txt" << "study_INFO.TXT" << "study_SETUP.TXT";
-    QTest::newRow("my.study.txt") << "my.study.txt" << "my.study_INFO.TXT"
+    QTest::newRow("study.txt") << "study.txt"
+                               << "study_INFO.TXT"
+                               << "study_SETUP.TXT";
+    QTest::newRow("my.study.txt") << "my.study.txt"
+                                  << "my.study_INFO.TXT"
                                   << "my.study_SETUP.TXT";
-    QTest::newRow("study") << "study" << "study_INFO.TXT" << "study_SETUP.TXT";
-    QTest::newRow("cancelled") << "" << "VORN_INFO.TXT" << "VORN_SETUP.TXT";
+    QTest::newRow("study") << "study"
+                           << "study_INFO.TXT"
+                           << "study_SETUP.TXT";
+    QTest::newRow("cancelled") << ""
+                               << "VORN_INFO.TXT"
+                               << "VORN_SETUP.TXT";
 }
 
 void MainWindowTest::changeFileNameDerivesCompanionNames() {
@@ -354,8 +368,7 @@ void MainWindowTest::changeFileNameDerivesCompanionNames() {
     QCOMPARE(m_program->dialogs.fileRequests[0].defaultSuffix, QStringLiteral("TXT"));
     QCOMPARE(m_program->dialogs.fileRequests[0].filter, QStringLiteral("Text files (*.TXT)"));
     const vorn::DesignState& design = m_program->design;
-    QCOMPARE(QString::fromStdString(design.DataFileName),
-             path.isEmpty() ? QStringLiteral("VORN.TXT") : path);
+    QCOMPARE(QString::fromStdString(design.DataFileName), path.isEmpty() ? QStringLiteral("VORN.TXT") : path);
     QCOMPARE(QString::fromStdString(design.InfoFileName), info);
     QCOMPARE(QString::fromStdString(design.SetupFileName), setup);
     // The companions are bare names: accepting the dialog moved the working directory
@@ -401,8 +414,10 @@ void MainWindowTest::editorButtonsSendWizardBackAndShowAgain_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("editor");
     QTest::addColumn<int>("columnWidth");
-    QTest::newRow("variables") << "btnVarInfo" << "formVarInfo" << 75;
-    QTest::newRow("correlations") << "btnCorrs" << "formCorrelations" << 60;
+    QTest::newRow("variables") << "btnVarInfo"
+                               << "formVarInfo" << 75;
+    QTest::newRow("correlations") << "btnCorrs"
+                                  << "formCorrelations" << 60;
 }
 
 void MainWindowTest::editorButtonsSendWizardBackAndShowAgain() {
@@ -422,8 +437,8 @@ void MainWindowTest::editorButtonsSendWizardBackAndShowAgain() {
     std::function<void(QWidget*)> answer = [&](QWidget* modal) {
         ++shown;
         QCOMPARE(modal->objectName(), editor);
-        stepThreeOffWhileShown = !ownEnabled(form.box_step3) && !ownEnabled(form.btnCellMeans) &&
-                                 form.txt_l1->isHidden();
+        stepThreeOffWhileShown =
+            !ownEnabled(form.box_step3) && !ownEnabled(form.btnCellMeans) && form.txt_l1->isHidden();
         auto* grid = modal->findChild<StringGrid*>(QStringLiteral("StringGrid1"));
         QVERIFY(grid);
         QCOMPARE(grid->columnWidth(1), columnWidth);
@@ -439,8 +454,8 @@ void MainWindowTest::editorButtonsSendWizardBackAndShowAgain() {
 
     QCOMPARE(shown, 2);
     QVERIFY(stepThreeOffWhileShown);
-    for (const char* name : {"box_step3", "ok_step3", "lbl_step3", "box_step4", "ok_step4",
-                             "lbl_step4", "btnCellMeans", "btn_random", "btnSaveData"})
+    for (const char* name : {"box_step3", "ok_step3", "lbl_step3", "box_step4", "ok_step4", "lbl_step4", "btnCellMeans",
+                             "btn_random", "btnSaveData"})
         QVERIFY2(!ownEnabled(find(name)), name);
     QVERIFY(ownEnabled(form.ok_step2));  // keeps its state
 }

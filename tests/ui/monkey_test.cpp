@@ -65,7 +65,9 @@ public:
     int between(int low, int high) { return low + below(high - low + 1); }
     bool chance(int percent) { return below(100) < percent; }
     template <typename T>
-    const T& pick(const QList<T>& list) { return list.at(below(static_cast<int>(list.size()))); }
+    const T& pick(const QList<T>& list) {
+        return list.at(below(static_cast<int>(list.size())));
+    }
 
 private:
     std::mt19937_64 m_engine;
@@ -82,13 +84,25 @@ std::uint64_t monkeyTicks() {
 
 // What a text is typed for, so that the monkey can also type something sensible.
 enum class Field {
-    Title, Factors, Variables, Level1, Level2, Level3, Seed,
-    Mean, SD, Reliability, Decimals, MinScore, MaxScore, Correlation, CellSize, CellMean
+    Title,
+    Factors,
+    Variables,
+    Level1,
+    Level2,
+    Level3,
+    Seed,
+    Mean,
+    SD,
+    Reliability,
+    Decimals,
+    MinScore,
+    MaxScore,
+    Correlation,
+    CellSize,
+    CellMean
 };
 
-bool usable(const QWidget* widget) {
-    return widget->isVisible() && widget->isEnabled();
-}
+bool usable(const QWidget* widget) { return widget->isVisible() && widget->isEnabled(); }
 
 // The box holds a decimal integer in low..high, as step 1 and the level boxes read it.
 bool holdsInteger(const QLineEdit* box, int low, int high) {
@@ -99,10 +113,15 @@ bool holdsInteger(const QLineEdit* box, int low, int high) {
 
 class Monkey final : public QObject {
 public:
-    Monkey(Program& program, const QString& root, std::uint64_t seed, int actions,
-           const QList<QByteArray>& examples)
-        : m_program(program), m_form(program.form), m_design(program.design), m_root(root),
-          m_seed(seed), m_limit(actions), m_dice(seed), m_examples(examples),
+    Monkey(Program& program, const QString& root, std::uint64_t seed, int actions, const QList<QByteArray>& examples)
+        : m_program(program),
+          m_form(program.form),
+          m_design(program.design),
+          m_root(root),
+          m_seed(seed),
+          m_limit(actions),
+          m_dice(seed),
+          m_examples(examples),
           m_trace(qEnvironmentVariableIntValue("VORN_MONKEY_TRACE") != 0) {
         m_separator = QLocale().decimalPoint();
     }
@@ -253,8 +272,8 @@ void Monkey::step() {
     if (done) {
         if (modal) {
             if (++m_closings > 500)
-                qFatal("monkey seed %llu: the modal window %s does not close",
-                       static_cast<unsigned long long>(m_seed), qPrintable(top->objectName()));
+                qFatal("monkey seed %llu: the modal window %s does not close", static_cast<unsigned long long>(m_seed),
+                       qPrintable(top->objectName()));
             ++m_progress;
             m_busy.append(top);
             schedule(0);
@@ -327,9 +346,9 @@ void Monkey::actOnMain() {
     }
     if (roll < 87) {
         QList<QPushButton*> buttons;
-        for (QPushButton* button : {m_form.ok_step1, m_form.btnVarInfo, m_form.btnCorrs, m_form.ok_step2,
-                                    m_form.btnCellMeans, m_form.ok_step3, m_form.btn_random,
-                                    m_form.btnSaveData, m_form.ok_step4})
+        for (QPushButton* button :
+             {m_form.ok_step1, m_form.btnVarInfo, m_form.btnCorrs, m_form.ok_step2, m_form.btnCellMeans,
+              m_form.ok_step3, m_form.btn_random, m_form.btnSaveData, m_form.ok_step4})
             if (usable(button))
                 buttons.append(button);
         clickMainButton(m_dice.pick(buttons));
@@ -415,8 +434,8 @@ void Monkey::menuOrKey() {
         if (byKey) {
             // Ctrl+X ends the program unless an edit box has the focus, where it cuts.
             f.ok_step1->setFocus();
-            mustClose = QApplication::activeWindow() == &f.window &&
-                        !qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            mustClose =
+                QApplication::activeWindow() == &f.window && !qobject_cast<QLineEdit*>(QApplication::focusWidget());
             QTest::keyClick(f.ok_step1, Qt::Key_X, Qt::ControlModifier);
         } else {
             f.Exit1->trigger();
@@ -439,11 +458,11 @@ void Monkey::menuOrKey() {
             const char* name;
         };
         static const Key kKeys[] = {
-            {Qt::Key_Return, Qt::NoModifier, "Enter"},     {Qt::Key_Tab, Qt::NoModifier, "Tab"},
-            {Qt::Key_Escape, Qt::NoModifier, "Esc"},       {Qt::Key_Backspace, Qt::NoModifier, "Backspace"},
-            {Qt::Key_Delete, Qt::NoModifier, "Delete"},    {Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"},
-            {Qt::Key_X, Qt::ControlModifier, "Ctrl+X"},    {Qt::Key_V, Qt::ControlModifier, "Ctrl+V"},
-            {Qt::Key_A, Qt::ControlModifier, "Ctrl+A"},    {Qt::Key_Home, Qt::ShiftModifier, "Shift+Home"},
+            {Qt::Key_Return, Qt::NoModifier, "Enter"},  {Qt::Key_Tab, Qt::NoModifier, "Tab"},
+            {Qt::Key_Escape, Qt::NoModifier, "Esc"},    {Qt::Key_Backspace, Qt::NoModifier, "Backspace"},
+            {Qt::Key_Delete, Qt::NoModifier, "Delete"}, {Qt::Key_Z, Qt::ControlModifier, "Ctrl+Z"},
+            {Qt::Key_X, Qt::ControlModifier, "Ctrl+X"}, {Qt::Key_V, Qt::ControlModifier, "Ctrl+V"},
+            {Qt::Key_A, Qt::ControlModifier, "Ctrl+A"}, {Qt::Key_Home, Qt::ShiftModifier, "Shift+Home"},
         };
         const Key& key = kKeys[m_dice.below(static_cast<int>(std::size(kKeys)))];
         note(QStringLiteral("key %1 in %2").arg(QLatin1String(key.name), box->objectName()));
@@ -522,8 +541,8 @@ void Monkey::checkCompletedRun() {
     int cells = 1;
     for (int f = 1; f <= d.NumFactors; ++f)
         cells *= d.Levels[static_cast<std::size_t>(f)];
-    if (!check(cells == d.NumCells(), QStringLiteral("a run used %1 cells while the levels give %2")
-                                          .arg(d.NumCells()).arg(cells)))
+    if (!check(cells == d.NumCells(),
+               QStringLiteral("a run used %1 cells while the levels give %2").arg(d.NumCells()).arg(cells)))
         return;
 
     const QString path = QDir::current().absoluteFilePath(QString::fromStdString(d.DataFileName));
@@ -535,8 +554,9 @@ void Monkey::checkCompletedRun() {
     if (!check(data.endsWith("\r\n") && lines.takeLast().isEmpty(),
                QStringLiteral("the data file does not end with CR LF")))
         return;
-    if (!check(lines.size() == cases + 1,
-               QStringLiteral("the data file has %1 case lines for a total of %2").arg(lines.size() - 1).arg(d.TotalCases)))
+    if (!check(lines.size() == cases + 1, QStringLiteral("the data file has %1 case lines for a total of %2")
+                                              .arg(lines.size() - 1)
+                                              .arg(d.TotalCases)))
         return;
     QStringList header;
     for (int f = 1; f <= d.NumFactors; ++f)
@@ -568,7 +588,11 @@ void Monkey::checkCompletedRun() {
             index /= levels;
             if (!check(fields[f - 1] == QByteArray::number(level),
                        QStringLiteral("case %1 of cell %2 gives factor %3 the level %4, not %5")
-                           .arg(i).arg(cell).arg(f).arg(QString::fromLatin1(fields[f - 1].left(40))).arg(level)))
+                           .arg(i)
+                           .arg(cell)
+                           .arg(f)
+                           .arg(QString::fromLatin1(fields[f - 1].left(40)))
+                           .arg(level)))
                 return;
         }
     }
@@ -629,9 +653,8 @@ void Monkey::actOnEditor(EditorWindow* editor) {
         note(QStringLiteral("key %1 in %2").arg(enter ? "Enter" : "Esc", editor->objectName()));
         QTest::keyClick(grid, enter ? Qt::Key_Return : Qt::Key_Escape);
     } else if (auto* open = editor->findChild<QAction*>(QStringLiteral("OpenFileofCorrelations1"))) {
-        QAction* item = m_dice.chance(50)
-                            ? open
-                            : editor->findChild<QAction*>(QStringLiteral("SaveFileofCorrelations1"));
+        QAction* item =
+            m_dice.chance(50) ? open : editor->findChild<QAction*>(QStringLiteral("SaveFileofCorrelations1"));
         note(QStringLiteral("menu %1").arg(item->objectName()));
         item->trigger();
     } else {
@@ -677,8 +700,9 @@ void Monkey::putText(QLineEdit* line, const QString& text) {
         line->selectAll();
     else
         line->end(false);
-    const bool plain = text.size() <= 64 &&
-                       std::all_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() >= 0x20 && ch.unicode() < 0x7F; });
+    const bool plain = text.size() <= 64 && std::all_of(text.begin(), text.end(), [](QChar ch) {
+                           return ch.unicode() >= 0x20 && ch.unicode() < 0x7F;
+                       });
     if (text.isEmpty())
         QTest::keyClick(line, Qt::Key_Delete);
     else if (plain)
@@ -690,7 +714,8 @@ void Monkey::putText(QLineEdit* line, const QString& text) {
 void Monkey::typeIntoBox(QLineEdit* box, Field field) {
     const QString typed = text(field);
     note(QStringLiteral("type '%1'%2 into %3")
-             .arg(typed.left(40), typed.size() > 40 ? QStringLiteral("... (%1 characters)").arg(typed.size()) : QString(),
+             .arg(typed.left(40),
+                  typed.size() > 40 ? QStringLiteral("... (%1 characters)").arg(typed.size()) : QString(),
                   box->objectName()));
     putText(box, typed);
 }
@@ -825,114 +850,169 @@ QString Monkey::real(double low, double high, int decimals) {
 
 QString Monkey::sensible(Field field) {
     switch (field) {
-    case Field::Title:
-        return QStringLiteral("Study %1").arg(m_dice.below(1000));
-    case Field::Factors:
-        return QString::number(m_dice.between(1, 3));
-    case Field::Variables:
-        return QString::number(m_dice.chance(90) ? m_dice.between(1, 6) : m_dice.between(7, 36));
-    case Field::Level1:
-        return QString::number(m_dice.between(1, 8));
-    case Field::Level2:
-        return QString::number(m_dice.between(1, 4));
-    case Field::Level3:
-        return QString::number(m_dice.between(1, 2));
-    case Field::Seed:
-        return QString::number(m_dice.chance(90) ? m_dice.between(0, 9999999) : -m_dice.between(1, 100000));
-    case Field::Mean:
-    case Field::CellMean:
-        return real(-100, 100, m_dice.below(4));
-    case Field::SD:
-        return real(0.1, 20, 2);
-    case Field::Reliability:
-        return real(0.5, 1, 2);
-    case Field::Decimals:
-        return QString::number(m_dice.between(0, 4));
-    case Field::MinScore:
-        return m_dice.chance(50) ? QString() : real(-200, 0, 1);
-    case Field::MaxScore:
-        return m_dice.chance(50) ? QString() : real(0, 200, 1);
-    case Field::Correlation:
-        return real(-0.9, 0.9, 2);
-    case Field::CellSize: {
-        // Sizes of 0 and below are accepted and count in the total as they stand.
-        static const int kSizes[] = {1, 2, 5, 10, 20, 47, 100, 375, 1500, 3000, 0, -5, -3000};
-        return QString::number(kSizes[m_dice.below(static_cast<int>(std::size(kSizes)))]);
-    }
+        case Field::Title: return QStringLiteral("Study %1").arg(m_dice.below(1000));
+        case Field::Factors: return QString::number(m_dice.between(1, 3));
+        case Field::Variables: return QString::number(m_dice.chance(90) ? m_dice.between(1, 6) : m_dice.between(7, 36));
+        case Field::Level1: return QString::number(m_dice.between(1, 8));
+        case Field::Level2: return QString::number(m_dice.between(1, 4));
+        case Field::Level3: return QString::number(m_dice.between(1, 2));
+        case Field::Seed:
+            return QString::number(m_dice.chance(90) ? m_dice.between(0, 9999999) : -m_dice.between(1, 100000));
+        case Field::Mean:
+        case Field::CellMean: return real(-100, 100, m_dice.below(4));
+        case Field::SD: return real(0.1, 20, 2);
+        case Field::Reliability: return real(0.5, 1, 2);
+        case Field::Decimals: return QString::number(m_dice.between(0, 4));
+        case Field::MinScore: return m_dice.chance(50) ? QString() : real(-200, 0, 1);
+        case Field::MaxScore: return m_dice.chance(50) ? QString() : real(0, 200, 1);
+        case Field::Correlation: return real(-0.9, 0.9, 2);
+        case Field::CellSize: {
+            // Sizes of 0 and below are accepted and count in the total as they stand.
+            static const int kSizes[] = {1, 2, 5, 10, 20, 47, 100, 375, 1500, 3000, 0, -5, -3000};
+            return QString::number(kSizes[m_dice.below(static_cast<int>(std::size(kSizes)))]);
+        }
     }
     return {};
 }
 
 QString Monkey::nasty() {
     static const QStringList kTexts = {
-        QString(), QStringLiteral(" "), QStringLiteral("  "), QStringLiteral("0"), QStringLiteral("-0"),
-        QStringLiteral("00"), QStringLiteral("-1"), QStringLiteral("-5"), QStringLiteral("2.5"),
-        QStringLiteral("1,5"), QStringLiteral("1.5"), QStringLiteral(",5"), QStringLiteral(".5"),
-        QStringLiteral("5."), QStringLiteral("5,"), QStringLiteral("1.000,5"), QStringLiteral("1,000.5"),
-        QStringLiteral("3000"), QStringLiteral("3001"), QStringLiteral("2999"), QStringLiteral("1500"),
-        QStringLiteral("64"), QStringLiteral("65"), QStringLiteral("36"), QStringLiteral("37"),
-        QStringLiteral("8"), QStringLiteral("9"), QStringLiteral("4"), QStringLiteral("5"),
-        QStringLiteral("18"), QStringLiteral("40"), QStringLiteral("341"), QStringLiteral("342"),
-        QStringLiteral("0.0001"), QStringLiteral("1E-5"), QStringLiteral("1E15"), QStringLiteral("1E300"),
-        QStringLiteral("-1E300"), QStringLiteral("1E308"), QStringLiteral("1.7976931348623157E308"),
-        QStringLiteral("1E309"), QStringLiteral("1E400"), QStringLiteral("-1E400"), QStringLiteral("1E-400"),
-        QStringLiteral("4.9E-324"), QStringLiteral("-1E308"), QStringLiteral("nan"), QStringLiteral("NaN"),
-        QStringLiteral("-nan"), QStringLiteral("inf"), QStringLiteral("-inf"), QStringLiteral("INF"),
-        QStringLiteral("Infinity"), QStringLiteral("abc"), QStringLiteral("x"), QStringLiteral("0x10"),
-        QStringLiteral("0X1A"), QStringLiteral("1e3"), QStringLiteral("1E+3"), QStringLiteral("+2"),
-        QStringLiteral("++2"), QStringLiteral("--2"), QStringLiteral("2-"), QStringLiteral(" 3"),
-        QStringLiteral("3 "), QStringLiteral("1 2"), QStringLiteral("2147483647"), QStringLiteral("2147483648"),
-        QStringLiteral("-2147483648"), QStringLiteral("-2147483649"), QStringLiteral("4294967296"),
-        QStringLiteral("9223372036854775807"), QStringLiteral("9223372036854775808"),
-        QStringLiteral("99999999999999999999"), QStringLiteral("1..2"), QStringLiteral("."), QStringLiteral(","),
-        QStringLiteral("-"), QStringLiteral("+"), QStringLiteral("E"), QStringLiteral("e"), QStringLiteral("1E"),
-        QStringLiteral("1E-"), QStringLiteral("E5"), QString::fromUtf8("\u0663"), QString::fromUtf8("\uff13"),
-        QString::fromUtf8("\u22121"), QString::fromUtf8("\u00bd"), QString::fromUtf8("1\u00a0000"),
-        QStringLiteral("\t3"), QStringLiteral("3\t"), QString::fromUtf8("\u00e9t\u00e9"), QStringLiteral("'"),
-        QStringLiteral("\""), QStringLiteral("%s%n%d"), QStringLiteral("\\"), QStringLiteral("1;2"),
-        QStringLiteral("0.5 0.3"), QString(QChar(0)) + QStringLiteral("1"), QStringLiteral("1\r\n2"),
-        QStringLiteral("VORN Input File"), QStringLiteral("===================Number of Factors"),
+        QString(),
+        QStringLiteral(" "),
+        QStringLiteral("  "),
+        QStringLiteral("0"),
+        QStringLiteral("-0"),
+        QStringLiteral("00"),
+        QStringLiteral("-1"),
+        QStringLiteral("-5"),
+        QStringLiteral("2.5"),
+        QStringLiteral("1,5"),
+        QStringLiteral("1.5"),
+        QStringLiteral(",5"),
+        QStringLiteral(".5"),
+        QStringLiteral("5."),
+        QStringLiteral("5,"),
+        QStringLiteral("1.000,5"),
+        QStringLiteral("1,000.5"),
+        QStringLiteral("3000"),
+        QStringLiteral("3001"),
+        QStringLiteral("2999"),
+        QStringLiteral("1500"),
+        QStringLiteral("64"),
+        QStringLiteral("65"),
+        QStringLiteral("36"),
+        QStringLiteral("37"),
+        QStringLiteral("8"),
+        QStringLiteral("9"),
+        QStringLiteral("4"),
+        QStringLiteral("5"),
+        QStringLiteral("18"),
+        QStringLiteral("40"),
+        QStringLiteral("341"),
+        QStringLiteral("342"),
+        QStringLiteral("0.0001"),
+        QStringLiteral("1E-5"),
+        QStringLiteral("1E15"),
+        QStringLiteral("1E300"),
+        QStringLiteral("-1E300"),
+        QStringLiteral("1E308"),
+        QStringLiteral("1.7976931348623157E308"),
+        QStringLiteral("1E309"),
+        QStringLiteral("1E400"),
+        QStringLiteral("-1E400"),
+        QStringLiteral("1E-400"),
+        QStringLiteral("4.9E-324"),
+        QStringLiteral("-1E308"),
+        QStringLiteral("nan"),
+        QStringLiteral("NaN"),
+        QStringLiteral("-nan"),
+        QStringLiteral("inf"),
+        QStringLiteral("-inf"),
+        QStringLiteral("INF"),
+        QStringLiteral("Infinity"),
+        QStringLiteral("abc"),
+        QStringLiteral("x"),
+        QStringLiteral("0x10"),
+        QStringLiteral("0X1A"),
+        QStringLiteral("1e3"),
+        QStringLiteral("1E+3"),
+        QStringLiteral("+2"),
+        QStringLiteral("++2"),
+        QStringLiteral("--2"),
+        QStringLiteral("2-"),
+        QStringLiteral(" 3"),
+        QStringLiteral("3 "),
+        QStringLiteral("1 2"),
+        QStringLiteral("2147483647"),
+        QStringLiteral("2147483648"),
+        QStringLiteral("-2147483648"),
+        QStringLiteral("-2147483649"),
+        QStringLiteral("4294967296"),
+        QStringLiteral("9223372036854775807"),
+        QStringLiteral("9223372036854775808"),
+        QStringLiteral("99999999999999999999"),
+        QStringLiteral("1..2"),
+        QStringLiteral("."),
+        QStringLiteral(","),
+        QStringLiteral("-"),
+        QStringLiteral("+"),
+        QStringLiteral("E"),
+        QStringLiteral("e"),
+        QStringLiteral("1E"),
+        QStringLiteral("1E-"),
+        QStringLiteral("E5"),
+        QString::fromUtf8("\u0663"),
+        QString::fromUtf8("\uff13"),
+        QString::fromUtf8("\u22121"),
+        QString::fromUtf8("\u00bd"),
+        QString::fromUtf8("1\u00a0000"),
+        QStringLiteral("\t3"),
+        QStringLiteral("3\t"),
+        QString::fromUtf8("\u00e9t\u00e9"),
+        QStringLiteral("'"),
+        QStringLiteral("\""),
+        QStringLiteral("%s%n%d"),
+        QStringLiteral("\\"),
+        QStringLiteral("1;2"),
+        QStringLiteral("0.5 0.3"),
+        QString(QChar(0)) + QStringLiteral("1"),
+        QStringLiteral("1\r\n2"),
+        QStringLiteral("VORN Input File"),
+        QStringLiteral("===================Number of Factors"),
     };
     switch (m_dice.below(5)) {
-    case 0:
-        return QString::number(m_dice.between(-10, 4000));
-    case 1: {
-        const QString mantissa = QString::number(m_dice.between(-99, 99));
-        return mantissa + (m_dice.chance(50) ? QStringLiteral("E") : QStringLiteral("e")) +
-               QString::number(m_dice.between(-420, 420));
-    }
-    case 2: {
-        QString garbage;
-        for (int i = m_dice.between(1, 12); i > 0; --i)
-            garbage.append(QChar(m_dice.between(0x20, 0x7E)));
-        return garbage;
-    }
-    default:
-        return m_dice.pick(kTexts);
+        case 0: return QString::number(m_dice.between(-10, 4000));
+        case 1: {
+            const QString mantissa = QString::number(m_dice.between(-99, 99));
+            return mantissa + (m_dice.chance(50) ? QStringLiteral("E") : QStringLiteral("e")) +
+                   QString::number(m_dice.between(-420, 420));
+        }
+        case 2: {
+            QString garbage;
+            for (int i = m_dice.between(1, 12); i > 0; --i)
+                garbage.append(QChar(m_dice.between(0x20, 0x7E)));
+            return garbage;
+        }
+        default: return m_dice.pick(kTexts);
     }
 }
 
 QString Monkey::longText() {
     constexpr int kLength = 10000;
     switch (m_dice.below(6)) {
-    case 0:
-        return QString(kLength, QLatin1Char('9'));
-    case 1:
-        return QStringLiteral("1") + QString(kLength - 1, QLatin1Char('0'));
-    case 2:
-        return QStringLiteral("0") + m_separator + QString(kLength - 3, QLatin1Char('0')) + QStringLiteral("1");
-    case 3:
-        return QString(kLength, QLatin1Char('x'));
-    case 4:
-        return QString(kLength, QLatin1Char(' '));
-    default: {
-        QString digits;
-        digits.reserve(kLength);
-        for (int i = 0; i < kLength; ++i)
-            digits.append(QChar('0' + m_dice.below(10)));
-        digits[m_dice.below(kLength)] = m_separator.at(0);
-        return digits;
-    }
+        case 0: return QString(kLength, QLatin1Char('9'));
+        case 1: return QStringLiteral("1") + QString(kLength - 1, QLatin1Char('0'));
+        case 2: return QStringLiteral("0") + m_separator + QString(kLength - 3, QLatin1Char('0')) + QStringLiteral("1");
+        case 3: return QString(kLength, QLatin1Char('x'));
+        case 4: return QString(kLength, QLatin1Char(' '));
+        default: {
+            QString digits;
+            digits.reserve(kLength);
+            for (int i = 0; i < kLength; ++i)
+                digits.append(QChar('0' + m_dice.below(10)));
+            digits[m_dice.below(kLength)] = m_separator.at(0);
+            return digits;
+        }
     }
 }
 
@@ -968,29 +1048,22 @@ QByteArray Monkey::mutated(QByteArray bytes) {
         if (line >= lines.size())
             continue;
         switch (m_dice.below(6)) {
-        case 0:
-            lines[line] = nasty().toUtf8() + '\r';
-            break;
-        case 1:
-            lines.removeAt(line);
-            break;
-        case 2:
-            lines.insert(line, lines[line]);
-            break;
-        case 3:
-            lines[line] = longText().toUtf8() + '\r';
-            break;
-        case 4: {
-            static const char* const kNumbers[] = {"0", "-1", "4", "37", "65", "66", "1E400", "99999999999", "2.5", "nan"};
-            lines[line] = QByteArray(kNumbers[m_dice.below(static_cast<int>(std::size(kNumbers)))]) + '\r';
-            break;
-        }
-        default: {
-            QByteArray joined = lines.join('\n');
-            joined.truncate(m_dice.below(static_cast<int>(joined.size()) + 1));
-            lines = joined.split('\n');
-            break;
-        }
+            case 0: lines[line] = nasty().toUtf8() + '\r'; break;
+            case 1: lines.removeAt(line); break;
+            case 2: lines.insert(line, lines[line]); break;
+            case 3: lines[line] = longText().toUtf8() + '\r'; break;
+            case 4: {
+                static const char* const kNumbers[] = {"0",  "-1",    "4",           "37",  "65",
+                                                       "66", "1E400", "99999999999", "2.5", "nan"};
+                lines[line] = QByteArray(kNumbers[m_dice.below(static_cast<int>(std::size(kNumbers)))]) + '\r';
+                break;
+            }
+            default: {
+                QByteArray joined = lines.join('\n');
+                joined.truncate(m_dice.below(static_cast<int>(joined.size()) + 1));
+                lines = joined.split('\n');
+                break;
+            }
         }
     }
     return lines.join('\n');
@@ -999,23 +1072,20 @@ QByteArray Monkey::mutated(QByteArray bytes) {
 QByteArray Monkey::garbage() {
     QByteArray bytes;
     switch (m_dice.below(5)) {
-    case 0:
-        break;  // empty
-    case 1:
-        for (int i = m_dice.below(4000); i > 0; --i)
-            bytes.append(static_cast<char>(m_dice.below(256)));
-        break;
-    case 2:
-        bytes = "VORN In";
-        for (int i = m_dice.below(2000); i > 0; --i)
-            bytes.append(static_cast<char>(m_dice.below(256)));
-        break;
-    case 3:
-        bytes = "VORN Input File\r\n" + QByteArray(m_dice.below(100), '\n');
-        break;
-    default:
-        bytes = m_examples.isEmpty() ? QByteArray("VORN Input File") : m_dice.pick(m_examples).split('\n').first();
-        break;
+        case 0: break;  // empty
+        case 1:
+            for (int i = m_dice.below(4000); i > 0; --i)
+                bytes.append(static_cast<char>(m_dice.below(256)));
+            break;
+        case 2:
+            bytes = "VORN In";
+            for (int i = m_dice.below(2000); i > 0; --i)
+                bytes.append(static_cast<char>(m_dice.below(256)));
+            break;
+        case 3: bytes = "VORN Input File\r\n" + QByteArray(m_dice.below(100), '\n'); break;
+        default:
+            bytes = m_examples.isEmpty() ? QByteArray("VORN Input File") : m_dice.pick(m_examples).split('\n').first();
+            break;
     }
     return bytes;
 }
@@ -1054,9 +1124,10 @@ QString Monkey::saveAnswer() {
     if (roll < 10)
         return {};  // cancelled
     if (roll < 58) {
-        static const char* const kNames[] = {"data_%1.TXT", "my.study_%1.txt", "study_%1", "with space %1.TXT",
-                                             "sub/run_%1.TXT", "sub/deep.name_%1.TXT"};
-        const QString name = QString::fromLatin1(kNames[m_dice.below(static_cast<int>(std::size(kNames)))]).arg(++m_files);
+        static const char* const kNames[] = {"data_%1.TXT",       "my.study_%1.txt", "study_%1",
+                                             "with space %1.TXT", "sub/run_%1.TXT",  "sub/deep.name_%1.TXT"};
+        const QString name =
+            QString::fromLatin1(kNames[m_dice.below(static_cast<int>(std::size(kNames)))]).arg(++m_files);
         return m_root + QLatin1Char('/') + name;
     }
     if (roll < 72) {
@@ -1220,9 +1291,10 @@ void Monkey::stopWatchdog() {
 
 QString Monkey::summary() const {
     const double seconds = static_cast<double>(m_elapsed) / 1000.0;
-    return QStringLiteral("monkey seed %1: %2 actions in %3 s (%4 actions/s); runs: %5 completed (%6 cases), "
-                          "%7 refused, %8 failed; %9 files opened; %10 editor actions; %11 information boxes; "
-                          "%12 message boxes; %13 error boxes; %14 exits")
+    return QStringLiteral(
+               "monkey seed %1: %2 actions in %3 s (%4 actions/s); runs: %5 completed (%6 cases), "
+               "%7 refused, %8 failed; %9 files opened; %10 editor actions; %11 information boxes; "
+               "%12 message boxes; %13 error boxes; %14 exits")
         .arg(m_seed)
         .arg(m_actions)
         .arg(seconds, 0, 'f', 1)

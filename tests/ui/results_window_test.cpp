@@ -67,9 +67,7 @@ std::unique_ptr<vorn::DesignState> LimitedDesign() {
     return design;
 }
 
-double NormalCdf(double z) {
-    return 0.5 * std::erfc(-z / std::sqrt(2.0));
-}
+double NormalCdf(double z) { return 0.5 * std::erfc(-z / std::sqrt(2.0)); }
 
 // Whether the picture has more than a handful of colours, as a drawn plot has.
 bool HasPicture(QWidget* widget) {

@@ -28,9 +28,13 @@ struct Fixture {
 };
 
 QByteArray setupText(const Fixture& f) {
-    QByteArrayList lines{"VORN Input File", "===================Title for Output", "Fixture",
-                         "===================Number of Factors", "1",
-                         "===================Number of Variables", QByteArray::number(f.vars)};
+    QByteArrayList lines{"VORN Input File",
+                         "===================Title for Output",
+                         "Fixture",
+                         "===================Number of Factors",
+                         "1",
+                         "===================Number of Variables",
+                         QByteArray::number(f.vars)};
     for (int v = 1; v <= f.vars; ++v)
         lines << "====================VAR " + QByteArray::number(v) << f.mean << "2"
               << "1"
@@ -49,8 +53,8 @@ QByteArray setupText(const Fixture& f) {
           << ""
           << "===================Number of Levels 3"
           << ""
-          << "===================Total Rows" << QByteArray::number(f.levels + 1)
-          << "===================Total Columns" << QByteArray::number(f.vars + 2);
+          << "===================Total Rows" << QByteArray::number(f.levels + 1) << "===================Total Columns"
+          << QByteArray::number(f.vars + 2);
     for (int c = 1; c <= f.levels; ++c) {
         lines << "====================CELL " + QByteArray::number(c) << QByteArray::number(f.cellSize);
         for (int v = 1; v <= f.vars; ++v)
@@ -68,9 +72,7 @@ QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteA
     return path;
 }
 
-int lineCount(const QByteArray& bytes) {
-    return static_cast<int>(bytes.count("\r\n"));
-}
+int lineCount(const QByteArray& bytes) { return static_cast<int>(bytes.count("\r\n")); }
 
 }  // namespace
 
@@ -182,9 +184,8 @@ void SetupCommandsTest::saveThenOpenRepeatsTheRun() {
     typeInto(form.txt_var, QStringLiteral("3"));
     QTest::mouseClick(form.ok_step1, Qt::LeftButton);
 
-    const char* variables[3][6] = {{"50", "10", "0.9", "1", "20", ""},
-                                   {"100", "15", "1", "0", "", ""},
-                                   {"3.5", "0.8", "0.8", "2", "1", "5"}};
+    const char* variables[3][6] = {
+        {"50", "10", "0.9", "1", "20", ""}, {"100", "15", "1", "0", "", ""}, {"3.5", "0.8", "0.8", "2", "1", "5"}};
     acceptEditorOf(form.btnVarInfo, [&] {
         for (int v = 1; v <= 3; ++v)
             for (int column = 1; column <= 6; ++column)
@@ -204,10 +205,8 @@ void SetupCommandsTest::saveThenOpenRepeatsTheRun() {
     typeInto(form.txt_l2, QStringLiteral("2"));
     acceptEditorOf(form.btnCellMeans, [&] {
         // Columns: the two factors' levels, the size, the three means.
-        const char* cells[4][4] = {{"7", "51", "98", ""},
-                                   {"9", "47.5", "104", "3.1"},
-                                   {"11", "", "100", "4"},
-                                   {"13", "55", "", "2.25"}};
+        const char* cells[4][4] = {
+            {"7", "51", "98", ""}, {"9", "47.5", "104", "3.1"}, {"11", "", "100", "4"}, {"13", "55", "", "2.25"}};
         for (int cell = 1; cell <= 4; ++cell)
             for (int k = 0; k < 4; ++k)
                 texts.SetCellText(vorn::Grid::CellSetup, 2 + k, cell, cells[cell - 1][k]);
@@ -331,15 +330,14 @@ void SetupCommandsTest::afterOpenStepFourWaitsForCellEditor() {
     second.cellSize = 6;
     openThroughMenu(*m_program, writeFile(*m_folder, QStringLiteral("second.TXT"), setupText(second)));
     QVERIFY(m_program->dialogs.errors.isEmpty());
-    for (const QWidget* shut : std::initializer_list<const QWidget*>{
-             form.ok_step3, form.lbl_step3, form.box_step4, form.ok_step4, form.btn_random})
+    for (const QWidget* shut : std::initializer_list<const QWidget*>{form.ok_step3, form.lbl_step3, form.box_step4,
+                                                                     form.ok_step4, form.btn_random})
         QVERIFY2(!ownEnabled(shut), qPrintable(shut->objectName()));
     QVERIFY(ownEnabled(form.btnSaveData));
     QVERIFY(form.btnCellMeans->isEnabled());
 
     onNextModal([](QWidget* modal) {
-        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtnCancel")),
-                          Qt::LeftButton);
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtnCancel")), Qt::LeftButton);
     });
     QTest::mouseClick(form.btnCellMeans, Qt::LeftButton);
     QVERIFY(!form.ok_step3->isEnabled());
@@ -373,12 +371,11 @@ void SetupCommandsTest::rejectedFileChangesNothing_data() {
     const QByteArray valid = setupText(other);
     QByteArray word = valid;
     word.replace("  1.0000  0.0000\r\n", "  1.0000  zero\r\n");
-    QTest::newRow("lower-case signature") << QByteArray("vorn Input File\r\n") + valid.mid(17) << true
-                                          << QString();
+    QTest::newRow("lower-case signature") << QByteArray("vorn Input File\r\n") + valid.mid(17) << true << QString();
     QTest::newRow("empty first line") << QByteArray("\r\n") + valid << true << QString();
     QTest::newRow("word for a correlation") << word << false << QStringLiteral("Invalid numeric input");
-    QTest::newRow("cut before the seed") << valid.left(valid.indexOf("===================Seed"))
-                                         << false << QStringLiteral("other.TXT");
+    QTest::newRow("cut before the seed") << valid.left(valid.indexOf("===================Seed")) << false
+                                         << QStringLiteral("other.TXT");
     QByteArray rows = valid;
     rows.replace("Total Rows\r\n4\r\n", "Total Rows\r\n999\r\n");
     QTest::newRow("oversized Total Rows") << rows << false << QStringLiteral("other.TXT");
@@ -414,8 +411,7 @@ void SetupCommandsTest::saveReportsFileErrorInErrorBox() {
     reachStepFour(Fixture{});
     if (QTest::currentTestFailed())
         return;
-    m_program->dialogs.fileAnswers =
-        QStringList{m_folder->filePath(QStringLiteral("absent/saved.TXT"))};
+    m_program->dialogs.fileAnswers = QStringList{m_folder->filePath(QStringLiteral("absent/saved.TXT"))};
     m_program->form.SaveVORNFile1->trigger();
     QCOMPARE(m_program->dialogs.errors.size(), 1);
     QVERIFY2(m_program->dialogs.errors[0].startsWith(QStringLiteral("Cannot create file")),

@@ -32,9 +32,7 @@ void SingleLineEditTest::initTestCase() {
     m_startDir = QDir::currentPath();
 }
 
-void SingleLineEditTest::cleanup() {
-    QDir::setCurrent(m_startDir);
-}
+void SingleLineEditTest::cleanup() { QDir::setCurrent(m_startDir); }
 
 void SingleLineEditTest::lineBreaksBecomeBlanks_data() {
     QTest::addColumn<QString>("input");

@@ -29,9 +29,7 @@ private:
     std::unique_ptr<Program> m_program;
 };
 
-void SmallBoxesTest::initTestCase() {
-    QApplication::setQuitOnLastWindowClosed(false);
-}
+void SmallBoxesTest::initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
 void SmallBoxesTest::init() {
     m_program = std::make_unique<Program>();
@@ -39,20 +37,22 @@ void SmallBoxesTest::init() {
     QVERIFY(QTest::qWaitForWindowActive(&m_program->form.window));
 }
 
-void SmallBoxesTest::cleanup() {
-    m_program.reset();
-}
+void SmallBoxesTest::cleanup() { m_program.reset(); }
 
 void SmallBoxesTest::windowsAreCreatedHiddenWithTheirCaptions_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("cell setup") << "formCellSetup" << "Cell Setup" << QSize(762, 449);
-    QTest::newRow("about") << "AboutVORN" << "About VORN" << QSize(550, 337);
-    QTest::newRow("correlations") << "formCorrelations" << "Correlations Among Variables"
-                                  << QSize(764, 449);
-    QTest::newRow("variables") << "formVarInfo" << "Variable Information" << QSize(767, 449);
-    QTest::newRow("information") << "RunBox" << "VORN Info" << QSize(369, 195);
+    QTest::newRow("cell setup") << "formCellSetup"
+                                << "Cell Setup" << QSize(762, 449);
+    QTest::newRow("about") << "AboutVORN"
+                           << "About VORN" << QSize(550, 337);
+    QTest::newRow("correlations") << "formCorrelations"
+                                  << "Correlations Among Variables" << QSize(764, 449);
+    QTest::newRow("variables") << "formVarInfo"
+                               << "Variable Information" << QSize(767, 449);
+    QTest::newRow("information") << "RunBox"
+                                 << "VORN Info" << QSize(369, 195);
 }
 
 void SmallBoxesTest::windowsAreCreatedHiddenWithTheirCaptions() {
@@ -93,8 +93,7 @@ void SmallBoxesTest::infoBoxShowsLinesOneUnderAnother() {
     QString shown;
     onNextModal([&](QWidget* modal) {
         shown = box.Memo1->toPlainText();
-        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtn1")),
-                          Qt::LeftButton);
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
     });
 
     box.showLines({QStringLiteral("TOTAL SAMPLE SIZE (3200) is too large.  Reduce some of the cell "
@@ -121,8 +120,7 @@ void SmallBoxesTest::aboutBoxClosesOnEnterEscapeAndClick() {
         if (key)
             QTest::keyClick(modal, Qt::Key(key));
         else
-            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtn2")),
-                              Qt::LeftButton);
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BitBtn2")), Qt::LeftButton);
     });
 
     about.exec();

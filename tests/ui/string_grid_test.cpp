@@ -32,8 +32,7 @@ private slots:
 private:
     // A shown grid of `columns` x `rows` whose every cell holds "column:row", with
     // `fixedColumns` fixed columns and one fixed row, all columns `width` wide.
-    StringGrid* makeGrid(int columns, int rows, int fixedColumns, int width,
-                         const QSize& size = QSize(556, 377));
+    StringGrid* makeGrid(int columns, int rows, int fixedColumns, int width, const QSize& size = QSize(556, 377));
 
     std::unique_ptr<StringGrid> m_grid;
 };
@@ -63,22 +62,15 @@ QPoint onSurface(StringGrid* grid, const QWidget* surface, const QPoint& inViewp
     return surface->mapFrom(grid, grid->viewport()->mapTo(grid, inViewport));
 }
 
-QString cellName(int column, int row) {
-    return QStringLiteral("%1:%2").arg(column).arg(row);
-}
+QString cellName(int column, int row) { return QStringLiteral("%1:%2").arg(column).arg(row); }
 
-QString seenText(const Seen& seen) {
-    return seen.index.data().toString();
-}
+QString seenText(const Seen& seen) { return seen.index.data().toString(); }
 
 }  // namespace
 
-void StringGridTest::cleanup() {
-    m_grid.reset();
-}
+void StringGridTest::cleanup() { m_grid.reset(); }
 
-StringGrid* StringGridTest::makeGrid(int columns, int rows, int fixedColumns, int width,
-                                     const QSize& size) {
+StringGrid* StringGridTest::makeGrid(int columns, int rows, int fixedColumns, int width, const QSize& size) {
     m_grid = std::make_unique<StringGrid>();
     StringGrid* grid = m_grid.get();
     grid->setFixedCounts(fixedColumns, 1);
@@ -128,9 +120,8 @@ void StringGridTest::fixedCellsStayInViewAtTheEnd() {
     // The current cell lies whole in the body part of the viewport, and is what shows there.
     const QRect current = grid->visualRect(grid->currentIndex());
     const QRect body = grid->viewport()->rect().adjusted(fixedWidth, fixedHeight, 0, 0);
-    QVERIFY2(body.contains(current), qPrintable(QStringLiteral("current cell at %1,%2")
-                                                     .arg(current.x())
-                                                     .arg(current.y())));
+    QVERIFY2(body.contains(current),
+             qPrintable(QStringLiteral("current cell at %1,%2").arg(current.x()).arg(current.y())));
     const Seen atCurrent = seenAt(grid, current.center());
     QCOMPARE(atCurrent.view, static_cast<QAbstractItemView*>(grid));
     QCOMPARE(seenText(atCurrent), cellName(lastColumn, lastRow));
@@ -147,13 +138,11 @@ void StringGridTest::fixedCellsStayInViewAtTheEnd() {
         const Seen label = seenAt(grid, QPoint(column * width + width / 2, current.center().y()));
         QVERIFY(label.view && label.view != grid);
         QCOMPARE(seenText(label), cellName(column, lastRow));
-        QCOMPARE(seenText(seenAt(grid, QPoint(column * width + width / 2, fixedHeight / 2))),
-                 cellName(column, 0));
+        QCOMPARE(seenText(seenAt(grid, QPoint(column * width + width / 2, fixedHeight / 2))), cellName(column, 0));
     }
     // The fixed columns end where the column widths say.
     QVERIFY(seenAt(grid, QPoint(fixedWidth - 2, current.center().y())).view != grid);
-    QCOMPARE(seenAt(grid, QPoint(fixedWidth + 2, current.center().y())).view,
-             static_cast<QAbstractItemView*>(grid));
+    QCOMPARE(seenAt(grid, QPoint(fixedWidth + 2, current.center().y())).view, static_cast<QAbstractItemView*>(grid));
 
     // They are drawn there, grey, not the body cells scrolled beneath them.
     const QImage image = grid->grab().toImage();
@@ -297,8 +286,8 @@ void StringGridTest::wheelOverFixedCellsScrollsTheBody() {
 
     QWidget* const surface = label.view->viewport();
     const QPoint at = onSurface(grid, surface, QPoint(30, 100));
-    QWheelEvent wheel(at, surface->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(at, surface->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(surface, &wheel);
 
     QVERIFY(grid->verticalScrollBar()->value() > 0);

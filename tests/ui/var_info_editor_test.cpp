@@ -40,9 +40,7 @@ private:
     StringGrid* m_grid = nullptr;
 };
 
-void VarInfoEditorTest::initTestCase() {
-    QApplication::setQuitOnLastWindowClosed(false);
-}
+void VarInfoEditorTest::initTestCase() { QApplication::setQuitOnLastWindowClosed(false); }
 
 void VarInfoEditorTest::init() {
     m_program = std::make_unique<Program>();
@@ -52,9 +50,7 @@ void VarInfoEditorTest::init() {
     m_grid = m_editor->StringGrid1;
 }
 
-void VarInfoEditorTest::cleanup() {
-    m_program.reset();
-}
+void VarInfoEditorTest::cleanup() { m_program.reset(); }
 
 void VarInfoEditorTest::passStepOne(const QString& factors, const QString& variables) {
     typeInto(m_program->form.txt_fac, factors);
@@ -152,12 +148,9 @@ void VarInfoEditorTest::stepTwoOkNeedsBothEditorsInEitherOrder_data() {
     QTest::addColumn<QStringList>("editors");  // opened and accepted in this order
     QTest::addColumn<QList<bool>>("enabledAfter");
 
-    QTest::newRow("variables first") << "3" << QStringList{"btnVarInfo", "btnCorrs"}
-                                     << QList<bool>{false, true};
-    QTest::newRow("correlations first") << "3" << QStringList{"btnCorrs", "btnVarInfo"}
-                                        << QList<bool>{false, true};
-    QTest::newRow("one variable needs no correlations")
-        << "1" << QStringList{"btnVarInfo"} << QList<bool>{true};
+    QTest::newRow("variables first") << "3" << QStringList{"btnVarInfo", "btnCorrs"} << QList<bool>{false, true};
+    QTest::newRow("correlations first") << "3" << QStringList{"btnCorrs", "btnVarInfo"} << QList<bool>{false, true};
+    QTest::newRow("one variable needs no correlations") << "1" << QStringList{"btnVarInfo"} << QList<bool>{true};
 }
 
 void VarInfoEditorTest::stepTwoOkNeedsBothEditorsInEitherOrder() {
@@ -168,8 +161,7 @@ void VarInfoEditorTest::stepTwoOkNeedsBothEditorsInEitherOrder() {
     passStepOne(QStringLiteral("2"), variables);
 
     for (int i = 0; i < editors.size(); ++i) {
-        const QString editorName =
-            editors[i] == QLatin1String("btnVarInfo") ? "formVarInfo" : "formCorrelations";
+        const QString editorName = editors[i] == QLatin1String("btnVarInfo") ? "formVarInfo" : "formCorrelations";
         whenShown(editorName, [](QDialog* editor) {
             // Enter on the grid presses OK.
             auto* grid = editor->findChild<StringGrid*>(QStringLiteral("StringGrid1"));
@@ -212,8 +204,7 @@ void VarInfoEditorTest::textThatIsNoNumberClosesByButtonOnly() {
             row1.append(shown(m_grid, column, 1));
     });
 
-    QCOMPARE(m_program->dialogs.errors,
-             QStringList{QStringLiteral("'abc' is not a valid floating point value")});
+    QCOMPARE(m_program->dialogs.errors, QStringList{QStringLiteral("'abc' is not a valid floating point value")});
     QCOMPARE(openAfterOk, !byButton);
     QCOMPARE(mean1, 50.0);
     QCOMPARE(mean2, 7.0);
@@ -301,9 +292,7 @@ void VarInfoEditorTest::fillButtonsChangeTheirColumns() {
     QFETCH(bool, defaults);
     vorn::DesignState& design = m_program->design;
     passStepOne(QStringLiteral("1"), QStringLiteral("2"));
-    const QStringList before[3] = {{},
-                                   {"", "9", "8", "0.5", "3", "-1", "20"},
-                                   {"", "7", "6", "0.7", "4", "-2", "30"}};
+    const QStringList before[3] = {{}, {"", "9", "8", "0.5", "3", "-1", "20"}, {"", "7", "6", "0.7", "4", "-2", "30"}};
     const QStringList defaultTexts = {"", "0", "1", "1", "2", "", ""};
 
     QStringList after[3];
@@ -312,8 +301,7 @@ void VarInfoEditorTest::fillButtonsChangeTheirColumns() {
     inEditor([&](TformVarInfo& editor) {
         for (int v = 1; v <= 2; ++v)
             for (int column = 1; column <= 6; ++column)
-                m_program->windows.texts.SetCellText(vorn::Grid::VarInfo, column, v,
-                                                     before[v][column].toStdString());
+                m_program->windows.texts.SetCellText(vorn::Grid::VarInfo, column, v, before[v][column].toStdString());
         design.VarParams.PopSD[2] = 6.0;
         design.VarParams.MinScore[2] = -2.0;
         QTest::mouseClick(editor.findChild<QPushButton*>(button), Qt::LeftButton);

@@ -46,8 +46,7 @@ protected:
         fileRequests.append({filter, initialName, defaultSuffix});
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
-    QString askOpenFileName(QWidget*, const QString& filter,
-                            const QString& defaultSuffix) override {
+    QString askOpenFileName(QWidget*, const QString& filter, const QString& defaultSuffix) override {
         fileRequests.append({filter, QString(), defaultSuffix});
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
@@ -124,17 +123,15 @@ struct Program {
 inline QPointer<QTimer> whenShown(const QString& name, std::function<void(QDialog*)> action) {
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer,
-                     [timer, name, action = std::move(action)] {
-                         auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-                         if (!modal || !modal->isVisible() ||
-                             (!name.isEmpty() && modal->objectName() != name) ||
-                             QApplication::activeWindow() != modal)
-                             return;
-                         timer->stop();
-                         timer->deleteLater();
-                         action(modal);
-                     });
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, action = std::move(action)] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal || !modal->isVisible() || (!name.isEmpty() && modal->objectName() != name) ||
+            QApplication::activeWindow() != modal)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
     timer->start();
     return timer;
 }
@@ -146,9 +143,7 @@ inline void onNextModal(std::function<void(QWidget*)> action) {
 
 // A widget's own enabled flag, whatever its parents' state: what the wizard's tables
 // set. (QWidget::isEnabled() is false inside a disabled group box.)
-inline bool ownEnabled(const QWidget* widget) {
-    return !widget->testAttribute(Qt::WA_ForceDisabled);
-}
+inline bool ownEnabled(const QWidget* widget) { return !widget->testAttribute(Qt::WA_ForceDisabled); }
 
 // Replaces a box's text as a user would: select all, then type.
 inline void typeInto(QLineEdit* box, const QString& text) {

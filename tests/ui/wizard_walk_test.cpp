@@ -57,12 +57,10 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-
 // Every caption of `editor` and every heading of its grid shows whole.
 void checkTextsFit(const QDialog* editor) {
     for (const QLabel* label : editor->findChildren<QLabel*>()) {
-        const int needed = label->wordWrap() ? label->heightForWidth(label->width())
-                                             : label->sizeHint().height();
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
         QVERIFY2(needed <= label->height(),
                  qPrintable(QStringLiteral("%1 needs %2").arg(label->objectName()).arg(needed)));
         if (!label->wordWrap())
@@ -72,8 +70,7 @@ void checkTextsFit(const QDialog* editor) {
         const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
         const int text = button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'));
         QVERIFY2(icon + text + 8 <= button->width(), qPrintable(button->objectName()));
-        QVERIFY2(button->fontMetrics().height() + 6 <= button->height(),
-                 qPrintable(button->objectName()));
+        QVERIFY2(button->fontMetrics().height() + 6 <= button->height(), qPrintable(button->objectName()));
     }
     for (const QGroupBox* box : editor->findChildren<QGroupBox*>())
         QVERIFY(box->fontMetrics().horizontalAdvance(box->title()) + 16 <= box->width());
@@ -119,8 +116,7 @@ private:
     // The data file of `walk` run through the core alone, with `fill` standing in for
     // the fill buttons the window walk used (applied after the typed texts).
     QByteArray coreDataFile(const Walk& walk,
-                            const std::function<void(vorn::DesignState&, vorn::DesignTexts&,
-                                                     vorn::Grid)>& fill = {});
+                            const std::function<void(vorn::DesignState&, vorn::DesignTexts&, vorn::Grid)>& fill = {});
 
     std::unique_ptr<Program> m_program;
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -152,8 +148,7 @@ void WizardWalkTest::passStepOne(const QString& factors, const QString& variable
     QTest::mouseClick(m_program->form.ok_step1, Qt::LeftButton);
 }
 
-void WizardWalkTest::inEditor(QPushButton* opener, const QString& name,
-                              const std::function<void(QDialog*)>& body) {
+void WizardWalkTest::inEditor(QPushButton* opener, const QString& name, const std::function<void(QDialog*)>& body) {
     vorn::DesignState& design = m_program->design;
     whenShown(name, [body, &design](QDialog* editor) {
         body(editor);
@@ -183,8 +178,7 @@ QString WizardWalkTest::generate(const QString& seed, const QString& fileName) {
 }
 
 QByteArray WizardWalkTest::coreDataFile(
-    const Walk& walk,
-    const std::function<void(vorn::DesignState&, vorn::DesignTexts&, vorn::Grid)>& fill) {
+    const Walk& walk, const std::function<void(vorn::DesignState&, vorn::DesignTexts&, vorn::Grid)>& fill) {
     auto design = std::make_unique<vorn::DesignState>();
     vorn::MemoryDesignTexts texts;
     const auto setCells = [&texts](vorn::Grid grid, const QList<CellText>& cells) {
@@ -228,8 +222,7 @@ QByteArray WizardWalkTest::coreDataFile(
     design->InfoFileName = (folder + QStringLiteral("/INFO.TXT")).toStdString();
     design->SetupFileName = (folder + QStringLiteral("/SETUP.TXT")).toStdString();
     RecordingHost host;
-    const vorn::AboutCaptions about{vorn::kAboutProductLine, vorn::kAboutNoticeLine,
-                                    vorn::kAboutContactLine};
+    const vorn::AboutCaptions about{vorn::kAboutProductLine, vorn::kAboutNoticeLine, vorn::kAboutContactLine};
     if (!vorn::RunGeneration(*design, texts, about, host))
         return "run failed: " + host.errors.join(' ').toUtf8();
     return readFile(folder + QStringLiteral("/DATA.TXT"));
@@ -239,8 +232,8 @@ void WizardWalkTest::twoByThreeWalkWithCellMeansMatchesTheCore() {
     Walk walk;
     walk.factors = QStringLiteral("2");
     walk.variables = QStringLiteral("2");
-    walk.varInfo = {{1, 1, "35"}, {2, 1, "1"}, {4, 1, "1"},
-                    {1, 2, "100"}, {2, 2, "15"}, {3, 2, "0.8"}, {4, 2, "0"}, {5, 2, "70"}, {6, 2, "130"}};
+    walk.varInfo = {{1, 1, "35"},  {2, 1, "1"}, {4, 1, "1"},  {1, 2, "100"}, {2, 2, "15"},
+                    {3, 2, "0.8"}, {4, 2, "0"}, {5, 2, "70"}, {6, 2, "130"}};
     walk.correlations = {{1, 2, "0.3"}};
     walk.levels = {"2", "3"};
     const int sizes[] = {4, 5, 6, 3, 2, 7};
@@ -406,12 +399,13 @@ void WizardWalkTest::editorsHaveFixedFramesCentredOverTheMainWindow_data() {
     QTest::addColumn<QSize>("client");
     QTest::addColumn<QStringList>("menu");
 
-    QTest::newRow("variables") << "formVarInfo" << "Variable Information" << QSize(767, 449)
-                               << QStringList{"Cancel", "OK"};
-    QTest::newRow("correlations") << "formCorrelations" << "Correlations Among Variables"
-                                  << QSize(764, 449) << QStringList{"File", "Cancel", "OK"};
-    QTest::newRow("cells") << "formCellSetup" << "Cell Setup" << QSize(762, 449)
-                           << QStringList{"Cancel", "OK"};
+    QTest::newRow("variables") << "formVarInfo"
+                               << "Variable Information" << QSize(767, 449) << QStringList{"Cancel", "OK"};
+    QTest::newRow("correlations") << "formCorrelations"
+                                  << "Correlations Among Variables" << QSize(764, 449)
+                                  << QStringList{"File", "Cancel", "OK"};
+    QTest::newRow("cells") << "formCellSetup"
+                           << "Cell Setup" << QSize(762, 449) << QStringList{"Cancel", "OK"};
 }
 
 void WizardWalkTest::editorsHaveFixedFramesCentredOverTheMainWindow() {
@@ -435,8 +429,8 @@ void WizardWalkTest::editorsHaveFixedFramesCentredOverTheMainWindow() {
     QCOMPARE(items, menu);
     // The window sits centred over the main window (up to the toolkit's estimate of the
     // title bar's height).
-    QVERIFY((editor->frameGeometry().center() - m_program->form.window.frameGeometry().center())
-                .manhattanLength() <= 24);
+    QVERIFY((editor->frameGeometry().center() - m_program->form.window.frameGeometry().center()).manhattanLength() <=
+            24);
 
     editor->hide();
 }
