@@ -38,6 +38,14 @@ std::string VarInfoRefusal(const VarInfoOkResult& result, const DesignState& des
     return {};
 }
 
+std::string CorrRefusal(const CorrOkResult& result, const DesignState& design) {
+    if (!result.conversion_error.empty())
+        return result.conversion_error;
+    if (result.show_again)
+        return design.InputMessage;
+    return JoinLines(result.info_lines);
+}
+
 std::string CellSetupOpenRefusal(const CellSetupOpenResult& result) {
     if (!result.info_lines.empty())
         return JoinLines(result.info_lines);

@@ -7,6 +7,7 @@
 
 #include "batch_options.h"
 #include "cell_setup_logic.h"
+#include "corr_logic.h"
 #include "design_state.h"
 #include "design_texts.h"
 #include "setup_reader.h"
@@ -30,11 +31,14 @@ struct Refusal {
 [[nodiscard]] std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
                                                    SetupFileContents& contents);
 
-// What the windows show instead of going on after the variable editor's OK, the cell
-// setup button and the cell editor's OK, each on the design as it left it: the error
-// box's text of a cell that is no number, or the information box's lines joined; empty
-// when the editor accepted.
+// What the windows show instead of going on after the variable editor's OK, the
+// correlation editor's OK, the cell setup button and the cell editor's OK, each on the
+// design as it left it: the error box's text of a cell that is no number, or the
+// information box's lines joined; empty when the editor accepted. The correlation
+// editor's lines may be only the warning of a matrix the generator cannot reproduce,
+// which the editor accepts (result.show_again is then false).
 [[nodiscard]] std::string VarInfoRefusal(const VarInfoOkResult& result, const DesignState& design);
+[[nodiscard]] std::string CorrRefusal(const CorrOkResult& result, const DesignState& design);
 [[nodiscard]] std::string CellSetupOpenRefusal(const CellSetupOpenResult& result);
 [[nodiscard]] std::string CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design);
 

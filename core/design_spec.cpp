@@ -105,17 +105,6 @@ void TypeCorrelations(const DesignSpec& spec, int n, DesignTexts& texts) {
             texts.SetCellText(Grid::Correlations, j, i, ExactText(at(i, j)));
 }
 
-// The correlation editor's refusal: the error box's text of a cell that is no number,
-// the range message, or the warning of a matrix the generator cannot reproduce (which
-// vorn-batch refuses unless told otherwise).
-std::string CorrRefusal(const CorrOkResult& result, const DesignState& design) {
-    if (!result.conversion_error.empty())
-        return result.conversion_error;
-    if (result.show_again)
-        return design.InputMessage;
-    return JoinLines(result.info_lines);
-}
-
 // The level of each factor of cell grid row r, as the cell setup button wrote them.
 std::vector<int> RowLevels(const DesignState& design, const DesignTexts& texts, int r) {
     std::vector<int> levels;
@@ -172,6 +161,10 @@ Design BuildDesign(const DesignSpec& spec) {
     DesignState& state = *design.state_;
     MemoryDesignTexts& texts = design.texts_;
 
+    // The title box holds one line, and the setup file a line per text: a line break
+    // would put every later line of the file out of place.
+    if (spec.title.find_first_of("\r\n") != std::string::npos)
+        throw InputError("The title must be one line; it holds a line break.");
     texts.SetBoxText(Box::Title, spec.title);
     texts.SetBoxText(Box::Factors, std::to_string(spec.factor_levels.size()));
     texts.SetBoxText(Box::Variables, std::to_string(spec.variables.size()));
@@ -203,7 +196,8 @@ Design BuildDesign(const DesignSpec& spec) {
         TypeCorrelations(spec, state.NumVars, texts);
         const CorrOkResult correlations = CorrOk(state, texts);
         if (const std::string refusal = CorrRefusal(correlations, state); !refusal.empty()) {
-            if (!correlations.conversion_error.empty() || correlations.show_again || !spec.allow_inexact_correlations)
+            // Only a matrix the generator cannot reproduce may pass, as a warning.
+            if (correlations.not_positive_definite_vars.empty() || !spec.allow_inexact_correlations)
                 throw InputError(refusal);
             design.warning_ = refusal;
         }

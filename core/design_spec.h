@@ -98,11 +98,13 @@ private:
 // or more variables), the cell setup button (the levels) and the cell editor; then the
 // run's own checks of the layout and the decimals. Throws InputError with the message
 // of the first that refuses, exactly as the windows show it, or with a message of its
-// own for a spec of the wrong shape (a name used twice, a correlation matrix of the
-// wrong size or not symmetric, cells missing or given twice, a cell with the wrong
-// number of means). Numbers are typed as the shortest text that reads back as the same
-// double, so the design holds the values given; the editors then write them back as
-// general number text (15 significant digits), which is what the setup file records.
+// own for a spec of the wrong shape (a title of more than one line, a name used twice,
+// a correlation matrix of the wrong size or not symmetric, cells missing or given
+// twice, a cell with the wrong number of means). Numbers are typed as the shortest
+// text that reads back as the same double, so the design holds the values given; the
+// editors then write them back as general number text (15 significant digits), which
+// is what the setup file records, and the file keeps correlations to 4 decimals: a
+// value with more digits generates other data once saved and opened again.
 [[nodiscard]] Design BuildDesign(const DesignSpec& spec);
 
 // The design as values: what the editors stored, the defaults they filled in

@@ -164,6 +164,8 @@ TEST_F(DesignSpecTest, RefusesBadDesignsWithTheEditorsMessages) {
         {"too many cases", [](DesignSpec& s) { s.cells[0].n = 2901; },
          "TOTAL SAMPLE SIZE (3001) is too large.  Reduce some of the cell sizes\n \nMaximum total sample size is "
          "3000"},
+        {"title of two lines", [](DesignSpec& s) { s.title = "first\nsecond"; },
+         "The title must be one line; it holds a line break."},
         {"name used twice", [](DesignSpec& s) { s.variables[2].name = "score1"; },
          "The variable name \"score1\" is used twice or names another column (replication, seed, factor1 to "
          "factor3)."},
