@@ -102,13 +102,11 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
 
     const CellSetupOpenResult opening = CellSetupOpen(design, texts);
     if (const std::string refusal = CellSetupOpenRefusal(opening); !refusal.empty())
-        return refuse(refusal, opening.level_message.empty() ? std::string() : LevelLocation(contents, path, opening));
+        return refuse(refusal, LevelLocation(contents, path, opening));
 
     const CellSetupOkResult cells = CellSetupOk(design, texts);
     if (const std::string refusal = CellSetupRefusal(cells, design); !refusal.empty())
-        return refuse(refusal, cells.conversion_error.empty() && cells.info_lines.empty()
-                                   ? std::string()
-                                   : CellSetupLocation(contents, path, design, texts, cells));
+        return refuse(refusal, CellSetupLocation(contents, path, design, texts, cells));
 
     if (const std::string problem = RunLayoutProblem(design); !problem.empty())
         return refuse(problem);
