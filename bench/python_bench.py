@@ -2,7 +2,8 @@
 """Times vorn.generate on the full-capacity design (3000 cases, 36 variables, 64 cells)
 and, for comparison, the same job in plain numpy: correlated normal scores per cell,
 error added for the reliabilities, censored at the limits and rounded to 2 decimals.
-Prints the median of each. Run after a build with -DVORN_PYTHON=ON:
+Prints the median wall-clock time of each and, since a shared machine stretches wall
+time, the median processor time of this process. Run after a build with -DVORN_PYTHON=ON:
 
     PYTHONPATH=build/python python3 bench/python_bench.py [repetitions]
 """
@@ -20,14 +21,17 @@ import vorn  # noqa: E402
 from designs import full_capacity  # noqa: E402
 
 
-def median_ms(job, repetitions):
+def medians(job, repetitions):
+    """Median wall-clock and processor milliseconds of `job`, as text."""
     job()  # warm up: first touches of the design's tables and of numpy
-    times = []
+    wall = []
+    processor = []
     for _ in range(repetitions):
-        start = time.perf_counter()
+        start, start_processor = time.perf_counter(), time.process_time()
         job()
-        times.append(time.perf_counter() - start)
-    return 1000 * statistics.median(times)
+        wall.append(time.perf_counter() - start)
+        processor.append(time.process_time() - start_processor)
+    return f"{1000 * statistics.median(wall):7.2f} ms (processor {1000 * statistics.median(processor):6.2f} ms)"
 
 
 def numpy_job(design):
@@ -58,13 +62,13 @@ def main():
     design = full_capacity()
     print(f"full-capacity design: {design.total_cases} cases, {len(design.names)} variables, "
           f"{len(design.cells)} cells; median of {repetitions}")
-    print(f"vorn.generate, numpy structured array: {median_ms(lambda: vorn.generate(design, 7, as_frame=False), repetitions):7.2f} ms")
+    print(f"vorn.generate, numpy structured array: {medians(lambda: vorn.generate(design, 7, as_frame=False), repetitions)}")
     try:
         import pandas  # noqa: F401
-        print(f"vorn.generate, pandas DataFrame:       {median_ms(lambda: vorn.generate(design, 7), repetitions):7.2f} ms")
+        print(f"vorn.generate, pandas DataFrame:       {medians(lambda: vorn.generate(design, 7), repetitions)}")
     except ImportError:
         print("pandas not importable: no DataFrame timing")
-    print(f"numpy multivariate_normal, same job:   {median_ms(numpy_job(design), repetitions):7.2f} ms")
+    print(f"numpy multivariate_normal, same job:   {medians(numpy_job(design), repetitions)}")
 
 
 if __name__ == "__main__":
