@@ -25,28 +25,6 @@ constexpr int kCorrDecimals = 4;
 // Powers of ten that a double holds exactly.
 constexpr std::array<double, 13> kPowersOfTen{1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
 
-// A score as the data file holds it, read back: FileNumber's text parsed. The text is
-// k / 10^decimals for the rounded magnitude k, and dividing the whole k by the exact
-// power of ten rounds as correctly as reading the text does; so where the scaled score
-// is well clear of a half (FileNumber's 18-digit expansion cannot turn the rounding) k
-// is found directly. Ties and large magnitudes go through the text.
-double WrittenScore(double score, int decimals) {
-    // In doubles the scaled score below 1e9 is off by less than 1e-7.
-    const int places = std::max(decimals, 0);
-    if (places < static_cast<int>(kPowersOfTen.size())) {
-        const double scale = kPowersOfTen[static_cast<std::size_t>(places)];
-        const double scaled = std::fabs(score) * scale;
-        if (scaled < 1e9) {
-            const auto rounded = static_cast<double>(static_cast<long long>(scaled + 0.5));
-            if (std::fabs(rounded - scaled) < 0.5 - 1e-5) {
-                const double magnitude = rounded / scale;
-                return score < 0 ? -magnitude : magnitude;
-            }
-        }
-    }
-    return ParseReal(FileNumber(score, decimals), '.').value_or(score);
-}
-
 // Sum of x[i] * y[i] over n entries, four partial sums so the products overlap.
 double Dot(const double* x, const double* y, int n) {
     double a = 0, b = 0, c = 0, d = 0;
@@ -130,6 +108,28 @@ private:
 };
 
 }  // namespace
+
+// FileNumber's text is
+// k / 10^decimals for the rounded magnitude k, and dividing the whole k by the exact
+// power of ten rounds as correctly as reading the text does; so where the scaled score
+// is well clear of a half (FileNumber's 18-digit expansion cannot turn the rounding) k
+// is found directly. Ties and large magnitudes go through the text.
+double WrittenScore(double score, int decimals) {
+    // In doubles the scaled score below 1e9 is off by less than 1e-7.
+    const int places = std::max(decimals, 0);
+    if (places < static_cast<int>(kPowersOfTen.size())) {
+        const double scale = kPowersOfTen[static_cast<std::size_t>(places)];
+        const double scaled = std::fabs(score) * scale;
+        if (scaled < 1e9) {
+            const auto rounded = static_cast<double>(static_cast<long long>(scaled + 0.5));
+            if (std::fabs(rounded - scaled) < 0.5 - 1e-5) {
+                const double magnitude = rounded / scale;
+                return score < 0 ? -magnitude : magnitude;
+            }
+        }
+    }
+    return ParseReal(FileNumber(score, decimals), '.').value_or(score);
+}
 
 AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& model) {
     const int nf = design.NumFactors;

@@ -86,6 +86,10 @@ void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKe
 // Numbers as C's %.10g, whatever the locale.
 void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const AnswerKey& key);
 
+// A score as the data file holds it, read back: the double that the data file's text
+// of `score` with `decimals` decimals (FileNumber) parses to.
+[[nodiscard]] double WrittenScore(double score, int decimals);
+
 // A finite number as the CSV writes it: C's printf("%.10g") in the C locale.
 [[nodiscard]] std::string CsvNumber(double x);
 

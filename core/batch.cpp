@@ -48,8 +48,6 @@ bool StopAsked(const BatchOptions& options) {
     return WriteStopSignal() != 0 || (options.cancel != nullptr && options.cancel->load());
 }
 
-Int32 SeedOfDataSet(Int32 first_seed, long long index) { return static_cast<Int32>(first_seed + index - 1); }
-
 template <typename Write>
 std::string Render(Write write) {
     std::ostringstream out;
@@ -618,7 +616,7 @@ BatchStatus MakeDataSets(const BatchOptions& options, const Study& study, Design
 
 BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
     if (options.count && (*options.count < 1 || *options.count > kMaxBatchCount)) {
-        sink.Error("The count must be from 1 to " + std::to_string(kMaxBatchCount) + ".");
+        sink.Error(CountOptionMessage());
         return BatchStatus::InvalidDesign;
     }
     if (options.jobs < 1 || options.jobs > kMaxBatchJobs) {

@@ -30,6 +30,42 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
+std::string VarInfoRefusal(const VarInfoOkResult& result, const DesignState& design) {
+    if (!result.conversion_error.empty())
+        return result.conversion_error;
+    if (result.show_again || !result.info_lines.empty())
+        return result.info_lines.empty() ? design.InputMessage : JoinLines(result.info_lines);
+    return {};
+}
+
+std::string CorrRefusal(const CorrOkResult& result, const DesignState& design) {
+    if (!result.conversion_error.empty())
+        return result.conversion_error;
+    if (result.show_again)
+        return design.InputMessage;
+    return JoinLines(result.info_lines);
+}
+
+std::string CellSetupOpenRefusal(const CellSetupOpenResult& result) {
+    if (!result.info_lines.empty())
+        return JoinLines(result.info_lines);
+    if (!result.level_message.empty())
+        return result.level_message;
+    if (!result.open)
+        return "The cell settings could not be set up.";
+    return {};
+}
+
+std::string CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design) {
+    if (!result.conversion_error.empty())
+        return result.conversion_error;
+    if (!result.info_lines.empty())
+        return JoinLines(result.info_lines);
+    if (CellSetupShowAgain(design))
+        return "The total sample size is above " + std::to_string(kMaxCases) + ".";
+    return {};
+}
+
 std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
                                      SetupFileContents& contents) {
     const auto refuse = [&path](const std::string& message, const std::string& location = {}) {
@@ -61,29 +97,16 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
 
     PrepareVarInfoGrid(design, texts);
     const VarInfoOkResult variables = VarInfoOk(design, texts);
-    const auto variables_location = [&] { return VarInfoLocation(contents, path, design, texts, variables); };
-    if (!variables.conversion_error.empty())
-        return refuse(variables.conversion_error, variables_location());
-    if (variables.show_again || !variables.info_lines.empty())
-        return refuse(variables.info_lines.empty() ? design.InputMessage : JoinLines(variables.info_lines),
-                      variables_location());
+    if (const std::string refusal = VarInfoRefusal(variables, design); !refusal.empty())
+        return refuse(refusal, VarInfoLocation(contents, path, design, texts, variables));
 
     const CellSetupOpenResult opening = CellSetupOpen(design, texts);
-    if (!opening.info_lines.empty())
-        return refuse(JoinLines(opening.info_lines));
-    if (!opening.level_message.empty())
-        return refuse(opening.level_message, LevelLocation(contents, path, opening));
-    if (!opening.open)
-        return refuse("The cell settings could not be set up.");
+    if (const std::string refusal = CellSetupOpenRefusal(opening); !refusal.empty())
+        return refuse(refusal, LevelLocation(contents, path, opening));
 
     const CellSetupOkResult cells = CellSetupOk(design, texts);
-    const auto cells_location = [&] { return CellSetupLocation(contents, path, design, texts, cells); };
-    if (!cells.conversion_error.empty())
-        return refuse(cells.conversion_error, cells_location());
-    if (!cells.info_lines.empty())
-        return refuse(JoinLines(cells.info_lines), cells_location());
-    if (CellSetupShowAgain(design))
-        return refuse("The total sample size is above " + std::to_string(kMaxCases) + ".");
+    if (const std::string refusal = CellSetupRefusal(cells, design); !refusal.empty())
+        return refuse(refusal, CellSetupLocation(contents, path, design, texts, cells));
 
     if (const std::string problem = RunLayoutProblem(design); !problem.empty())
         return refuse(problem);
@@ -123,6 +146,8 @@ std::optional<Int32> SeedOption(const std::string& text) {
 std::string SeedOptionMessage(const std::string& text) {
     return "The seed must be a whole number from " + SeedRangeText() + ", not \"" + text + "\".";
 }
+
+std::string CountOptionMessage() { return "The count must be from 1 to " + std::to_string(kMaxBatchCount) + "."; }
 
 std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const std::string& file_seed,
                                            int file_seed_line) {

@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "batch_options.h"
+#include "cell_setup_logic.h"
+#include "corr_logic.h"
 #include "design_state.h"
 #include "design_texts.h"
 #include "setup_reader.h"
+#include "var_info_logic.h"
 
 namespace vorn {
 
@@ -28,6 +31,17 @@ struct Refusal {
 [[nodiscard]] std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
                                                    SetupFileContents& contents);
 
+// What the windows show instead of going on after the variable editor's OK, the
+// correlation editor's OK, the cell setup button and the cell editor's OK, each on the
+// design as it left it: the error box's text of a cell that is no number, or the
+// information box's lines joined; empty when the editor accepted. The correlation
+// editor's lines may be only the warning of a matrix the generator cannot reproduce,
+// which the editor accepts (result.show_again is then false).
+[[nodiscard]] std::string VarInfoRefusal(const VarInfoOkResult& result, const DesignState& design);
+[[nodiscard]] std::string CorrRefusal(const CorrOkResult& result, const DesignState& design);
+[[nodiscard]] std::string CellSetupOpenRefusal(const CellSetupOpenResult& result);
+[[nodiscard]] std::string CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design);
+
 // The refusal of a correlation matrix the generator cannot reproduce, or with
 // `allow_inexact` the warning to give (in `warning`); nothing when it can.
 [[nodiscard]] std::optional<Refusal> CheckCorrelations(const BatchOptions& options, const DesignState& design,
@@ -38,6 +52,14 @@ struct Refusal {
 // data, 12.7 becoming 12, a word a clock seed).
 [[nodiscard]] std::optional<Int32> SeedOption(const std::string& text);
 [[nodiscard]] std::string SeedOptionMessage(const std::string& text);
+
+// The -n count's range message: "The count must be from 1 to 2147483647."
+[[nodiscard]] std::string CountOptionMessage();
+
+// The seed of data set `index` (1..count) of a batch that starts at `first_seed`.
+[[nodiscard]] inline Int32 SeedOfDataSet(Int32 first_seed, long long index) {
+    return static_cast<Int32>(first_seed + index - 1);
+}
 
 // The first seed of the batch, or the refusal: -s as SeedOption reads it, else the
 // setup file's seed as the run reads the seed box, then the range a count needs.

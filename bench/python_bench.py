@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Times vorn.generate on the full-capacity design (3000 cases, 36 variables, 64 cells)
+and, for comparison, the same job in plain numpy: correlated normal scores per cell,
+error added for the reliabilities, censored at the limits and rounded to 2 decimals.
+Prints the median wall-clock time of each and, since a shared machine stretches wall
+time, the median processor time of this process. Run after a build with -DVORN_PYTHON=ON:
+
+    PYTHONPATH=build/python python3 bench/python_bench.py [repetitions]
+"""
+
+import pathlib
+import statistics
+import sys
+import time
+
+import numpy as np
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[1] / "tests" / "python"))
+
+import vorn  # noqa: E402
+from designs import full_capacity  # noqa: E402
+
+
+def medians(job, repetitions):
+    """Median wall-clock and processor milliseconds of `job`, as text."""
+    job()  # warm up: first touches of the design's tables and of numpy
+    wall = []
+    processor = []
+    for _ in range(repetitions):
+        start, start_processor = time.perf_counter(), time.process_time()
+        job()
+        wall.append(time.perf_counter() - start)
+        processor.append(time.process_time() - start_processor)
+    return f"{1000 * statistics.median(wall):7.2f} ms (processor {1000 * statistics.median(processor):6.2f} ms)"
+
+
+def numpy_job(design):
+    """What a numpy user writes for the same design."""
+    variables = design.variables
+    true_sd = np.array([v["sd"] for v in variables])
+    reliability = np.array([v["reliability"] for v in variables])
+    error_sd = true_sd * np.sqrt(1 / reliability - 1)
+    low = np.array([v["min"] for v in variables])
+    high = np.array([v["max"] for v in variables])
+    covariance = design.correlations * np.outer(true_sd, true_sd)
+    cells = design.cells
+    generator = np.random.default_rng(1)
+
+    def job():
+        parts = []
+        for cell in cells:
+            scores = generator.multivariate_normal(cell["means"], covariance, size=cell["n"])
+            scores += generator.standard_normal(scores.shape) * error_sd
+            parts.append(np.round(np.clip(scores, low, high), 2))
+        return np.concatenate(parts)
+
+    return job
+
+
+def main():
+    repetitions = int(sys.argv[1]) if len(sys.argv) > 1 else 50
+    design = full_capacity()
+    print(f"full-capacity design: {design.total_cases} cases, {len(design.names)} variables, "
+          f"{len(design.cells)} cells; median of {repetitions}")
+    print(f"vorn.generate, numpy structured array: {medians(lambda: vorn.generate(design, 7, as_frame=False), repetitions)}")
+    try:
+        import pandas  # noqa: F401
+        print(f"vorn.generate, pandas DataFrame:       {medians(lambda: vorn.generate(design, 7), repetitions)}")
+    except ImportError:
+        print("pandas not importable: no DataFrame timing")
+    print(f"numpy multivariate_normal, same job:   {medians(numpy_job(design), repetitions)}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,313 @@
+"""VORN inside Python: designs written as code, checked by the VORN editors' rules,
+and data sets equal, value for value, to the data files vorn-batch writes.
+
+    import vorn
+    d = vorn.design(
+        variables=[{"name": "anxiety", "mean": 50, "sd": 10, "reliability": 0.8},
+                   {"name": "score", "mean": 100, "sd": 15, "decimals": 0}],
+        correlations=[[1, 0.3], [0.3, 1]],
+        cells=[{"levels": 1, "n": 50, "means": [48, 95]},
+               {"levels": 2, "n": 50, "means": [53, 105]}])
+    data = vorn.generate(d, seed=1, replications=1000)
+
+Five operations: design, read_setup, write_setup, generate, truth. A design VORN
+refuses raises DesignError (a ValueError) with the message the windows show.
+"""
+
+import math
+import numbers
+import os
+
+import numpy as np
+
+from . import _vorn
+from ._vorn import DesignError, Error, FileError
+
+__all__ = ["Design", "DesignError", "Error", "FileError", "design", "generate", "read_setup", "truth",
+           "write_setup"]
+
+_VARIABLE_KEYS = ("name", "mean", "sd", "reliability", "decimals", "min", "max")
+_CELL_KEYS = ("levels", "n", "means")
+
+
+def _pandas():
+    """pandas when it can be imported, else None."""
+    try:
+        import pandas
+    except ImportError:
+        return None
+    return pandas
+
+
+def _number(value, what):
+    """A float, or DesignError with the editors' text for a value that is no number."""
+    if isinstance(value, (numbers.Real, np.number)) and not isinstance(value, bool):
+        return float(value)
+    if isinstance(value, str):
+        try:
+            return float(value)
+        except ValueError:
+            pass
+    raise DesignError(f"'{value}' is not a valid floating point value ({what})")
+
+
+def _limit(value, what):
+    """A limit: None, or NaN as a data frame shows a missing value, means none."""
+    if value is None:
+        return None
+    number = _number(value, what)
+    return None if math.isnan(number) else number
+
+
+def _records(table, what):
+    """Rows as dicts from a list of dicts, a dict of equally long lists or a DataFrame."""
+    pandas = _pandas()
+    if pandas is not None and isinstance(table, pandas.DataFrame):
+        return table.to_dict("records")
+    if isinstance(table, dict):
+        columns = {key: list(values) for key, values in table.items()}
+        lengths = {len(values) for values in columns.values()}
+        if len(lengths) > 1:
+            raise DesignError(f"the {what} given as a dict of lists need lists of one length")
+        count = lengths.pop() if lengths else 0
+        return [{key: values[i] for key, values in columns.items()} for i in range(count)]
+    rows = list(table)
+    for i, row in enumerate(rows, 1):
+        if not isinstance(row, dict):
+            raise DesignError(f"{what} {i} must be a dict, not {type(row).__name__}")
+    return rows
+
+
+def _check_keys(row, allowed, what):
+    unknown = sorted(set(row) - set(allowed))
+    if unknown:
+        raise DesignError(f"{what} has the unknown key {unknown[0]!r}; the keys are {', '.join(allowed)}")
+
+
+def _variable_spec(row, v):
+    what = f"variable {v}"
+    _check_keys(row, _VARIABLE_KEYS, what)
+    spec = _vorn.VariableSpec()
+    name = row.get("name")
+    spec.name = "" if name is None else str(name)
+    for key in ("mean", "sd", "reliability", "decimals"):
+        if key in row and row[key] is not None:
+            setattr(spec, key, _number(row[key], f"{what}, {key}"))
+    spec.min = _limit(row.get("min"), f"{what}, min")
+    spec.max = _limit(row.get("max"), f"{what}, max")
+    return spec
+
+
+def _levels_of(value):
+    if isinstance(value, (numbers.Integral, np.integer)):
+        return [int(value)]
+    return [int(level) for level in value]
+
+
+def _cell_spec(row, c, names, variable_means):
+    what = f"cell {c}"
+    _check_keys(row, _CELL_KEYS, what)
+    if "levels" not in row or "n" not in row:
+        raise DesignError(f"{what} needs its levels and its n")
+    spec = _vorn.CellSpec()
+    spec.levels = _levels_of(row["levels"])
+    spec.n = _number(row["n"], f"{what}, n")
+    means = row.get("means")
+    if isinstance(means, dict):
+        unknown = sorted(set(means) - set(names))
+        if unknown:
+            raise DesignError(f"{what} gives a mean of {unknown[0]!r}, which is no variable of the design")
+        # A variable left out takes its own mean, as an empty cell of the editor does.
+        means = [means.get(name, mean) for name, mean in zip(names, variable_means)]
+    if means is not None:
+        spec.means = [_number(mean, f"{what}, mean") for mean in means]
+    return spec
+
+
+class Design:
+    """A design accepted by every VORN editor. Make one with design() or read_setup()."""
+
+    __slots__ = ("_core",)
+
+    def __init__(self, core):
+        self._core = core
+
+    def _spec(self):
+        return _vorn.describe(self._core)
+
+    @property
+    def title(self):
+        return self._spec().title
+
+    @property
+    def levels(self):
+        """The levels of each factor, as a tuple."""
+        return tuple(self._spec().factor_levels)
+
+    @property
+    def names(self):
+        """The variables' names: the score columns of generate()."""
+        return list(self._core.names)
+
+    @property
+    def variables(self):
+        """The variables as a list of dicts (min and max None where there is none)."""
+        return [{"name": v.name, "mean": v.mean, "sd": v.sd, "reliability": v.reliability,
+                 "decimals": int(v.decimals), "min": v.min, "max": v.max} for v in self._spec().variables]
+
+    @property
+    def correlations(self):
+        """The full correlation matrix."""
+        return np.array(self._spec().correlations)
+
+    @property
+    def cells(self):
+        """The cells as a list of dicts, factor 1 varying slowest."""
+        return [{"levels": tuple(c.levels), "n": int(c.n), "means": list(c.means)} for c in self._spec().cells]
+
+    @property
+    def seed(self):
+        """The seed the design was saved with, or None."""
+        return self._spec().seed
+
+    @property
+    def total_cases(self):
+        return self._core.total_cases
+
+    @property
+    def warning(self):
+        """The correlation editor's warning when allow_inexact_correlations let a matrix
+        through that the generator cannot reproduce; empty otherwise."""
+        return self._core.warning
+
+    def __repr__(self):
+        spec = self._spec()
+        levels = " x ".join(str(level) for level in spec.factor_levels)
+        seed = "" if spec.seed is None else f", seed {spec.seed}"
+        lines = [f"vorn.Design {spec.title!r}: {len(spec.factor_levels)} factor"
+                 f"{'s' if len(spec.factor_levels) > 1 else ''} ({levels} levels), {len(spec.cells)} cells, "
+                 f"{self.total_cases} cases{seed}"]
+        width = max(8, *(len(v.name) for v in spec.variables))
+        lines.append(f"  {'variable':<{width}} {'mean':>10} {'sd':>10} {'rel':>6} {'dec':>4} {'min':>10} {'max':>10}")
+        for v in spec.variables:
+            def limit(x):
+                return "-" if x is None else f"{x:g}"
+            lines.append(f"  {v.name:<{width}} {v.mean:>10g} {v.sd:>10g} {v.reliability:>6g} {int(v.decimals):>4} "
+                         f"{limit(v.min):>10} {limit(v.max):>10}")
+        if self.warning:
+            lines.append("  " + self.warning.replace("\n", "\n  "))
+        return "\n".join(lines)
+
+
+def design(variables, cells, correlations=None, levels=None, title="", seed=None,
+           allow_inexact_correlations=False):
+    """A design, checked as the VORN windows check it.
+
+    variables: a list of dicts, a dict of lists or a DataFrame with the keys name, mean,
+        sd, reliability, decimals, min, max; a key left out takes the variable editor's
+        default (mean 0, sd 1, reliability 1, decimals 2, no min, no max). sd is the SD of
+        the true scores: the observed SD is sd / sqrt(reliability).
+    cells: one per cell of the design, as a list of dicts (or dict of lists, DataFrame)
+        with levels (an int for one factor, else a tuple, each from 1), n and means
+        (a list, one per variable, or a dict by name; left out: the variables' means).
+    correlations: None (all 0), the full matrix (nested lists or a numpy array) or its
+        lower triangle.
+    levels: the levels of each factor; by default the highest level the cells give.
+    seed: recorded in the setup file, and used by generate() when it gets none.
+    allow_inexact_correlations: take a matrix that is not positive definite, which the
+        generator cannot reproduce (the warning is in Design.warning).
+
+    Raises DesignError with the editors' message when VORN refuses the design.
+    """
+    spec = _vorn.DesignSpec()
+    spec.title = str(title)
+    variable_rows = _records(variables, "variables")
+    spec.variables = [_variable_spec(row, v) for v, row in enumerate(variable_rows, 1)]
+    names = [v.name or f"score{i}" for i, v in enumerate(spec.variables, 1)]
+    variable_means = [v.mean for v in spec.variables]
+    spec.cells = [_cell_spec(row, c, names, variable_means) for c, row in enumerate(_records(cells, "cells"), 1)]
+    if levels is None:
+        given = [cell.levels for cell in spec.cells]
+        levels = [max(column) for column in zip(*given)] if given else []
+    spec.factor_levels = _levels_of(levels)
+    if correlations is not None:
+        if hasattr(correlations, "to_numpy"):
+            correlations = correlations.to_numpy()
+        rows = correlations.tolist() if isinstance(correlations, np.ndarray) else correlations
+        spec.correlations = [[_number(r, "correlation") for r in row] for row in rows]
+    if seed is not None:
+        if not -2**31 <= int(seed) < 2**31:
+            raise DesignError(f"the seed {seed} does not fit in 32 bits")
+        spec.seed = int(seed)
+    spec.allow_inexact_correlations = bool(allow_inexact_correlations)
+    return Design(_vorn.build(spec))
+
+
+def read_setup(path, allow_inexact_correlations=False):
+    """The design of a setup file, as vorn-batch opens it. Raises DesignError with
+    vorn-batch's message (the file and the line of a refused value), FileError when the
+    file cannot be read."""
+    spec = _vorn.read_setup(os.fspath(path))
+    spec.allow_inexact_correlations = bool(allow_inexact_correlations)
+    return Design(_vorn.build(spec))
+
+
+def write_setup(design, path):
+    """Writes the setup file that the windows' File > Save VORN File writes for the
+    design; the variables' names are not part of it."""
+    _vorn.write_setup(design._core, os.fspath(path))
+
+
+def _want_frame(as_frame):
+    if as_frame is None:
+        return _pandas() is not None
+    if as_frame and _pandas() is None:
+        raise ImportError("as_frame=True needs pandas")
+    return bool(as_frame)
+
+
+def generate(design, seed=None, replications=1, as_frame=None):
+    """The data sets vorn-batch -s SEED -n REPLICATIONS writes for the design, data set i
+    from seed SEED + i - 1: the data file's columns (factor1.., then the scores, named
+    as the variables) with replication and seed in front when replications > 1. Every
+    score is the number the data file holds (rounded to the variable's decimals).
+
+    seed: 1 to 2147483647; by default the design's own seed.
+    as_frame: a pandas DataFrame (the default when pandas can be imported) or a numpy
+        structured array."""
+    if seed is None:
+        seed = design.seed
+        if seed is None:
+            raise DesignError("give a seed: the design has none")
+    records = _vorn.generate(design._core, int(seed), int(replications))
+    if not _want_frame(as_frame):
+        return records
+    pandas = _pandas()
+    return pandas.DataFrame({name: records[name] for name in records.dtype.names})
+
+
+def truth(design, as_frame=None):
+    """The population model: one row per figure, as the answer key's CSV has them.
+
+    statistic: n, mean, sd, share_at_min, share_at_max (per cell and variable; the
+        shares only for a variable with that limit), r (per pair of variables, pooled
+        within cells); cell (0 for r), level1.. of the design's factors (0 for r),
+        variable and variable2 (names; "" where none), requested (what the design asks
+        for; NaN for the shares) and expected (what the generator produces in the
+        population: censoring and a matrix it cannot reproduce included, rounding to
+        the decimals left out)."""
+    columns = _vorn.truth(design._core)
+    names = np.array([""] + design.names)
+    data = {"statistic": np.array(columns["statistic"], dtype=str), "cell": columns["cell"]}
+    for f in range(len(design.levels)):
+        data[f"level{f + 1}"] = columns["levels"][:, f]
+    data["variable"] = names[columns["variable"]]
+    data["variable2"] = names[columns["variable2"]]
+    data["requested"] = columns["requested"]
+    data["expected"] = columns["expected"]
+    if _want_frame(as_frame):
+        return _pandas().DataFrame(data)
+    records = np.empty(len(data["cell"]), dtype=[(key, value.dtype) for key, value in data.items()])
+    for key, value in data.items():
+        records[key] = value
+    return records

@@ -1,0 +1,190 @@
+// The compiled half of the Python package vorn: the core's design facade, with the
+// data handed over as numpy arrays. The Python half (vorn/__init__.py) turns dicts,
+// lists and data frames into specs and arrays into data frames.
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "design_spec.h"
+#include "errors.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The exception types, made once when the module is imported.
+PyObject* g_error = nullptr;
+PyObject* g_design_error = nullptr;
+PyObject* g_file_error = nullptr;
+
+// A message as Python text: the core's messages quote file names and texts as they
+// stand, which need not be UTF-8.
+void SetError(PyObject* type, const std::string& message) {
+    PyObject* text = PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace");
+    PyErr_SetObject(type, text);
+    Py_XDECREF(text);
+}
+
+// A structured array of `rows` records with one float64 or int32 field per name.
+py::array Records(const std::vector<std::string>& names, const std::vector<bool>& integer, std::size_t rows) {
+    py::list field_names;
+    py::list formats;
+    py::list offsets;
+    std::size_t offset = 0;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        field_names.append(py::str(names[k]));
+        formats.append(py::dtype(integer[k] ? "int32" : "float64"));
+        offsets.append(offset);
+        offset += integer[k] ? 4 : 8;
+    }
+    const py::dtype record(field_names, formats, offsets, static_cast<py::ssize_t>(offset));
+    return py::array(record, std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows)});
+}
+
+// Generated data sets as a structured array: "replication" and "seed" (with more than
+// one data set) and the factors as int32, the scores as float64, each score column
+// named as its variable when `labels`, else as the data file names it.
+py::array GenerateRecords(vorn::Design& design, long long seed, long long replications, bool labels) {
+    // The GIL stays held: generating writes the design's working storage.
+    const vorn::GeneratedColumns data = vorn::Generate(design, seed, replications);
+    const std::vector<std::string>& names = labels ? data.labels : data.names;
+    const std::size_t score_start = names.size() - static_cast<std::size_t>(design.State().NumVars);
+    std::vector<bool> integer(names.size(), false);
+    for (std::size_t k = 0; k < score_start; ++k)
+        integer[k] = true;
+    const std::size_t rows = data.Rows();
+    py::array records = Records(names, integer, rows);
+    // Record by record, so that each record's 0.3 kB is written once in order.
+    std::vector<std::size_t> offsets(names.size());
+    for (std::size_t k = 1; k < names.size(); ++k)
+        offsets[k] = offsets[k - 1] + (integer[k - 1] ? 4 : 8);
+    char* record = static_cast<char*>(records.mutable_data());
+    const auto width = static_cast<std::size_t>(records.itemsize());
+    for (std::size_t i = 0; i < rows; ++i, record += width) {
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            const double value = data.columns[k][i];
+            if (integer[k]) {
+                const auto level = static_cast<std::int32_t>(value);
+                std::memcpy(record + offsets[k], &level, sizeof level);
+            } else {
+                std::memcpy(record + offsets[k], &value, sizeof value);
+            }
+        }
+    }
+    return records;
+}
+
+// The population model as columns: statistic (str), cell, level1..level3, variable,
+// variable2 (int, 0 for none), requested and expected (float, NaN for none).
+py::dict TruthColumns(const vorn::Design& design) {
+    const std::vector<vorn::TruthRow> rows = vorn::Truth(design);
+    const auto n = static_cast<py::ssize_t>(rows.size());
+    py::list statistic;
+    py::array_t<std::int32_t> cell(n);
+    py::array_t<std::int32_t> levels({n, py::ssize_t{3}});
+    py::array_t<std::int32_t> variable(n);
+    py::array_t<std::int32_t> variable2(n);
+    py::array_t<double> requested(n);
+    py::array_t<double> expected(n);
+    auto cells = cell.mutable_unchecked<1>();
+    auto level = levels.mutable_unchecked<2>();
+    auto first = variable.mutable_unchecked<1>();
+    auto second = variable2.mutable_unchecked<1>();
+    auto asked = requested.mutable_unchecked<1>();
+    auto model = expected.mutable_unchecked<1>();
+    for (py::ssize_t i = 0; i < n; ++i) {
+        const vorn::TruthRow& row = rows[static_cast<std::size_t>(i)];
+        statistic.append(row.statistic);
+        cells(i) = row.cell;
+        for (py::ssize_t f = 0; f < 3; ++f)
+            level(i, f) = row.levels[static_cast<std::size_t>(f)];
+        first(i) = row.variable;
+        second(i) = row.variable2;
+        asked(i) = row.requested.value_or(std::nan(""));
+        model(i) = row.expected.value_or(std::nan(""));
+    }
+    py::dict columns;
+    columns["statistic"] = statistic;
+    columns["cell"] = cell;
+    columns["levels"] = levels;
+    columns["variable"] = variable;
+    columns["variable2"] = variable2;
+    columns["requested"] = requested;
+    columns["expected"] = expected;
+    return columns;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_vorn, m) {
+    m.doc() = "The VORN core: designs checked by the editors' rules, data as vorn-batch writes it.";
+
+    g_error = PyErr_NewExceptionWithDoc("vorn.Error", "A fault the VORN core reports.", PyExc_RuntimeError, nullptr);
+    g_design_error = PyErr_NewExceptionWithDoc(
+        "vorn.DesignError", "A design or setup file that VORN refuses, with the message its windows show.",
+        PyExc_ValueError, nullptr);
+    g_file_error = PyErr_NewExceptionWithDoc("vorn.FileError", "A file that could not be read or written.",
+                                             PyExc_OSError, nullptr);
+    m.attr("Error") = py::handle(g_error);
+    m.attr("DesignError") = py::handle(g_design_error);
+    m.attr("FileError") = py::handle(g_file_error);
+    py::register_exception_translator([](std::exception_ptr thrown) {
+        try {
+            if (thrown)
+                std::rethrow_exception(thrown);
+        } catch (const vorn::InputError& error) {
+            SetError(g_design_error, error.Message());
+        } catch (const vorn::FileError& error) {
+            SetError(g_file_error, error.Message());
+        } catch (const vorn::Error& error) {
+            SetError(g_error, error.Message());
+        }
+    });
+
+    py::class_<vorn::VariableSpec>(m, "VariableSpec")
+        .def(py::init<>())
+        .def_readwrite("name", &vorn::VariableSpec::name)
+        .def_readwrite("mean", &vorn::VariableSpec::mean)
+        .def_readwrite("sd", &vorn::VariableSpec::sd)
+        .def_readwrite("reliability", &vorn::VariableSpec::reliability)
+        .def_readwrite("decimals", &vorn::VariableSpec::decimals)
+        .def_readwrite("min", &vorn::VariableSpec::min)
+        .def_readwrite("max", &vorn::VariableSpec::max);
+
+    py::class_<vorn::CellSpec>(m, "CellSpec")
+        .def(py::init<>())
+        .def_readwrite("levels", &vorn::CellSpec::levels)
+        .def_readwrite("n", &vorn::CellSpec::n)
+        .def_readwrite("means", &vorn::CellSpec::means);
+
+    py::class_<vorn::DesignSpec>(m, "DesignSpec")
+        .def(py::init<>())
+        .def_readwrite("title", &vorn::DesignSpec::title)
+        .def_readwrite("factor_levels", &vorn::DesignSpec::factor_levels)
+        .def_readwrite("variables", &vorn::DesignSpec::variables)
+        .def_readwrite("correlations", &vorn::DesignSpec::correlations)
+        .def_readwrite("cells", &vorn::DesignSpec::cells)
+        .def_readwrite("seed", &vorn::DesignSpec::seed)
+        .def_readwrite("allow_inexact_correlations", &vorn::DesignSpec::allow_inexact_correlations);
+
+    py::class_<vorn::Design>(m, "Design")
+        .def_property_readonly("names", &vorn::Design::Names)
+        .def_property_readonly("warning", &vorn::Design::Warning)
+        .def_property_readonly("total_cases", [](const vorn::Design& design) { return design.State().TotalCases; });
+
+    m.def("build", &vorn::BuildDesign, py::arg("spec"), "A design accepted by every editor; DesignError if refused.");
+    m.def("describe", &vorn::DescribeDesign, py::arg("design"));
+    m.def("read_setup", &vorn::ReadSetup, py::arg("path"));
+    m.def("write_setup", &vorn::WriteSetup, py::arg("design"), py::arg("path"));
+    m.def("generate", &GenerateRecords, py::arg("design"), py::arg("seed"), py::arg("replications") = 1,
+          py::arg("labels") = true);
+    m.def("truth", &TruthColumns, py::arg("design"));
+}

@@ -1,0 +1,180 @@
+import math
+
+import numpy as np
+import pytest
+
+import vorn
+from conftest import EXAMPLES, SOURCE, read_data_file
+from designs import full_capacity
+
+
+def two_by_three(**changes):
+    """examples/two_by_three.TXT written as code."""
+    means = {(1, 1): [18, 3.2, 95], (1, 2): [20, 3.5, 100], (1, 3): [22, 3.8, 105],
+             (2, 1): [19, 3.3, 98], (2, 2): [21, 3.6, 102], (2, 3): [24, 4.1, 110]}
+    arguments = dict(
+        title="2 x 3 design: teaching method by class size, three measures",
+        variables=[{"mean": 20, "sd": 4, "reliability": 0.8, "decimals": 1, "min": 0, "max": 40},
+                   {"mean": 3.5, "sd": 0.8, "reliability": 0.7, "decimals": 2, "min": 1, "max": 5},
+                   {"mean": 100, "sd": 15, "reliability": 1, "decimals": 0}],
+        correlations=[[1, 0.5, 0.3], [0.5, 1, 0.4], [0.3, 0.4, 1]],
+        cells=[{"levels": levels, "n": 20, "means": m} for levels, m in means.items()],
+        seed=777)
+    arguments.update(changes)
+    return vorn.design(**arguments)
+
+
+def assert_same_values(records, path):
+    """The generated records hold exactly the numbers of the data file at `path`."""
+    header, rows = read_data_file(path)
+    assert list(records.dtype.names) == header
+    assert len(records) == len(rows)
+    expected = np.array(rows)
+    for k, name in enumerate(header):
+        np.testing.assert_array_equal(records[name].astype(float), expected[:, k], err_msg=name)
+
+
+@pytest.mark.parametrize("example", EXAMPLES, ids=lambda p: p.stem)
+def test_generate_holds_the_data_file_of_each_example(example, batch):
+    design = vorn.read_setup(example)
+    assert_same_values(vorn.generate(design, 20261216, as_frame=False), batch(example, "-s", "20261216"))
+
+
+def test_generate_holds_the_data_file_of_the_full_capacity_design(tmp_path, batch):
+    design = full_capacity()
+    setup = tmp_path / "full.TXT"
+    vorn.write_setup(design, setup)
+    records = vorn.generate(design, 99, as_frame=False)
+    assert len(records) == 3000 and len(records.dtype.names) == 39
+    assert_same_values(records, batch(setup, "-s", "99"))
+
+
+def test_replications_are_the_batch_seeds_in_turn(tmp_path, batch):
+    example = SOURCE / "examples" / "two_by_three.TXT"
+    combined = tmp_path / "all.csv"
+    batch(example, "-s", "500", "-n", "3", "--data-only", "--combined", str(combined))
+    records = vorn.generate(vorn.read_setup(example), 500, replications=3, as_frame=False)
+    assert_same_values(records, combined)
+    assert records.dtype["replication"] == np.int32 and records.dtype["seed"] == np.int32
+    assert sorted(set(zip(records["replication"], records["seed"]))) == [(1, 500), (2, 501), (3, 502)]
+
+
+def test_a_design_in_code_saves_as_the_windows_save_it(tmp_path):
+    saved = tmp_path / "saved.TXT"
+    vorn.write_setup(two_by_three(), saved)
+    assert saved.read_bytes() == (SOURCE / "examples" / "two_by_three.TXT").read_bytes()
+
+
+@pytest.mark.parametrize("example", EXAMPLES, ids=lambda p: p.stem)
+def test_a_saved_design_gives_the_batch_the_same_files(example, tmp_path, batch):
+    saved = tmp_path / "saved.TXT"
+    vorn.write_setup(vorn.read_setup(example), saved)
+    original = batch(example, "-s", "31", folder="original")
+    again = batch(saved, "-s", "31", folder="again")
+    for name in ("data.TXT", "data_INFO.TXT", "data_SETUP.TXT"):
+        assert (original.parent / name).read_bytes() == (again.parent / name).read_bytes(), name
+
+
+# Each case changes one thing of the two-by-three design; the message is the windows'.
+BAD_DESIGNS = [
+    ("four factors", dict(levels=(2, 3, 1, 1)),
+     "You must enter an appropriate integer value for the NUMBER OF FACTORS; that is, the number of FACTORS "
+     "must be 1-3."),
+    ("negative SD", dict(variables=[{"mean": 20, "sd": -4}, {}, {}]),
+     "At least one of the Standard deviations is not valid"),
+    ("reliability above 1", dict(variables={"mean": [20, 3.5, 100], "reliability": [1, 1.5, 1]}),
+     "At least one of the Reliability values is not valid"),
+    ("maximum below the mean", dict(variables=[{"mean": 20, "max": 10}, {}, {}]),
+     "At least one of the Max Score values is not valid"),
+    ("a word for a mean", dict(variables=[{"mean": "abc"}, {}, {}]),
+     "'abc' is not a valid floating point value (variable 1, mean)"),
+    ("correlation below -1", dict(correlations=[[0.5], [-1.2, 0.4]]), "At least one correlation is not valid"),
+    ("five levels of factor 2", dict(levels=(2, 5)),
+     "You must enter an appropriate integer value for the NUMBER OF LEVELS; that is, the number of LEVELS for "
+     "Factor 2 must be 1-4."),
+    ("a negative cell size", dict(cells=[{"levels": (a, b), "n": -1 if (a, b) == (1, 2) else 20}
+                                         for a in (1, 2) for b in (1, 2, 3)]),
+     "CELL SIZE in row 2 (-1) is not valid.  Enter a whole number of cases\n \nCell sizes must be whole numbers "
+     "from 0 up"),
+    ("3001 cases", dict(cells=[{"levels": (a, b), "n": 501 if (a, b) == (2, 3) else 500}
+                               for a in (1, 2) for b in (1, 2, 3)]),
+     "TOTAL SAMPLE SIZE (3001) is too large.  Reduce some of the cell sizes\n \nMaximum total sample size is 3000"),
+    ("a cell missing", dict(cells=[{"levels": (1, b), "n": 20} for b in (1, 2, 3)], levels=(2, 3)),
+     "The cell (2, 1) is missing: give every cell of the design once."),
+    ("a name twice", dict(variables=[{"name": "x"}, {"name": "x"}, {}]),
+     "The variable name \"x\" is used twice or names another column (replication, seed, factor1 to factor3)."),
+    ("an unknown key", dict(variables=[{"mean": 1, "sdd": 2}, {}, {}]),
+     "variable 1 has the unknown key 'sdd'; the keys are name, mean, sd, reliability, decimals, min, max"),
+]
+
+
+@pytest.mark.parametrize("change,message", [(c, m) for _, c, m in BAD_DESIGNS], ids=[w for w, _, _ in BAD_DESIGNS])
+def test_bad_designs_raise_the_editors_messages(change, message):
+    with pytest.raises(vorn.DesignError) as raised:
+        two_by_three(**change)
+    assert str(raised.value) == message
+    assert isinstance(raised.value, ValueError)
+
+
+def test_a_matrix_the_generator_cannot_reproduce_needs_consent():
+    impossible = [[0.9], [0.9, -0.9]]
+    with pytest.raises(vorn.DesignError, match="Var02 with Var03: requested -0.9000"):
+        two_by_three(correlations=impossible)
+    design = two_by_three(correlations=impossible, allow_inexact_correlations=True)
+    assert "Var02 with Var03" in design.warning
+    assert "Var02 with Var03" in repr(design)
+
+
+def test_bad_setup_files_and_seeds(tmp_path):
+    bad = tmp_path / "bad.TXT"
+    lines = (SOURCE / "examples" / "two_by_three.TXT").read_bytes().split(b"\r\n")
+    lines[10] = b"1.5"  # the first variable's reliability
+    bad.write_bytes(b"\r\n".join(lines))
+    with pytest.raises(vorn.DesignError) as raised:
+        vorn.read_setup(bad)
+    assert str(raised.value) == (
+        f"{bad}: At least one of the Reliability values is not valid\n"
+        f"Setup file \"{bad}\", line 11: Var01 RELIABILITY is \"1.5\"; it must be a number from 0.0001 to 1.")
+    with pytest.raises(vorn.FileError):
+        vorn.read_setup(tmp_path / "missing.TXT")
+
+    design = two_by_three()
+    with pytest.raises(vorn.DesignError, match=r'^The seed must be a whole number from 1 to 2147483647, not "0"\.$'):
+        vorn.generate(design, 0)
+    with pytest.raises(vorn.DesignError, match="^The seeds 2147483646 to 2147483648 of 3 data sets"):
+        vorn.generate(design, 2147483646, replications=3)
+
+
+def test_frames_name_the_scores_as_the_variables():
+    pandas = pytest.importorskip("pandas")
+    design = two_by_three(variables=[{"name": "test", "mean": 20, "sd": 4},
+                                     {"name": "rating", "mean": 3.5, "sd": 0.8},
+                                     {"name": "iq", "mean": 100, "sd": 15, "decimals": 0}])
+    frame = vorn.generate(design, replications=2)  # the design's own seed, 777
+    assert isinstance(frame, pandas.DataFrame)
+    assert list(frame.columns) == ["replication", "seed", "factor1", "factor2", "test", "rating", "iq"]
+    records = vorn.generate(design, 777, replications=2, as_frame=False)
+    np.testing.assert_array_equal(frame["iq"].to_numpy(), records["iq"])
+    assert frame.groupby("seed").size().to_dict() == {777: 120, 778: 120}
+    assert "test" in repr(design) and "2 x 3 levels" in repr(design)
+
+
+def test_truth_states_the_population():
+    table = vorn.truth(two_by_three(), as_frame=False)
+    assert table.dtype.names == ("statistic", "cell", "level1", "level2", "variable", "variable2", "requested",
+                                 "expected")
+
+    def row(statistic, cell, variable, variable2=""):
+        found = table[(table["statistic"] == statistic) & (table["cell"] == cell) & (table["variable"] == variable)
+                      & (table["variable2"] == variable2)]
+        assert len(found) == 1, (statistic, cell, variable)
+        return found[0]
+
+    # Cell 4 is (2, 1); variable 1 has mean 19, SD 4 / sqrt(0.8) and a minimum of 0.
+    sd = 4 / math.sqrt(0.8)
+    assert (row("n", 4, "")["level1"], row("n", 4, "")["level2"]) == (2, 1)
+    assert row("sd", 4, "score1")["requested"] == pytest.approx(sd, rel=1e-12)
+    share = row("share_at_min", 4, "score1")
+    assert math.isnan(share["requested"])
+    assert share["expected"] == pytest.approx(0.5 * math.erfc(19 / sd / math.sqrt(2)), rel=1e-9)
+    assert row("r", 0, "score2", "score3")["requested"] == pytest.approx(0.4 * math.sqrt(0.7), rel=1e-12)
