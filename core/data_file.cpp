@@ -11,6 +11,7 @@
 
 #include "file_number_in_place.h"
 #include "number_text.h"
+#include "prefault.h"
 
 namespace vorn {
 
@@ -156,6 +157,7 @@ void WriteDataFile(std::ostream& out, const DesignState& design, int threads) {
     const int middle = cases / 2;
     const std::size_t estimate = static_cast<std::size_t>(cases - middle) * (factors + vars) * 8;
     BlockWriter second_half(nullptr, estimate);
+    PrefaultForWriting(second_half.Reserve(estimate), estimate);
     std::exception_ptr failure;
     std::thread helper([&] {
         try {

@@ -13,6 +13,7 @@
 
 #include "errors.h"
 #include "extended.h"
+#include "prefault.h"
 #include "random_source.h"
 
 namespace vorn {
@@ -61,6 +62,14 @@ void CheckLayout(const DesignState& design) {
     if (design.TotalCases > laid_out)
         refuse("the total number of cases is " + std::to_string(design.TotalCases) + ", more than the " +
                std::to_string(laid_out) + " cases the cell sizes give.");
+}
+
+// Rows 1..rows of a case table, faulted in at once before the run writes them.
+void PrefaultRows(CaseTable& table, int rows) {
+    if (rows >= 1) {
+        const auto bytes = static_cast<std::size_t>(&table(rows + 1, 0) - &table(1, 0)) * sizeof(double);
+        PrefaultForWriting(&table(1, 0), bytes);
+    }
 }
 
 // From this many scores on, a run with two threads splits its work: below it, starting
@@ -392,6 +401,9 @@ void GenerateData(DesignState& design, int threads) {
     // A spare left by an earlier run, or by the correlation editor's random fill, must
     // not become this run's first deviate.
     design.Random.SpareReady = 0;
+
+    PrefaultRows(design.GeneratedData, total_cases);
+    PrefaultRows(design.Deviates, total_cases);
 
     // Cases are numbered cell by cell; a cell of size 0 or less contributes none.
     int counter = 0;
