@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
                  "Generate even when the correlation matrix is not positive definite (the correlations "
                  "the generator cannot reproduce are printed as a warning)");
     app.add_option("-j,--jobs", options.jobs,
-                   "Make N data sets at once (default: the processors this process may use); the files "
-                   "are the same whatever N is")
+                   "Make N data sets at once (default: the processors this process may use); a single "
+                   "data set uses a second thread when N is 2 or more. The files are the same whatever N is")
         ->type_name("N")
         ->check(CLI::Range(1, vorn::kMaxBatchJobs));
     std::string combined;

@@ -21,7 +21,7 @@ void BM_GenerateDataFullDesign(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * vorn::kMaxCases * vorn::kMaxVars);
 }
-BENCHMARK(BM_GenerateDataFullDesign)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenerateDataFullDesign)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The population model of the same design: every variable censored at both limits in
 // every cell, so each of the 630 pairs needs a censored covariance in each of 64 cells.

@@ -84,6 +84,9 @@ std::unique_ptr<vorn::DesignState> FullDesign(vorn::MemoryDesignTexts& texts) {
     return design;
 }
 
+// A run from the windows on the full design: generation and the three files. Target: at
+// most 8 ms of wall time on two free cores (the run uses both); the CPU column is the
+// whole process's, both threads.
 void BM_FullRun(benchmark::State& state) {
     const fs::path folder = fs::temp_directory_path() / ("vorn_run_bench_" + std::to_string(::getpid()));
     fs::create_directories(folder);
@@ -114,7 +117,13 @@ void BM_FullRun(benchmark::State& state) {
     }
     fs::remove_all(folder);
 }
-BENCHMARK(BM_FullRun)->Unit(benchmark::kMillisecond)->ArgName("summary")->Arg(0)->Arg(1);
+BENCHMARK(BM_FullRun)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->ArgName("summary")
+    ->Arg(0)
+    ->Arg(1);
 
 }  // namespace
 
@@ -164,6 +173,12 @@ void BM_DataOnlyStudy(benchmark::State& state) {
         benchmark::Counter(100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     fs::remove_all(folder);
 }
-BENCHMARK(BM_DataOnlyStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->ArgName("jobs")->Arg(1)->Arg(2);
+BENCHMARK(BM_DataOnlyStudy)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->ArgName("jobs")
+    ->Arg(1)
+    ->Arg(2);
 
 }  // namespace

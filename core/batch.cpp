@@ -6,9 +6,11 @@
 #include <csignal>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string_view>
@@ -210,7 +212,10 @@ public:
           first_seed_(first_seed),
           total_(options.count.value_or(1)),
           files_(StudyFiles(options)),
-          listed_(std::move(listed)) {}
+          listed_(std::move(listed)),
+          // Within one data set a second thread helps only when no other data set runs
+          // beside it and the options allow more than one.
+          set_threads_(total_ == 1 && options.jobs >= 2 ? DefaultGenerationThreads() : 1) {}
 
     [[nodiscard]] long long Total() const { return total_; }
     [[nodiscard]] const StudyFileNames& Files() const { return files_; }
@@ -255,35 +260,49 @@ public:
             if (options_.seed_text || options_.count)
                 texts.SetBoxText(Box::Seed, std::to_string(seed));
             StartRun(design, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
-            GenerateData(design);
+            GenerateData(design, set_threads_);
 
-            std::vector<std::pair<std::string, std::string>> contents;
-            const std::string data = Render([&](std::ostream& out) { WriteDataFile(out, design); });
+            // Each file's writer, in the order the files are written. Their bytes are kept
+            // only for the manifest and the combined files; otherwise each file is written
+            // straight from its writer, as a run from the windows writes it.
+            using Writer = std::function<void(std::ostream&)>;
+            std::vector<std::pair<std::string, Writer>> writers;
+            const Writer data_writer = [&](std::ostream& out) { WriteDataFile(out, design, set_threads_); };
             if (!(options_.data_only && options_.combined_path))
-                contents.emplace_back(names.data, data);
+                writers.emplace_back(names.data, data_writer);
             if (!options_.data_only) {
-                contents.emplace_back(names.info, Render([&](std::ostream& out) { WriteInfoReport(out, design); }));
-                contents.emplace_back(names.setup, Render([&](std::ostream& out) {
-                                          WriteSetupFile(out, design, texts, SetupForm::Run);
-                                      }));
+                writers.emplace_back(names.info, [&](std::ostream& out) { WriteInfoReport(out, design); });
+                writers.emplace_back(names.setup,
+                                     [&](std::ostream& out) { WriteSetupFile(out, design, texts, SetupForm::Run); });
             }
+            std::optional<AnswerKey> key;
             std::string key_csv;
             if (options_.summary) {
-                const AnswerKey key = ComputeAnswerKey(design, *model_);
-                if (!options_.data_only || options_.combined_path)
-                    key_csv = Render([&](std::ostream& out) { WriteAnswerKeyCsv(out, design, key); });
+                key = ComputeAnswerKey(design, *model_);
+                if (options_.combined_path)
+                    key_csv = Render([&](std::ostream& out) { WriteAnswerKeyCsv(out, design, *key); });
                 if (!options_.data_only) {
-                    contents.emplace_back(names.summary,
-                                          Render([&](std::ostream& out) { WriteAnswerKey(out, design, key); }));
-                    contents.emplace_back(names.summary_csv, key_csv);
+                    writers.emplace_back(names.summary, [&](std::ostream& out) { WriteAnswerKey(out, design, *key); });
+                    writers.emplace_back(names.summary_csv,
+                                         [&](std::ostream& out) { WriteAnswerKeyCsv(out, design, *key); });
                 }
             }
-            for (const auto& file : contents) {
-                // A plain reference, not a structured binding: clang 14 cannot capture those.
-                const std::string& bytes = file.second;
+
+            const bool keep_bytes = WritesManifest() || options_.combined_path;
+            std::string data;
+            if (options_.combined_path)
+                data = Render(data_writer);
+            for (const auto& [name, writer] : writers) {
+                if (!keep_bytes) {
+                    WriteTextFile(name, writer);
+                    continue;
+                }
+                std::string rendered;
+                const std::string& bytes =
+                    (name == names.data && options_.combined_path) ? data : (rendered = Render(writer));
                 if (!keep)
-                    WriteTextFile(file.first, [&bytes](std::ostream& out) { out << bytes; });
-                result.manifest_rows += ManifestRow(index, seed, ManifestName(file.first, files_.manifest), bytes);
+                    WriteTextFile(name, [&bytes](std::ostream& out) { out << bytes; });
+                result.manifest_rows += ManifestRow(index, seed, ManifestName(name, files_.manifest), bytes);
             }
             if (options_.combined_path) {
                 const std::string prefix = std::to_string(index) + ',' + std::to_string(seed) + ',';
@@ -336,6 +355,7 @@ private:
     long long total_;
     StudyFileNames files_;
     std::map<long long, ListedDataSet> listed_;
+    int set_threads_;
 };
 
 // Every file the run writes; extend it with each new kind of output.

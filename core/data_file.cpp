@@ -1,13 +1,17 @@
 #include "data_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <thread>
 
 #include "file_number_in_place.h"
 #include "number_text.h"
+#include "prefault.h"
 
 namespace vorn {
 
@@ -16,15 +20,16 @@ namespace {
 // Gathers the file's text in a block of memory and hands it to the stream a block at a
 // time: a full-capacity file is some 0.7 MB of short fields, and a stream call per
 // field would cost more than formatting it. Lines are formatted straight into the
-// block where TryWriteFileNumber can, so that no field allocates.
+// block where TryWriteFileNumber can, so that no field allocates. Without a stream the
+// block grows instead and keeps the whole text, for a part formatted on another thread.
 class BlockWriter {
 public:
-    explicit BlockWriter(std::ostream& out) : out_(out), block_(kBlockSize) {}
+    explicit BlockWriter(std::ostream* out, std::size_t size = kBlockSize) : out_(out), block_(size) {}
 
     void Put(std::string_view text) {
-        if (text.size() > block_.size()) {
+        if (out_ != nullptr && text.size() > block_.size()) {
             Flush();
-            out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+            out_->write(text.data(), static_cast<std::streamsize>(text.size()));
             return;
         }
         MakeRoom(text.size());
@@ -42,49 +47,62 @@ public:
     void Commit(const char* end) { used_ = static_cast<std::size_t>(end - block_.data()); }
 
     void Flush() {
-        out_.write(block_.data(), static_cast<std::streamsize>(used_));
-        used_ = 0;
+        if (out_ != nullptr) {
+            out_->write(block_.data(), static_cast<std::streamsize>(used_));
+            used_ = 0;
+        }
     }
+
+    // The text gathered without a stream.
+    [[nodiscard]] std::string_view Text() const { return {block_.data(), used_}; }
 
 private:
     // Far above the longest line formatted in place, 39 fields of kFileNumberRoom.
     static constexpr std::size_t kBlockSize = std::size_t{64} * 1024;
 
     void MakeRoom(std::size_t size) {
-        if (block_.size() - used_ < size) {
+        if (block_.size() - used_ >= size)
+            return;
+        if (out_ != nullptr) {
             Flush();
             if (block_.size() < size)
                 block_.resize(size);
+        } else {
+            block_.resize(std::max(block_.size() * 2, used_ + size));
         }
     }
 
-    std::ostream& out_;
-    std::vector<char> block_;
+    std::ostream* out_;
+    // Not std::vector<char>, whose resize writes every new character: only the
+    // characters formatted are touched.
+    struct Block {
+        explicit Block(std::size_t size) : size_(size), chars_(new char[size]) {}
+        [[nodiscard]] char* data() const { return chars_.get(); }
+        [[nodiscard]] std::size_t size() const { return size_; }
+        void resize(std::size_t size) {
+            std::unique_ptr<char[]> chars(new char[size]);
+            std::memcpy(chars.get(), chars_.get(), std::min(size, size_));
+            chars_ = std::move(chars);
+            size_ = size;
+        }
+
+    private:
+        std::size_t size_;
+        std::unique_ptr<char[]> chars_;
+    };
+    Block block_;
     std::size_t used_ = 0;
 };
 
-}  // namespace
-
-void WriteDataFile(std::ostream& out, const DesignState& design) {
+// The lines of cases first..last.
+void WriteRows(BlockWriter& writer, const DesignState& design, int first, int last) {
     const int factors = design.NumFactors;
     const int vars = design.NumVars;
-    BlockWriter writer(out);
-
-    for (int k = 1; k <= factors; ++k) {
-        writer.Put(k == 1 ? "factor" : ",factor");
-        writer.Put(std::to_string(k));
-    }
-    for (int v = 1; v <= vars; ++v) {
-        writer.Put(",score");
-        writer.Put(std::to_string(v));
-    }
-    writer.Put("\r\n");
-
     // A line whose fields are all formatted in place fits in this room; a field that
     // FileNumber formats goes through Put, and the rest of the line gets the room anew.
     const int fields = factors + vars;
     const std::size_t line_room = static_cast<std::size_t>(fields) * (kFileNumberRoom + 1) + 2;
-    for (int i = 1; i <= design.TotalCases; ++i) {
+    for (int i = first; i <= last; ++i) {
         char* p = writer.Reserve(line_room);
         for (int k = 1; k <= fields; ++k) {
             if (k > 1)
@@ -103,6 +121,62 @@ void WriteDataFile(std::ostream& out, const DesignState& design) {
         *p++ = '\n';
         writer.Commit(p);
     }
+}
+
+// From this many fields on, formatting half the lines on a second thread pays for
+// starting it.
+constexpr long long kParallelMinFields = 16384;
+
+}  // namespace
+
+void WriteDataFile(std::ostream& out, const DesignState& design, int threads) {
+    const int factors = design.NumFactors;
+    const int vars = design.NumVars;
+    BlockWriter writer(&out);
+
+    for (int k = 1; k <= factors; ++k) {
+        writer.Put(k == 1 ? "factor" : ",factor");
+        writer.Put(std::to_string(k));
+    }
+    for (int v = 1; v <= vars; ++v) {
+        writer.Put(",score");
+        writer.Put(std::to_string(v));
+    }
+    writer.Put("\r\n");
+
+    const int cases = design.TotalCases;
+    const long long fields = static_cast<long long>(cases) * (factors + vars);
+    if (threads < 2 || fields < kParallelMinFields) {
+        WriteRows(writer, design, 1, cases);
+        writer.Flush();
+        return;
+    }
+
+    // The second half of the lines is formatted into memory on a second thread while
+    // this one writes the first half to the stream.
+    const int middle = cases / 2;
+    const std::size_t estimate = static_cast<std::size_t>(cases - middle) * (factors + vars) * 8;
+    BlockWriter second_half(nullptr, estimate);
+    PrefaultForWriting(second_half.Reserve(estimate), estimate);
+    std::exception_ptr failure;
+    std::thread helper([&] {
+        try {
+            WriteRows(second_half, design, middle + 1, cases);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    try {
+        WriteRows(writer, design, 1, middle);
+        writer.Flush();
+    } catch (...) {
+        helper.join();
+        throw;
+    }
+    helper.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    writer.Put(second_half.Text());
     writer.Flush();
 }
 

@@ -3,6 +3,7 @@
 #include <iosfwd>
 
 #include "design_state.h"
+#include "generator.h"
 
 namespace vorn {
 
@@ -11,6 +12,9 @@ namespace vorn {
 // decimals, the score of variable v with Decimals[v] decimals, in the file number form
 // (FileNumber). Every line, the last included, ends with CR LF. The header is written
 // even when TotalCases is 0.
-void WriteDataFile(std::ostream& out, const DesignState& design);
+//
+// With `threads` 2 or more and a file large enough to pay for it, the second half of
+// the lines is formatted on a second thread; the text is the same either way.
+void WriteDataFile(std::ostream& out, const DesignState& design, int threads = DefaultGenerationThreads());
 
 }  // namespace vorn

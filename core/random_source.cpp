@@ -127,31 +127,37 @@ double UniformDeviate(RandomModuleState& module, Int32& state) {
     return result;
 }
 
+PolarPair DrawPolarPair(RandomModuleState& module, Int32& state) {
+    // Marsaglia's polar method: a pair outside the unit disc, or at its centre, is
+    // discarded whole.
+    Words words = Words::Load(module, state);
+    PolarPair pair{};
+    double s = 0.0;
+    do {
+        pair.x = Centre(Draw(words, module));
+        pair.y = Centre(Draw(words, module));
+        s = static_cast<double>(Extended(pair.x) * pair.x + Extended(pair.y) * pair.y);
+    } while (!(s > 0.0 && s < 1.0));
+    words.Save(module, state);
+    return pair;
+}
+
+NormalPair PolarNormals(PolarPair pair) {
+    const double s = static_cast<double>(Extended(pair.x) * pair.x + Extended(pair.y) * pair.y);
+    const double f = static_cast<double>(Sqrt(Extended(-2.0) * Log(Extended(s)) / s));
+    // The deviate of the first uniform waits; the second one's is handed out first.
+    return {static_cast<double>(Extended(pair.y) * f), static_cast<double>(Extended(pair.x) * f)};
+}
+
 double NormalDeviate(RandomModuleState& module, Int32& state) {
     if (module.SpareReady == 1) {
         module.SpareReady = 0;
         return module.SpareNormal;
     }
-
-    // Marsaglia's polar method: a pair outside the unit disc, or at its centre, is
-    // discarded whole.
-    Words words = Words::Load(module, state);
-    double x = 0.0;
-    double y = 0.0;
-    double s = 0.0;
-    do {
-        x = Centre(Draw(words, module));
-        y = Centre(Draw(words, module));
-        s = static_cast<double>(Extended(x) * x + Extended(y) * y);
-    } while (!(s > 0.0 && s < 1.0));
-    words.Save(module, state);
-
-    const double f = static_cast<double>(Sqrt(Extended(-2.0) * Log(Extended(s)) / s));
-
-    // The deviate of the first uniform waits; the second one's is returned first.
-    module.SpareNormal = static_cast<double>(Extended(x) * f);
+    const NormalPair normals = PolarNormals(DrawPolarPair(module, state));
+    module.SpareNormal = normals.spare;
     module.SpareReady = 1;
-    return static_cast<double>(Extended(y) * f);
+    return normals.first;
 }
 
 }  // namespace vorn

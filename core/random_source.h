@@ -25,4 +25,25 @@ struct RandomModuleState {
 // pair is kept in module.SpareNormal for the next call.
 [[nodiscard]] double NormalDeviate(RandomModuleState& module, Int32& state);
 
+// The polar method in its two halves, for a caller that draws many deviates at once:
+// the drawing, which must stay in order, and the arithmetic on each accepted pair,
+// which does not depend on any other pair. NormalDeviate is DrawPolarPair followed by
+// PolarNormals, its `first` returned and its `spare` kept.
+//
+// x and y: 2u - 1 of two uniform deviates drawn in that order, rounded to doubles, with
+// 0 < x^2 + y^2 < 1; pairs outside the disc (or at its centre) are drawn and dropped.
+struct PolarPair {
+    double x;
+    double y;
+};
+[[nodiscard]] PolarPair DrawPolarPair(RandomModuleState& module, Int32& state);
+
+// The two deviates of an accepted pair, f = sqrt(-2 ln s / s) with s = x^2 + y^2:
+// first = y * f (handed out first), spare = x * f, each rounded from extended precision.
+struct NormalPair {
+    double first;
+    double spare;
+};
+[[nodiscard]] NormalPair PolarNormals(PolarPair pair);
+
 }  // namespace vorn

@@ -10,6 +10,10 @@ vorn_install_deps() {
     if [[ "${VORN_FORMAT:-0}" == 1 ]]; then
         packages+=(clang-format-14)
     fi
+    # Only for bench/compare_numpy_r.sh, which times the same job in numpy and R.
+    if [[ "${VORN_COMPARE:-0}" == 1 ]]; then
+        packages+=(python3-numpy r-base-core)
+    fi
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "number_text.h"
 #include "writers_fixture.h"
 
 namespace vorn {
@@ -97,6 +98,46 @@ TEST(DataFileTest, ScoresUseTheirVariablesDecimals) {
         design->VarParams.Decimals[1] = 1;
         design->VarParams.Decimals[2] = c.decimals;
         EXPECT_EQ(DataFileText(*design), std::string("factor1,score1,score2\r\n1,5.0,") + c.text + "\r\n");
+    }
+}
+
+// A file large enough to be formatted in two halves on two threads reads as the same
+// lines, in order, as one formatted field by field with FileNumber; fields that the
+// in-place formatter leaves to FileNumber (huge, tiny) stand in both halves.
+TEST(DataFileTest, TwoThreadsWriteTheSameLinesInOrder) {
+    constexpr int kCases = 3000;
+    constexpr int kVars = 36;
+    auto design = PlainDesign(2, kVars, kCases);
+    for (int v = 1; v <= kVars; ++v)
+        design->VarParams.Decimals[v] = v % 13;
+    for (int i = 1; i <= kCases; ++i) {
+        design->GeneratedData(i, 2) = i % 4 + 1;
+        for (int v = 1; v <= kVars; ++v)
+            design->GeneratedData(i, 2 + v) = (i * 37 + v * 1009) % 20011 / 7.0 - 1400.0;
+    }
+    for (const int i : {1, 1500, 1501, 2999, 3000}) {
+        design->GeneratedData(i, 3) = 1.5e20;
+        design->GeneratedData(i, 4) = -3e-7;
+    }
+
+    std::string expected = "factor1,factor2";
+    for (int v = 1; v <= kVars; ++v)
+        expected += ",score" + std::to_string(v);
+    expected += "\r\n";
+    for (int i = 1; i <= kCases; ++i) {
+        for (int k = 1; k <= 2 + kVars; ++k) {
+            if (k > 1)
+                expected += ',';
+            expected += FileNumber(design->GeneratedData(i, k), k <= 2 ? 0 : design->VarParams.Decimals[k - 2]);
+        }
+        expected += "\r\n";
+    }
+    for (const int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        std::ostringstream out;
+        WriteDataFile(out, *design, threads);
+        EXPECT_TRUE(out.str() == expected);  // not printed: some 1.5 MB
+        EXPECT_EQ(out.str().size(), expected.size());
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "extended.h"
 #include "random_source.h"
 
 namespace vorn {
@@ -275,6 +276,156 @@ TEST(GenerateDataTest, SampleMomentsApproachTheDesign) {
             const double target = design->GenCorrMatrix[v][w] * std::sqrt(reliability[v] * reliability[w]);
             const double r = cov[v][w] / std::sqrt(cov[v][v] * cov[w][w]);
             EXPECT_NEAR(r, target, 0.06) << "with " << w;  // standard error at most 0.018
+        }
+    }
+}
+
+// Steps 6 to 9 of generation as the design describes them, one NormalDeviate at a
+// time, on copies: the scores (row by row, TotalCases x NumVars) and the random
+// source's state after them. The per-variable scales and the factor are the
+// generator's own, tested above.
+struct ReferenceRun {
+    std::vector<double> scores;
+    RandomModuleState random;
+    Int32 state = 0;
+};
+
+ReferenceRun ReferenceGeneration(const DesignState& design) {
+    const int cases = design.TotalCases;
+    const int vars = design.NumVars;
+    const int factors = design.NumFactors;
+    std::vector<double> packed(1 + vars * (vars + 1) / 2);
+    FactorGenCorrMatrix(design, packed.data());
+    auto factor = [&](int r, int c) { return c <= r ? packed[PackedIndex(r, c)] : 0.0; };
+    std::vector<VariableScales> scales(vars + 1);
+    for (int v = 1; v <= vars; ++v)
+        scales[v] = ComputeVariableScales(design.VarParams, v);
+
+    ReferenceRun run;
+    run.random = design.Random;
+    run.random.SpareReady = 0;
+    run.state = design.GeneratorState;
+    std::vector<double> deviates(static_cast<std::size_t>(cases + 1) * (vars + 1));
+    auto deviate = [&](int i, int v) -> double& { return deviates[static_cast<std::size_t>(i) * (vars + 1) + v]; };
+    for (int v = 1; v <= vars; ++v) {
+        for (int i = 1; i <= cases; ++i)
+            deviate(i, v) = NormalDeviate(run.random, run.state);
+    }
+    std::vector<int> cell_of_case(1);
+    for (int c = 1; c <= design.NumCells(); ++c) {
+        for (int n = 0; n < design.CellN[c]; ++n)
+            cell_of_case.push_back(c);
+    }
+    for (int i = 1; i <= cases; ++i) {
+        std::vector<double> y(vars + 1, 0.0);
+        for (int v = 1; v <= vars; ++v) {
+            for (int k = 1; k <= vars; ++k)
+                y[v] = static_cast<double>(Extended(y[v]) + Extended(factor(v, k)) * deviate(i, k));
+        }
+        for (int v = 1; v <= vars; ++v)
+            deviate(i, v) = y[v];
+    }
+    for (int i = 1; i <= cases; ++i) {
+        for (int v = 1; v <= vars; ++v) {
+            const double e = static_cast<double>(Extended(NormalDeviate(run.random, run.state)) * scales[v].error_sd);
+            const double mean = design.CellTable[cell_of_case[i]][factors + 1 + v];
+            double x = static_cast<double>(Extended(deviate(i, v)) * scales[v].true_sd + mean + e);
+            if (!IsNoLimit(design.VarParams.MinScore[v]) && x < design.VarParams.MinScore[v])
+                x = design.VarParams.MinScore[v];
+            if (!IsNoLimit(design.VarParams.MaxScore[v]) && x > design.VarParams.MaxScore[v])
+                x = design.VarParams.MaxScore[v];
+            run.scores.push_back(x);
+        }
+    }
+    return run;
+}
+
+// Designs large enough for the work to be split between two threads give, with one
+// thread or two, the bits of the one-deviate-at-a-time order, and leave the random
+// source where it would be.
+TEST(GenerateDataTest, SplitWorkGivesTheBitsOfOneDeviateAtATime) {
+    struct Case {
+        const char* what;
+        int vars;
+        std::vector<Int32> sizes;
+        Int32 total_cases;
+    };
+    const Case cases[] = {
+        // 8997 scores: an odd count, so one polar pair gives the last deviate of step 6
+        // and the first error deviate; the halves meet inside the third cell.
+        {"odd number of deviates, an empty cell", 3, {1499, 0, 1500}, 2999},
+        {"cases laid out past TotalCases", 2, {3000, -5}, 2995},
+        {"36 variables in 64 cells", 36, std::vector<Int32>(64, 20), 1280},
+    };
+    for (const Case& c : cases) {
+        std::vector<Cell> cells;
+        for (std::size_t k = 0; k < c.sizes.size(); ++k) {
+            std::vector<double> means;
+            for (int v = 1; v <= c.vars; ++v)
+                means.push_back(10.0 * static_cast<double>(k) + v);
+            cells.push_back({{static_cast<double>(k + 1)}, c.sizes[k], means});
+        }
+        auto design = MakeDesign(1, c.vars, cells);
+        design->TotalCases = c.total_cases;
+        for (int v = 1; v <= c.vars; ++v) {
+            design->VarParams.PopSD[v] = 2.0 + v;
+            design->VarParams.Reliability[v] = 1.0 - 0.02 * v;
+            for (int w = 1; w < v; ++w)
+                design->GenCorrMatrix[v][w] = 0.3;
+        }
+        design->VarParams.MinScore[1] = 0.0;
+        design->VarParams.MaxScore[c.vars] = 12.0;
+        design->GeneratorState = -20241216;
+        const ReferenceRun expected = ReferenceGeneration(*design);
+
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << c.what << ", threads " << threads);
+            auto run = std::make_unique<DesignState>(*design);
+            GenerateData(*run, threads);
+            int differing = 0;
+            for (int i = 1; i <= c.total_cases; ++i) {
+                for (int v = 1; v <= c.vars; ++v) {
+                    const double want = expected.scores[static_cast<std::size_t>(i - 1) * c.vars + (v - 1)];
+                    if (Score(*run, i, v) != want && differing++ == 0)
+                        ADD_FAILURE() << "first difference at case " << i << " variable " << v;
+                }
+            }
+            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(run->GeneratorState, expected.state);
+            EXPECT_EQ(run->Random.SecondState, expected.random.SecondState);
+            EXPECT_EQ(run->Random.ShuffleOutput, expected.random.ShuffleOutput);
+            EXPECT_EQ(run->Random.ShuffleTable, expected.random.ShuffleTable);
+            EXPECT_EQ(run->Random.SpareReady, expected.random.SpareReady);
+            EXPECT_EQ(run->Random.SpareNormal, expected.random.SpareNormal);
+        }
+    }
+}
+
+// With the cases split between two threads, the fault reported is the one a single
+// pass meets first, whichever thread meets its own first.
+TEST(GenerateDataTest, SplitWorkReportsTheFaultOfTheEarliestCase) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        double first_cell_mean;
+        double second_cell_mean;
+        const char* message;
+    };
+    const Case cases[] = {
+        {kNaN, kInfinity, "Invalid floating point operation"},
+        {kInfinity, kNaN, "Floating point overflow"},
+    };
+    for (const Case& c : cases) {
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE(testing::Message() << c.message << ", threads " << threads);
+            // The halves meet at case 1500, inside the second cell.
+            auto design = MakeDesign(1, 2, {{{1}, 1000, {c.first_cell_mean, 0}}, {{2}, 2000, {c.second_cell_mean, 0}}});
+            try {
+                GenerateData(*design, threads);
+                ADD_FAILURE() << "no exception";
+            } catch (const FloatingFault& error) {
+                EXPECT_STREQ(error.what(), c.message);
+            }
         }
     }
 }
