@@ -123,7 +123,7 @@ vorn_design <- function(variables, correlations = NULL, cells, title = "", seed 
                  cell_means = cell_parts$cell_means,
                  seed = if (is.null(seed)) NULL else as.integer(seed),
                  allow_inexact = allow_inexact))
-  built <- vorn_core(.vorn_build(spec), call)
+  built <- vorn_core(.Call(C_vorn_build, spec), call)
   if (nzchar(built$warning)) warning(built$warning, call. = FALSE)
   new_design(built, cell_parts$factors)
 }
@@ -164,7 +164,7 @@ design_pointer <- function(design, call) {
   core <- design$core
   plain <- unclass(design)
   plain$core <- NULL
-  if (!is.environment(core) || !identical(plain, core$built_from) || !.vorn_is_live(core$pointer)) {
+  if (!is.environment(core) || !identical(plain, core$built_from) || !.Call(C_vorn_is_live, core$pointer)) {
     rebuilt <- vorn_core(suppressWarnings(vorn_design(design$variables, design$correlations, design$cells,
                                                       design$title, design$seed, design$allow_inexact)), call)
     if (!is.environment(core)) return(rebuilt$core$pointer)

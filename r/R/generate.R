@@ -9,7 +9,7 @@ vorn_generate <- function(design, seed = design$seed, replications = 1) {
     vorn_stop("seed must be one whole number.", call)
   if (!is.numeric(replications) || length(replications) != 1 || is.na(replications))
     vorn_stop("replications must be one whole number.", call)
-  columns <- vorn_core(.vorn_generate(pointer, seed, replications), call)
+  columns <- vorn_core(.Call(C_vorn_generate, pointer, as.double(seed), as.double(replications)), call)
   factors <- names(design$levels)
   k <- length(factors)
   first <- if (replications > 1) 2 else 0
@@ -21,7 +21,7 @@ vorn_generate <- function(design, seed = design$seed, replications = 1) {
 vorn_truth <- function(design) {
   call <- match.call()
   pointer <- design_pointer(design, call)
-  t <- vorn_core(.vorn_truth(pointer), call)
+  t <- vorn_core(.Call(C_vorn_truth, pointer), call)
   names <- design$variables$name
   levels <- as.data.frame(t$levels)
   names(levels) <- names(design$levels)

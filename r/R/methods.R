@@ -10,18 +10,18 @@ design_size_line <- function(x) {
           format(sum(x$cells$n)), if (is.null(x$seed)) "" else sprintf(", seed %d", x$seed))
 }
 
-variable_table <- function(x) {
-  v <- x$variables
-  table <- data.frame(mean = v$mean, sd = v$sd, reliability = v$reliability, decimals = v$decimals,
-                      min = v$min, max = v$max, row.names = v$name)
-  table
+# The variables as the variable editor shows them: an empty cell for a limit not set.
+variable_table <- function(v, digits) {
+  limit <- function(x) ifelse(is.na(x), "", format(x, digits = digits))
+  data.frame(mean = v$mean, sd = v$sd, reliability = v$reliability, decimals = v$decimals, min = limit(v$min),
+             max = limit(v$max), row.names = v$name)
 }
 
 print.vorn_design <- function(x, digits = max(3L, getOption("digits") - 3L), ...) {
   cat("VORN design", if (nzchar(x$title)) paste0(": ", x$title), "\n", sep = "")
   cat(design_size_line(x), "\n\n", sep = "")
   cat("Variables:\n")
-  print(variable_table(x), digits = digits, na.print = "")
+  print(variable_table(x$variables, digits), digits = digits)
   if (nrow(x$variables) > 1) {
     cat("\nCorrelations:\n")
     print(x$correlations, digits = digits)
@@ -60,7 +60,7 @@ summary.vorn_design <- function(object, ...) {
     b <- match(pairs$variable2[i], v$name)
     expected_r[a, b] <- expected_r[b, a] <- pairs$expected[i]
   }
-  structure(list(title = object$title, size = design_size_line(object), variables = variable_table(object),
+  structure(list(title = object$title, size = design_size_line(object), variables = object$variables,
                  cells = object$cells, expected = expected, correlations = correlations,
                  expected_correlations = expected_r, warning = object$warning),
             class = "summary.vorn_design")
@@ -70,11 +70,13 @@ print.summary.vorn_design <- function(x, digits = max(3L, getOption("digits") - 
   cat("VORN design", if (nzchar(x$title)) paste0(": ", x$title), "\n", sep = "")
   cat(x$size, "\n\n", sep = "")
   cat("Variables:\n")
-  print(x$variables, digits = digits, na.print = "")
+  print(variable_table(x$variables, digits), digits = digits)
   cat("\nCells (size and means):\n")
   print(x$cells, digits = digits, row.names = FALSE)
   cat("\nExpected in the population (censoring included, rounding left out):\n")
-  print(x$expected, digits = digits, na.print = "")
+  expected <- format(x$expected, digits = digits)
+  expected[is.na(x$expected)] <- ""
+  print(expected)
   if (nrow(x$variables) > 1) {
     cat("\nExpected pooled within-cell correlations of the observed scores:\n")
     print(x$expected_correlations, digits = digits, na.print = "")

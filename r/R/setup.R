@@ -4,7 +4,7 @@ vorn_read_setup <- function(path, allow_inexact = FALSE) {
   call <- match.call()
   if (!is.character(path) || length(path) != 1 || is.na(path))
     vorn_stop("path must be one file name.", call)
-  d <- vorn_core(.vorn_read_setup(path.expand(path)), call)
+  d <- vorn_core(.Call(C_vorn_read_setup, path.expand(path)), call)
   factors <- sprintf("factor%d", seq_along(d$levels))
   cells <- as.data.frame(d$cell_levels)
   names(cells) <- factors
@@ -22,7 +22,7 @@ vorn_write_setup <- function(design, path) {
   if (!is.character(path) || length(path) != 1 || is.na(path))
     vorn_stop("path must be one file name.", call)
   pointer <- design_pointer(design, call)
-  vorn_core(.vorn_write_setup(pointer, path.expand(path)), call)
+  vorn_core(.Call(C_vorn_write_setup, pointer, path.expand(path)), call)
   # The file holds each correlation to 4 decimals, as the windows save it: a design with
   # finer ones opens from it with the rounded ones, and so generates other data.
   r <- design$correlations

@@ -3,6 +3,7 @@
 // functions in R/ shape data frames and check argument types; every rule about the
 // design itself is the core's, so R refuses what the windows refuse, with their words.
 
+#include <R_ext/Rdynload.h>
 #include <Rcpp.h>
 
 #include <cmath>
@@ -110,14 +111,14 @@ List ListFromSpec(const vorn::DesignSpec& spec) {
             cell_means(c, v) = cell.means[static_cast<std::size_t>(v)];
     }
 
-    return List::create(
-        Rcpp::Named("title") = spec.title, Rcpp::Named("levels") = spec.factor_levels, Rcpp::Named("name") = name,
-        Rcpp::Named("mean") = mean, Rcpp::Named("sd") = sd, Rcpp::Named("reliability") = reliability,
-        Rcpp::Named("decimals") = decimals, Rcpp::Named("min") = min, Rcpp::Named("max") = max,
-        Rcpp::Named("correlations") = correlations, Rcpp::Named("cell_levels") = cell_levels,
-        Rcpp::Named("cell_n") = cell_n, Rcpp::Named("cell_means") = cell_means,
-        Rcpp::Named("seed") = spec.seed ? Rcpp::wrap(*spec.seed) : R_NilValue,
-        Rcpp::Named("allow_inexact") = spec.allow_inexact_correlations);
+    return List::create(Rcpp::Named("title") = spec.title, Rcpp::Named("levels") = spec.factor_levels,
+                        Rcpp::Named("name") = name, Rcpp::Named("mean") = mean, Rcpp::Named("sd") = sd,
+                        Rcpp::Named("reliability") = reliability, Rcpp::Named("decimals") = decimals,
+                        Rcpp::Named("min") = min, Rcpp::Named("max") = max, Rcpp::Named("correlations") = correlations,
+                        Rcpp::Named("cell_levels") = cell_levels, Rcpp::Named("cell_n") = cell_n,
+                        Rcpp::Named("cell_means") = cell_means,
+                        Rcpp::Named("seed") = spec.seed ? Rcpp::wrap(*spec.seed) : R_NilValue,
+                        Rcpp::Named("allow_inexact") = spec.allow_inexact_correlations);
 }
 
 vorn::Design& DesignOf(SEXP pointer) {
@@ -127,9 +128,6 @@ vorn::Design& DesignOf(SEXP pointer) {
     return *design;
 }
 
-}  // namespace
-
-// [[Rcpp::export(.vorn_build)]]
 List VornBuild(const List& spec) {
     auto* design = new vorn::Design(vorn::BuildDesign(SpecFromList(spec)));
     DesignPtr pointer(design, true);
@@ -138,23 +136,20 @@ List VornBuild(const List& spec) {
                         Rcpp::Named("warning") = design->Warning());
 }
 
-// [[Rcpp::export(.vorn_read_setup)]]
 List VornReadSetup(const std::string& path) { return ListFromSpec(vorn::ReadSetup(path)); }
 
-// [[Rcpp::export(.vorn_write_setup)]]
 void VornWriteSetup(SEXP pointer, const std::string& path) { vorn::WriteSetup(DesignOf(pointer), path); }
 
 // The data sets as a list of columns: factor levels and the replication and seed
 // columns as integers, the scores as doubles; names as the data file's header has them.
-// [[Rcpp::export(.vorn_generate)]]
 List VornGenerate(SEXP pointer, double first_seed, double replications) {
     if (!std::isfinite(first_seed) || first_seed != std::trunc(first_seed) || std::fabs(first_seed) > 9.0e15)
         Rcpp::stop("The seed must be a whole number.");
     if (!std::isfinite(replications) || replications != std::trunc(replications) || std::fabs(replications) > 9.0e15)
         Rcpp::stop("The number of replications must be a whole number.");
     vorn::Design& design = DesignOf(pointer);
-    const vorn::GeneratedColumns data = vorn::Generate(design, static_cast<long long>(first_seed),
-                                                       static_cast<long long>(replications));
+    const vorn::GeneratedColumns data =
+        vorn::Generate(design, static_cast<long long>(first_seed), static_cast<long long>(replications));
     const int nf = design.State().NumFactors;
     const std::size_t integer_columns = static_cast<std::size_t>(nf) + (replications > 1 ? 2 : 0);
     List columns(data.columns.size());
@@ -169,7 +164,6 @@ List VornGenerate(SEXP pointer, double first_seed, double replications) {
 }
 
 // The population model, one row per figure, as columns.
-// [[Rcpp::export(.vorn_truth)]]
 List VornTruth(SEXP pointer) {
     const vorn::Design& design = DesignOf(pointer);
     const std::vector<vorn::TruthRow> rows = vorn::Truth(design);
@@ -198,5 +192,56 @@ List VornTruth(SEXP pointer) {
 }
 
 // False for a pointer that a saved and loaded design brings back empty.
-// [[Rcpp::export(.vorn_is_live)]]
 bool VornIsLive(SEXP pointer) { return TYPEOF(pointer) == EXTPTRSXP && R_ExternalPtrAddr(pointer) != nullptr; }
+
+}  // namespace
+
+// The entry points R calls (.Call(C_vorn_build, ...) in R/), each turning a C++
+// exception into an R error with its message, as Rcpp does.
+extern "C" {
+SEXP vorn_build(SEXP spec) {
+    BEGIN_RCPP
+    return VornBuild(Rcpp::as<List>(spec));
+    END_RCPP
+}
+SEXP vorn_read_setup(SEXP path) {
+    BEGIN_RCPP
+    return VornReadSetup(Rcpp::as<std::string>(path));
+    END_RCPP
+}
+SEXP vorn_write_setup(SEXP pointer, SEXP path) {
+    BEGIN_RCPP
+    VornWriteSetup(pointer, Rcpp::as<std::string>(path));
+    return R_NilValue;
+    END_RCPP
+}
+SEXP vorn_generate(SEXP pointer, SEXP first_seed, SEXP replications) {
+    BEGIN_RCPP
+    return VornGenerate(pointer, Rcpp::as<double>(first_seed), Rcpp::as<double>(replications));
+    END_RCPP
+}
+SEXP vorn_truth(SEXP pointer) {
+    BEGIN_RCPP
+    return VornTruth(pointer);
+    END_RCPP
+}
+SEXP vorn_is_live(SEXP pointer) {
+    BEGIN_RCPP
+    return Rcpp::wrap(VornIsLive(pointer));
+    END_RCPP
+}
+
+void R_init_vorn(DllInfo* dll) {
+    static const R_CallMethodDef methods[] = {
+        {"vorn_build", reinterpret_cast<DL_FUNC>(&vorn_build), 1},
+        {"vorn_read_setup", reinterpret_cast<DL_FUNC>(&vorn_read_setup), 1},
+        {"vorn_write_setup", reinterpret_cast<DL_FUNC>(&vorn_write_setup), 2},
+        {"vorn_generate", reinterpret_cast<DL_FUNC>(&vorn_generate), 3},
+        {"vorn_truth", reinterpret_cast<DL_FUNC>(&vorn_truth), 1},
+        {"vorn_is_live", reinterpret_cast<DL_FUNC>(&vorn_is_live), 1},
+        {nullptr, nullptr, 0},
+    };
+    R_registerRoutines(dll, nullptr, methods, nullptr, nullptr);
+    R_useDynamicSymbols(dll, FALSE);
+}
+}
