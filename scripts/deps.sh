@@ -10,6 +10,8 @@ vorn_install_deps() {
     if [[ "${VORN_FORMAT:-0}" == 1 ]]; then
         packages+=(clang-format-14)
     fi
+    # The R package (r/) and its tests.
+    packages+=(r-base-dev r-cran-rcpp r-cran-testthat)
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
