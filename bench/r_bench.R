@@ -1,0 +1,45 @@
+# Median time of vorn_generate for the full-capacity design (3 factors of 8 x 4 x 2
+# levels, 36 variables with limits, 3000 cases), and of the same job done with
+# MASS::mvrnorm for comparison. Not a test: it prints the medians.
+#   Rscript bench/r_bench.R [runs] [library folder holding vorn]
+# The same design as the R package's tests use, as tests/testthat/helper-vorn.R makes it.
+args <- commandArgs(trailingOnly = TRUE)
+runs <- if (length(args) >= 1) as.integer(args[1]) else 50L
+library(vorn, lib.loc = if (length(args) >= 2) args[2] else NULL)
+
+nv <- 36
+variables <- data.frame(mean = 50 + seq_len(nv), sd = 10, reliability = 0.7 + 0.008 * seq_len(nv),
+                        decimals = 2, min = 25, max = 90)
+cells <- expand.grid(c = 1:2, b = 1:4, a = 1:8)[, 3:1]
+cells$n <- ifelse(seq_len(64) <= 56, 47, 46)
+means <- sapply(seq_len(nv), function(v) 50 + v + (cells$a - cells$b + cells$c))
+for (v in seq_len(nv)) cells[[sprintf("score%d", v)]] <- means[, v]
+correlations <- round(0.6^abs(outer(seq_len(nv), seq_len(nv), "-")), 4)
+design <- vorn_design(variables, correlations, cells, seed = 12345)
+
+median_ms <- function(f) {
+  f()  # warm up
+  times <- vapply(seq_len(runs), function(i) system.time(f())[["elapsed"]], double(1))
+  1000 * stats::median(times)
+}
+
+vorn_ms <- median_ms(function() vorn_generate(design, seed = 12345))
+cat(sprintf("vorn_generate, full-capacity design: median %.1f ms over %d runs\n", vorn_ms, runs))
+
+if (requireNamespace("MASS", quietly = TRUE)) {
+  # True scores correlated as asked, errors for the reliabilities, censoring at the limits
+  # and rounding to the decimals, cell by cell.
+  true_sd <- variables$sd
+  error_sd <- variables$sd * sqrt(1 / variables$reliability - 1)
+  sigma <- correlations * outer(true_sd, true_sd)
+  mass_job <- function() {
+    parts <- lapply(seq_len(nrow(cells)), function(c) {
+      n <- cells$n[c]
+      scores <- MASS::mvrnorm(n, means[c, ], sigma) + matrix(stats::rnorm(n * nv, 0, rep(error_sd, each = n)), n)
+      scores <- pmin(pmax(scores, 25), 90)
+      cbind(cells$a[c], cells$b[c], cells$c[c], round(scores, 2))
+    })
+    as.data.frame(do.call(rbind, parts))
+  }
+  cat(sprintf("MASS::mvrnorm, the same job:         median %.1f ms over %d runs\n", median_ms(mass_job), runs))
+}
