@@ -17,14 +17,21 @@ for (v in seq_len(nv)) cells[[sprintf("score%d", v)]] <- means[, v]
 correlations <- round(0.6^abs(outer(seq_len(nv), seq_len(nv), "-")), 4)
 design <- vorn_design(variables, correlations, cells, seed = 12345)
 
+# Median wall time and median processor time (user + system) of one call, in ms; on a
+# machine shared with other work the second is the fairer figure.
 median_ms <- function(f) {
   f()  # warm up
-  times <- vapply(seq_len(runs), function(i) system.time(f())[["elapsed"]], double(1))
-  1000 * stats::median(times)
+  times <- vapply(seq_len(runs), function(i) {
+    t <- system.time(f())
+    c(t[["elapsed"]], t[["user.self"]] + t[["sys.self"]])
+  }, double(2))
+  1000 * apply(times, 1, stats::median)
+}
+report <- function(what, ms) {
+  cat(sprintf("%-38s median %6.1f ms wall, %6.1f ms processor, over %d runs\n", what, ms[1], ms[2], runs))
 }
 
-vorn_ms <- median_ms(function() vorn_generate(design, seed = 12345))
-cat(sprintf("vorn_generate, full-capacity design: median %.1f ms over %d runs\n", vorn_ms, runs))
+report("vorn_generate, full-capacity design:", median_ms(function() vorn_generate(design, seed = 12345)))
 
 if (requireNamespace("MASS", quietly = TRUE)) {
   # True scores correlated as asked, errors for the reliabilities, censoring at the limits
@@ -41,5 +48,5 @@ if (requireNamespace("MASS", quietly = TRUE)) {
     })
     as.data.frame(do.call(rbind, parts))
   }
-  cat(sprintf("MASS::mvrnorm, the same job:         median %.1f ms over %d runs\n", median_ms(mass_job), runs))
+  report("MASS::mvrnorm, the same job:", median_ms(mass_job))
 }

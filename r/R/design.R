@@ -31,6 +31,8 @@ variable_columns <- function(variables, call) {
   out$name <- if (is.null(variables$name)) sprintf("score%d", seq_len(n)) else as.character(variables$name)
   if (anyNA(out$name) || any(out$name == ""))
     vorn_stop("variables$name must name every variable.", call)
+  if ("n" %in% out$name)
+    vorn_stop("A variable cannot be named n: cells$n holds the cells' sizes.", call)
   for (column in names(variable_defaults)) {
     values <- variables[[column]]
     if (is.null(values)) values <- rep(variable_defaults[[column]], n)

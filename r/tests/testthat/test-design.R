@@ -54,7 +54,10 @@ test_that("bad designs give the editors' messages and make nothing", {
     list(cells = data.frame(a = 1, b = 1, c = 1, d = 1, n = 1),
          msg = "cells must have one column per factor, 1 to 3"),
     list(cells = expand.grid(a = 1:2, b = 1:2, n = 5)[-2, ], msg = "The cell (2, 1) is missing"),
-    list(corr = diag(3), msg = "correlations must be the 2 x 2 matrix")
+    list(corr = diag(3), msg = "correlations must be the 2 x 2 matrix"),
+    list(vars = two_variables(name = c("anxiety", "anxiety")), cells = two_cells[c("group", "n", "anxiety")],
+         msg = "The variable name \"anxiety\" is used twice"),
+    list(vars = two_variables(name = c("n", "score")), msg = "A variable cannot be named n")
   )
   for (case in cases) {
     vars <- if (is.null(case$vars)) two_variables() else case$vars
