@@ -2,20 +2,18 @@
 # levels, 36 variables with limits, 3000 cases), and of the same job done with
 # MASS::mvrnorm for comparison. Not a test: it prints the medians.
 #   Rscript bench/r_bench.R [runs] [library folder holding vorn]
-# The same design as the R package's tests use, as tests/testthat/helper-vorn.R makes it.
+# The design is the one the R package's tests compare with vorn-batch.
 args <- commandArgs(trailingOnly = TRUE)
 runs <- if (length(args) >= 1) as.integer(args[1]) else 50L
 library(vorn, lib.loc = if (length(args) >= 2) args[2] else NULL)
-
-nv <- 36
-variables <- data.frame(mean = 50 + seq_len(nv), sd = 10, reliability = 0.7 + 0.008 * seq_len(nv),
-                        decimals = 2, min = 25, max = 90)
-cells <- expand.grid(c = 1:2, b = 1:4, a = 1:8)[, 3:1]
-cells$n <- ifelse(seq_len(64) <= 56, 47, 46)
-means <- sapply(seq_len(nv), function(v) 50 + v + (cells$a - cells$b + cells$c))
-for (v in seq_len(nv)) cells[[sprintf("score%d", v)]] <- means[, v]
-correlations <- round(0.6^abs(outer(seq_len(nv), seq_len(nv), "-")), 4)
-design <- vorn_design(variables, correlations, cells, seed = 12345)
+here <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(), value = TRUE)[1]))
+source(file.path(here, "..", "r", "tests", "testthat", "helper-vorn.R"))
+design <- full_design()
+variables <- design$variables
+cells <- design$cells
+correlations <- design$correlations
+means <- as.matrix(cells[variables$name])
+nv <- nrow(variables)
 
 # Median wall time and median processor time (user + system) of one call, in ms; on a
 # machine shared with other work the second is the fairer figure.
@@ -43,8 +41,8 @@ if (requireNamespace("MASS", quietly = TRUE)) {
     parts <- lapply(seq_len(nrow(cells)), function(c) {
       n <- cells$n[c]
       scores <- MASS::mvrnorm(n, means[c, ], sigma) + matrix(stats::rnorm(n * nv, 0, rep(error_sd, each = n)), n)
-      scores <- pmin(pmax(scores, 25), 90)
-      cbind(cells$a[c], cells$b[c], cells$c[c], round(scores, 2))
+      scores <- pmin(pmax(scores, variables$min[1]), variables$max[1])
+      cbind(cells$a[c], cells$b[c], cells$c[c], round(scores, variables$decimals[1]))
     })
     as.data.frame(do.call(rbind, parts))
   }
