@@ -9,7 +9,7 @@
 #   bench/compare_numpy_r.sh [ROUNDS]        default 20; build first (./test or cmake)
 #   VORN_BATCH=path/to/vorn-batch  VORN_RUN_BENCH=path/to/vorn_run_bench  to choose builds
 #
-# Installs python3-numpy and r-base-core when they are missing (not needed by ./test).
+# Installs what is missing, as ./test does (numpy and R among it).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
@@ -20,7 +20,7 @@ setup="$here/full_capacity.TXT"
 python=/usr/bin/python3
 
 source "$root/scripts/deps.sh"
-VORN_COMPARE=1 vorn_install_deps
+vorn_install_deps
 [[ -x "$vorn" ]] || { echo "No $vorn: build first (cmake --build build --target vorn-batch)" >&2; exit 1; }
 
 out="$(mktemp -d)"

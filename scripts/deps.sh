@@ -10,10 +10,8 @@ vorn_install_deps() {
     if [[ "${VORN_FORMAT:-0}" == 1 ]]; then
         packages+=(clang-format-14)
     fi
-    # Only for bench/compare_numpy_r.sh, which times the same job in numpy and R.
-    if [[ "${VORN_COMPARE:-0}" == 1 ]]; then
-        packages+=(python3-numpy r-base-core)
-    fi
+    # The R package (r/) and its tests; bench/compare_numpy_r.sh uses the same R and numpy.
+    packages+=(r-base-dev r-cran-rcpp r-cran-testthat)
     local missing=()
     for p in "${packages[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")

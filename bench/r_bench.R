@@ -1,0 +1,50 @@
+# Median time of vorn_generate for the full-capacity design (3 factors of 8 x 4 x 2
+# levels, 36 variables with limits, 3000 cases), and of the same job done with
+# MASS::mvrnorm for comparison. Not a test: it prints the medians.
+#   Rscript bench/r_bench.R [runs] [library folder holding vorn]
+# The design is the one the R package's tests compare with vorn-batch.
+args <- commandArgs(trailingOnly = TRUE)
+runs <- if (length(args) >= 1) as.integer(args[1]) else 50L
+library(vorn, lib.loc = if (length(args) >= 2) args[2] else NULL)
+here <- dirname(sub("^--file=", "", grep("^--file=", commandArgs(), value = TRUE)[1]))
+source(file.path(here, "..", "r", "tests", "testthat", "helper-vorn.R"))
+design <- full_design()
+variables <- design$variables
+cells <- design$cells
+correlations <- design$correlations
+means <- as.matrix(cells[variables$name])
+nv <- nrow(variables)
+
+# Median wall time and median processor time (user + system) of one call, in ms; on a
+# machine shared with other work the second is the fairer figure.
+median_ms <- function(f) {
+  f()  # warm up
+  times <- vapply(seq_len(runs), function(i) {
+    t <- system.time(f())
+    c(t[["elapsed"]], t[["user.self"]] + t[["sys.self"]])
+  }, double(2))
+  1000 * apply(times, 1, stats::median)
+}
+report <- function(what, ms) {
+  cat(sprintf("%-38s median %6.1f ms wall, %6.1f ms processor, over %d runs\n", what, ms[1], ms[2], runs))
+}
+
+report("vorn_generate, full-capacity design:", median_ms(function() vorn_generate(design, seed = 12345)))
+
+if (requireNamespace("MASS", quietly = TRUE)) {
+  # True scores correlated as asked, errors for the reliabilities, censoring at the limits
+  # and rounding to the decimals, cell by cell.
+  true_sd <- variables$sd
+  error_sd <- variables$sd * sqrt(1 / variables$reliability - 1)
+  sigma <- correlations * outer(true_sd, true_sd)
+  mass_job <- function() {
+    parts <- lapply(seq_len(nrow(cells)), function(c) {
+      n <- cells$n[c]
+      scores <- MASS::mvrnorm(n, means[c, ], sigma) + matrix(stats::rnorm(n * nv, 0, rep(error_sd, each = n)), n)
+      scores <- pmin(pmax(scores, variables$min[1]), variables$max[1])
+      cbind(cells$a[c], cells$b[c], cells$c[c], round(scores, variables$decimals[1]))
+    })
+    as.data.frame(do.call(rbind, parts))
+  }
+  report("MASS::mvrnorm, the same job:", median_ms(mass_job))
+}

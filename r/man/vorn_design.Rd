@@ -1,0 +1,61 @@
+\name{vorn_design}
+\alias{vorn_design}
+\alias{print.vorn_design}
+\alias{summary.vorn_design}
+\alias{print.summary.vorn_design}
+\title{Make a VORN Design}
+\description{
+Makes a design from its variables, correlations and cells, checked as the program's
+editors check them: a value they refuse is an error with their message (class
+\code{"vorn_error"}), and no design is made.
+}
+\usage{
+vorn_design(variables, correlations = NULL, cells, title = "", seed = NULL,
+            allow_inexact = FALSE)
+
+\method{print}{vorn_design}(x, digits = max(3L, getOption("digits") - 3L), \dots)
+\method{summary}{vorn_design}(object, \dots)
+\method{print}{summary.vorn_design}(x, digits = max(3L, getOption("digits") - 3L), \dots)
+}
+\arguments{
+  \item{variables}{a data frame, one row per variable (1 to 36), with any of the columns
+    \code{name} (the variable's column name in R; the program's files call the
+    variables \code{score1}, \code{score2}, \dots), \code{mean} (default 0), \code{sd}
+    (default 1), \code{reliability} (default 1), \code{decimals} (default 2),
+    \code{min} and \code{max} (\code{NA}, the default, for no limit).}
+  \item{correlations}{the correlation matrix of the variables' true scores, or its lower
+    triangle with \code{NA} above the diagonal; \code{NULL} for none.}
+  \item{cells}{a data frame, one row per cell of the factorial layout: one column per
+    factor (1 to 3; any name but \code{n} and the variables' names) with the cell's
+    level of it, \code{n} the cell's size, and a column per variable, named as the
+    variable, with the cell's mean of it (left out or \code{NA}: the variable's mean).
+    A factor's number of levels is its highest level; every cell must be given once.}
+  \item{title}{the title that the setup file and the information report carry.}
+  \item{seed}{the seed the setup file records, and \code{vorn_generate}'s default.}
+  \item{allow_inexact}{accept a correlation matrix that is not positive definite, which
+    the generator cannot reproduce, with a warning (as \code{vorn-batch
+    --allow-inexact-correlations}); otherwise it is an error naming the pairs.}
+  \item{x, object}{a design, or its summary.}
+  \item{digits}{significant digits to print.}
+  \item{\dots}{not used.}
+}
+\value{
+An object of class \code{"vorn_design"}: a list with \code{title}, \code{levels} (of each
+factor), \code{variables}, \code{correlations} and \code{cells} as the editors accepted
+them (defaults filled in, sizes and means of every cell), \code{seed},
+\code{allow_inexact} and \code{warning}. A design whose parts are changed in R is checked
+again when it is next used. \code{summary} adds the population model pooled over the
+cells: each variable's expected mean, within-cell SD and shares at its limits, and the
+expected pooled within-cell correlations.
+}
+\seealso{\code{\link{vorn_generate}}, \code{\link{vorn_truth}}, \code{\link{vorn_read_setup}}}
+\examples{
+variables <- data.frame(name = c("anxiety", "score"), mean = c(10, 50), sd = c(2, 10),
+                        reliability = c(0.8, 0.9), decimals = c(1, 0), min = c(NA, 0))
+cells <- data.frame(group = 1:2, n = c(20, 25), anxiety = c(9, 11), score = c(48, 55))
+design <- vorn_design(variables, matrix(c(1, -0.4, -0.4, 1), 2), cells,
+                      title = "Two groups", seed = 101)
+design
+summary(design)
+try(vorn_design(transform(variables, sd = c(2, -1)), NULL, cells))
+}

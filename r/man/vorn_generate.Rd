@@ -1,0 +1,37 @@
+\name{vorn_generate}
+\alias{vorn_generate}
+\title{Generate VORN Data Sets}
+\description{
+Generates a design's data sets: for the same design and seed, the numbers of the data
+file that the windows and \code{vorn-batch} write.
+}
+\usage{
+vorn_generate(design, seed = design$seed, replications = 1)
+}
+\arguments{
+  \item{design}{a design from \code{\link{vorn_design}} or \code{\link{vorn_read_setup}}.}
+  \item{seed}{a whole number from 1 to 2147483647; by default the design's seed.}
+  \item{replications}{the number of data sets, from seeds \code{seed},
+    \code{seed + 1}, \dots, as \code{vorn-batch -s seed -n replications} makes them.}
+}
+\value{
+A data frame with the data file's columns: the cell's level of each factor (integers),
+then the variables' scores, each rounded to the variable's decimals as the file writes
+it (the double nearest the file's text). With more than one replication the columns
+\code{replication} and \code{seed} come first, as in \code{vorn-batch --combined}.
+Columns are named after the factors and variables of the design.
+}
+\note{
+R's own reading of decimal text (\code{read.csv}, \code{as.numeric}) is not always the
+nearest double: a data file read with it may differ from these values in the last
+binary place of a few scores.
+}
+\seealso{\code{\link{vorn_truth}} for the population the data come from.}
+\examples{
+design <- vorn_design(data.frame(mean = c(100, 50), sd = c(15, 10)),
+                      matrix(c(1, 0.5, 0.5, 1), 2), data.frame(group = 1:3, n = 10))
+head(vorn_generate(design, seed = 42))
+# A small simulation study: the correlation in each of 100 data sets.
+study <- vorn_generate(design, seed = 1, replications = 100)
+summary(sapply(split(study, study$replication), function(d) cor(d$score1, d$score2)))
+}

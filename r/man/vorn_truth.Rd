@@ -1,0 +1,30 @@
+\name{vorn_truth}
+\alias{vorn_truth}
+\title{The Population Model of a VORN Design}
+\description{
+What the generator produces in the population: the requested and expected figures of
+the answer key that \code{vorn-batch --summary} writes. Expected figures include the
+censoring at the score limits and a correlation matrix the generator cannot reproduce;
+rounding to the variables' decimals is left out.
+}
+\usage{
+vorn_truth(design)
+}
+\arguments{
+  \item{design}{a design from \code{\link{vorn_design}} or \code{\link{vorn_read_setup}}.}
+}
+\value{
+A data frame, one row per figure: \code{statistic} (\code{n}, \code{mean}, \code{sd},
+\code{share_at_min}, \code{share_at_max} per cell and variable, the shares only for a
+variable with that limit; then \code{r}, the pooled within-cell correlation of each
+pair of observed scores), \code{cell}, the cell's level of each factor,
+\code{variable}, \code{variable2} (the pair's second variable), \code{requested} (the
+design's figure: for \code{sd} the observed SD, \code{sd / sqrt(reliability)}; for
+\code{r} the correlation times the square root of the two reliabilities) and
+\code{expected}.
+}
+\examples{
+design <- vorn_design(data.frame(mean = 50, sd = 10, min = 40), NULL,
+                      data.frame(group = 1:2, n = 30, score1 = c(45, 55)))
+vorn_truth(design)
+}

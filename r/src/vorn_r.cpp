@@ -1,0 +1,247 @@
+// The R package's bridge to the core: designs as plain R lists one way, the core's
+// DesignSpec the other, and the core's Design held behind an external pointer. The R
+// functions in R/ shape data frames and check argument types; every rule about the
+// design itself is the core's, so R refuses what the windows refuse, with their words.
+
+#include <R_ext/Rdynload.h>
+#include <Rcpp.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design_spec.h"
+
+namespace {
+
+using Rcpp::IntegerMatrix;
+using Rcpp::IntegerVector;
+using Rcpp::List;
+using Rcpp::NumericMatrix;
+using Rcpp::NumericVector;
+using Rcpp::XPtr;
+
+using DesignPtr = XPtr<vorn::Design>;
+
+std::optional<double> Limit(double x) {
+    if (NumericVector::is_na(x))
+        return std::nullopt;
+    return x;
+}
+
+double LimitValue(const std::optional<double>& x) { return x ? *x : NA_REAL; }
+
+vorn::DesignSpec SpecFromList(const List& spec) {
+    vorn::DesignSpec out;
+    out.title = Rcpp::as<std::string>(spec["title"]);
+    out.factor_levels = Rcpp::as<std::vector<int>>(spec["levels"]);
+
+    const auto names = Rcpp::as<std::vector<std::string>>(spec["name"]);
+    const NumericVector mean = spec["mean"], sd = spec["sd"], reliability = spec["reliability"],
+                        decimals = spec["decimals"], min = spec["min"], max = spec["max"];
+    for (R_xlen_t v = 0; v < mean.size(); ++v) {
+        vorn::VariableSpec variable;
+        variable.name = names[static_cast<std::size_t>(v)];
+        variable.mean = mean[v];
+        variable.sd = sd[v];
+        variable.reliability = reliability[v];
+        variable.decimals = decimals[v];
+        variable.min = Limit(min[v]);
+        variable.max = Limit(max[v]);
+        out.variables.push_back(variable);
+    }
+
+    if (!Rf_isNull(spec["correlations"])) {
+        const List rows = spec["correlations"];
+        for (R_xlen_t i = 0; i < rows.size(); ++i)
+            out.correlations.push_back(Rcpp::as<std::vector<double>>(rows[i]));
+    }
+
+    const IntegerMatrix cell_levels = spec["cell_levels"];
+    const NumericVector cell_n = spec["cell_n"];
+    const NumericMatrix cell_means = spec["cell_means"];
+    for (int c = 0; c < cell_levels.nrow(); ++c) {
+        vorn::CellSpec cell;
+        for (int f = 0; f < cell_levels.ncol(); ++f)
+            cell.levels.push_back(cell_levels(c, f));
+        cell.n = cell_n[c];
+        for (int v = 0; v < cell_means.ncol(); ++v)
+            cell.means.push_back(cell_means(c, v));
+        out.cells.push_back(cell);
+    }
+
+    if (!Rf_isNull(spec["seed"]))
+        out.seed = Rcpp::as<int>(spec["seed"]);
+    out.allow_inexact_correlations = Rcpp::as<bool>(spec["allow_inexact"]);
+    return out;
+}
+
+List ListFromSpec(const vorn::DesignSpec& spec) {
+    const auto nv = static_cast<R_xlen_t>(spec.variables.size());
+    Rcpp::CharacterVector name(nv);
+    NumericVector mean(nv), sd(nv), reliability(nv), decimals(nv), min(nv), max(nv);
+    for (R_xlen_t v = 0; v < nv; ++v) {
+        const vorn::VariableSpec& variable = spec.variables[static_cast<std::size_t>(v)];
+        name[v] = variable.name;
+        mean[v] = variable.mean;
+        sd[v] = variable.sd;
+        reliability[v] = variable.reliability;
+        decimals[v] = variable.decimals;
+        min[v] = LimitValue(variable.min);
+        max[v] = LimitValue(variable.max);
+    }
+
+    NumericMatrix correlations(static_cast<int>(nv), static_cast<int>(nv));
+    for (std::size_t i = 0; i < spec.correlations.size(); ++i)
+        for (std::size_t j = 0; j < spec.correlations[i].size(); ++j)
+            correlations(static_cast<int>(i), static_cast<int>(j)) = spec.correlations[i][j];
+
+    const auto cells = static_cast<int>(spec.cells.size());
+    const auto nf = static_cast<int>(spec.factor_levels.size());
+    IntegerMatrix cell_levels(cells, nf);
+    NumericVector cell_n(cells);
+    NumericMatrix cell_means(cells, static_cast<int>(nv));
+    for (int c = 0; c < cells; ++c) {
+        const vorn::CellSpec& cell = spec.cells[static_cast<std::size_t>(c)];
+        for (int f = 0; f < nf; ++f)
+            cell_levels(c, f) = cell.levels[static_cast<std::size_t>(f)];
+        cell_n[c] = cell.n;
+        for (int v = 0; v < static_cast<int>(nv); ++v)
+            cell_means(c, v) = cell.means[static_cast<std::size_t>(v)];
+    }
+
+    return List::create(Rcpp::Named("title") = spec.title, Rcpp::Named("levels") = spec.factor_levels,
+                        Rcpp::Named("name") = name, Rcpp::Named("mean") = mean, Rcpp::Named("sd") = sd,
+                        Rcpp::Named("reliability") = reliability, Rcpp::Named("decimals") = decimals,
+                        Rcpp::Named("min") = min, Rcpp::Named("max") = max, Rcpp::Named("correlations") = correlations,
+                        Rcpp::Named("cell_levels") = cell_levels, Rcpp::Named("cell_n") = cell_n,
+                        Rcpp::Named("cell_means") = cell_means,
+                        Rcpp::Named("seed") = spec.seed ? Rcpp::wrap(*spec.seed) : R_NilValue,
+                        Rcpp::Named("allow_inexact") = spec.allow_inexact_correlations);
+}
+
+vorn::Design& DesignOf(SEXP pointer) {
+    DesignPtr design(pointer);
+    if (design.get() == nullptr)
+        Rcpp::stop("The design's core object is gone (a design saved and loaded again); rebuild it.");
+    return *design;
+}
+
+List VornBuild(const List& spec) {
+    auto* design = new vorn::Design(vorn::BuildDesign(SpecFromList(spec)));
+    DesignPtr pointer(design, true);
+    return List::create(Rcpp::Named("pointer") = pointer,
+                        Rcpp::Named("description") = ListFromSpec(vorn::DescribeDesign(*design)),
+                        Rcpp::Named("warning") = design->Warning());
+}
+
+List VornReadSetup(const std::string& path) { return ListFromSpec(vorn::ReadSetup(path)); }
+
+void VornWriteSetup(SEXP pointer, const std::string& path) { vorn::WriteSetup(DesignOf(pointer), path); }
+
+// The data sets as a list of columns: factor levels and the replication and seed
+// columns as integers, the scores as doubles; names as the data file's header has them.
+List VornGenerate(SEXP pointer, double first_seed, double replications) {
+    if (!std::isfinite(first_seed) || first_seed != std::trunc(first_seed) || std::fabs(first_seed) > 9.0e15)
+        Rcpp::stop("The seed must be a whole number.");
+    if (!std::isfinite(replications) || replications != std::trunc(replications) || std::fabs(replications) > 9.0e15)
+        Rcpp::stop("The number of replications must be a whole number.");
+    vorn::Design& design = DesignOf(pointer);
+    const vorn::GeneratedColumns data =
+        vorn::Generate(design, static_cast<long long>(first_seed), static_cast<long long>(replications));
+    const int nf = design.State().NumFactors;
+    const std::size_t integer_columns = static_cast<std::size_t>(nf) + (replications > 1 ? 2 : 0);
+    List columns(data.columns.size());
+    for (std::size_t k = 0; k < data.columns.size(); ++k) {
+        if (k < integer_columns)
+            columns[static_cast<R_xlen_t>(k)] = IntegerVector(data.columns[k].begin(), data.columns[k].end());
+        else
+            columns[static_cast<R_xlen_t>(k)] = NumericVector(data.columns[k].begin(), data.columns[k].end());
+    }
+    columns.names() = data.names;
+    return columns;
+}
+
+// The population model, one row per figure, as columns.
+List VornTruth(SEXP pointer) {
+    const vorn::Design& design = DesignOf(pointer);
+    const std::vector<vorn::TruthRow> rows = vorn::Truth(design);
+    const auto count = static_cast<R_xlen_t>(rows.size());
+    const int nf = design.State().NumFactors;
+    Rcpp::CharacterVector statistic(count);
+    IntegerVector cell(count), variable(count), variable2(count);
+    IntegerMatrix levels(static_cast<int>(count), nf);
+    NumericVector requested(count), expected(count);
+    const auto integer_or_na = [](int x) { return x == 0 ? NA_INTEGER : x; };
+    for (R_xlen_t i = 0; i < count; ++i) {
+        const vorn::TruthRow& row = rows[static_cast<std::size_t>(i)];
+        statistic[i] = row.statistic;
+        cell[i] = integer_or_na(row.cell);
+        for (int f = 0; f < nf; ++f)
+            levels(static_cast<int>(i), f) = integer_or_na(row.levels[static_cast<std::size_t>(f)]);
+        variable[i] = integer_or_na(row.variable);
+        variable2[i] = integer_or_na(row.variable2);
+        requested[i] = LimitValue(row.requested);
+        expected[i] = LimitValue(row.expected);
+    }
+    return List::create(Rcpp::Named("statistic") = statistic, Rcpp::Named("cell") = cell,
+                        Rcpp::Named("levels") = levels, Rcpp::Named("variable") = variable,
+                        Rcpp::Named("variable2") = variable2, Rcpp::Named("requested") = requested,
+                        Rcpp::Named("expected") = expected);
+}
+
+// False for a pointer that a saved and loaded design brings back empty.
+bool VornIsLive(SEXP pointer) { return TYPEOF(pointer) == EXTPTRSXP && R_ExternalPtrAddr(pointer) != nullptr; }
+
+}  // namespace
+
+// The entry points R calls (.Call(C_vorn_build, ...) in R/), each turning a C++
+// exception into an R error with its message, as Rcpp does.
+extern "C" {
+SEXP vorn_build(SEXP spec) {
+    BEGIN_RCPP
+    return VornBuild(Rcpp::as<List>(spec));
+    END_RCPP
+}
+SEXP vorn_read_setup(SEXP path) {
+    BEGIN_RCPP
+    return VornReadSetup(Rcpp::as<std::string>(path));
+    END_RCPP
+}
+SEXP vorn_write_setup(SEXP pointer, SEXP path) {
+    BEGIN_RCPP
+    VornWriteSetup(pointer, Rcpp::as<std::string>(path));
+    return R_NilValue;
+    END_RCPP
+}
+SEXP vorn_generate(SEXP pointer, SEXP first_seed, SEXP replications) {
+    BEGIN_RCPP
+    return VornGenerate(pointer, Rcpp::as<double>(first_seed), Rcpp::as<double>(replications));
+    END_RCPP
+}
+SEXP vorn_truth(SEXP pointer) {
+    BEGIN_RCPP
+    return VornTruth(pointer);
+    END_RCPP
+}
+SEXP vorn_is_live(SEXP pointer) {
+    BEGIN_RCPP
+    return Rcpp::wrap(VornIsLive(pointer));
+    END_RCPP
+}
+
+void R_init_vorn(DllInfo* dll) {
+    static const R_CallMethodDef methods[] = {
+        {"vorn_build", reinterpret_cast<DL_FUNC>(&vorn_build), 1},
+        {"vorn_read_setup", reinterpret_cast<DL_FUNC>(&vorn_read_setup), 1},
+        {"vorn_write_setup", reinterpret_cast<DL_FUNC>(&vorn_write_setup), 2},
+        {"vorn_generate", reinterpret_cast<DL_FUNC>(&vorn_generate), 3},
+        {"vorn_truth", reinterpret_cast<DL_FUNC>(&vorn_truth), 1},
+        {"vorn_is_live", reinterpret_cast<DL_FUNC>(&vorn_is_live), 1},
+        {nullptr, nullptr, 0},
+    };
+    R_registerRoutines(dll, nullptr, methods, nullptr, nullptr);
+    R_useDynamicSymbols(dll, FALSE);
+}
+}

@@ -1,0 +1,66 @@
+# vorn_generate gives the numbers of the data file vorn-batch writes for the same
+# design and seed.
+
+test_that("the examples give the data files' values", {
+  for (example in c("univariate", "regression", "two_by_three")) {
+    setup <- source_file("examples", paste0(example, ".TXT"))
+    design <- vorn_read_setup(setup)
+    dir <- run_batch(setup, "-s", 4711, "-o", "data.TXT")
+    expect_same_values(vorn_generate(design, seed = 4711), file.path(dir, "data.TXT"))
+  }
+})
+
+test_that("many decimals and large values read back as the file's values", {
+  # 12 decimals on values near a million: 19 significant digits, beyond a double's.
+  for (name in c("g09_3000_cases", "g10_large_values", "g12_many_decimals")) {
+    setup <- source_file("tests", "golden", "designs", paste0(name, ".TXT"))
+    design <- vorn_read_setup(setup)
+    dir <- run_batch(setup, "-o", "data.TXT")
+    expect_same_values(vorn_generate(design), file.path(dir, "data.TXT"))
+  }
+})
+
+test_that("the full-capacity design made in R gives vorn-batch's data file", {
+  design <- full_design()
+  setup <- tempfile(fileext = ".TXT")
+  vorn_write_setup(design, setup)
+  dir <- run_batch(setup, "-o", "data.TXT")
+  data <- vorn_generate(design)
+  expect_equal(dim(data), c(3000L, 39L))
+  expect_same_values(data, file.path(dir, "data.TXT"))
+})
+
+test_that("replications are vorn-batch's combined study, seeds counting up", {
+  setup <- source_file("examples", "two_by_three.TXT")
+  dir <- run_batch(setup, "-s", 5, "-n", 3, "--data-only", "--combined", "all.csv", "-o", "study.TXT")
+  design <- vorn_read_setup(setup)
+  data <- vorn_generate(design, seed = 5, replications = 3)
+  expect_equal(names(data)[1:2], c("replication", "seed"))
+  expect_equal(unique(data$seed), 5:7)
+  expect_same_values(data, file.path(dir, "all.csv"))
+})
+
+test_that("seeds and counts are checked as vorn-batch checks them", {
+  design <- vorn_design(data.frame(mean = 0), cells = data.frame(factor1 = 1, n = 3), seed = 9)
+  expect_equal(vorn_generate(design), vorn_generate(design, seed = 9))
+  expect_false(identical(vorn_generate(design, 1), vorn_generate(design, 2)))
+  for (bad in list(list(0, 1), list(-3, 1), list(2147483648, 1), list(2147483647, 2), list(1, 0), list(1.5, 1)))
+    expect_error(vorn_generate(design, bad[[1]], bad[[2]]), class = "vorn_error")
+  no_seed <- vorn_design(data.frame(mean = 0), cells = data.frame(factor1 = 1, n = 3))
+  expect_error(vorn_generate(no_seed), "seed", class = "vorn_error")
+})
+
+test_that("a design saved with saveRDS or changed in R generates as rebuilt", {
+  design <- vorn_read_setup(source_file("examples", "two_by_three.TXT"))
+  file <- tempfile(fileext = ".rds")
+  saveRDS(design, file)
+  expect_identical(vorn_generate(readRDS(file), 31), vorn_generate(design, 31))
+
+  changed <- design
+  changed$variables$decimals[1] <- 0L
+  expect_true(all(vorn_generate(changed, 31)$score1 %% 1 == 0))
+  expect_false(all(vorn_generate(design, 31)$score1 %% 1 == 0))
+  changed$variables$sd[2] <- -1
+  expect_error(vorn_generate(changed, 31), "At least one of the Standard deviations is not valid",
+               fixed = TRUE, class = "vorn_error")
+})

@@ -1,0 +1,70 @@
+# Setup files: what vorn_write_setup writes opens with vorn-batch and in R again.
+
+design_1x2 <- function() {
+  vorn_design(data.frame(name = c("x", "y"), mean = c(5, 7.25), sd = c(1, 2), min = c(NA, 0)),
+              matrix(c(1, -0.25, -0.25, 1), 2), data.frame(f = 1:2, n = c(3, 4), x = c(5, 6)),
+              title = "Two groups", seed = 17)
+}
+
+test_that("the saved file is the windows' save form, line for line", {
+  path <- tempfile(fileext = ".TXT")
+  vorn_write_setup(design_1x2(), path)
+  bytes <- readBin(path, "raw", file.size(path))
+  text <- rawToChar(bytes)
+  expect_match(text, "\r\n$")
+  lines <- strsplit(text, "\r\n", fixed = TRUE)[[1]]
+  # 1 factor of 2 levels, 2 variables: 44 lines.
+  expect_length(lines, 44)
+  expect_equal(lines[1:3], c("VORN Input File", "===================Title for Output", "Two groups"))
+  expect_equal(lines[8:15], c("====================VAR 1", "5", "1", "1", "2", "", "", "====================VAR 2"))
+  expect_equal(lines[22:24], c("====================CORRELATIONS", "  1.0000 -0.2500", " -0.2500  1.0000"))
+  expect_equal(lines[31:34], c("===================Total Rows", "3", "===================Total Columns", "4"))
+  expect_equal(lines[35:38], c("====================CELL 1", "3", "5", "7.25"))
+  expect_equal(lines[43:44], c("===================Seed", "17"))
+})
+
+test_that("a design made in R and saved gives vorn-batch the same data and files", {
+  design <- design_1x2()
+  path <- tempfile(fileext = ".TXT")
+  vorn_write_setup(design, path)
+  dir <- run_batch(path, "-o", "data.TXT")
+  expect_same_values(vorn_generate(design), file.path(dir, "data.TXT"))
+  # The run's setup file is the saved one in its run form.
+  saved <- readLines(path)
+  run <- readLines(file.path(dir, "data_SETUP.TXT"))
+  expect_equal(run[-2][seq_along(saved[-2])], saved[-2])
+  expect_equal(run[2], "===================Title for Setupput")
+
+  again <- vorn_read_setup(path)
+  expect_equal(again$variables[, -1], design$variables[, -1])
+  expect_equal(unname(again$correlations), unname(design$correlations))
+  expect_equal(again$seed, 17L)
+  copy <- tempfile(fileext = ".TXT")
+  vorn_write_setup(again, copy)
+  expect_identical(readBin(copy, "raw", 1e5), readBin(path, "raw", 1e5))
+})
+
+test_that("correlations finer than the file's 4 decimals are saved rounded, with a warning", {
+  design <- vorn_design(data.frame(mean = c(0, 0)), matrix(c(1, 0.07776, 0.07776, 1), 2),
+                        data.frame(g = 1, n = 5))
+  path <- tempfile(fileext = ".TXT")
+  expect_warning(vorn_write_setup(design, path), "score2 with score1: 0.07776 as 0.0778", fixed = TRUE)
+  expect_equal(vorn_read_setup(path)$correlations[2, 1], 0.0778)
+})
+
+test_that("files that are no setup file or hold refused values are errors", {
+  path <- tempfile(fileext = ".TXT")
+  writeLines("Not a VORN file", path)
+  expect_error(vorn_read_setup(path), class = "vorn_error")
+  expect_error(vorn_read_setup(tempfile()), class = "vorn_error")
+
+  lines <- readLines(source_file("examples", "two_by_three.TXT"))
+  lines[match("====================VAR 2", lines) + 2] <- "-0.8"
+  writeLines(lines, path)
+  expect_error(vorn_read_setup(path), "At least one of the Standard deviations is not valid", fixed = TRUE,
+               class = "vorn_error")
+
+  out <- file.path(tempfile(), "no-such-folder", "x.TXT")
+  expect_error(vorn_write_setup(design_1x2(), out), class = "vorn_error")
+  expect_false(file.exists(out))
+})
