@@ -96,8 +96,8 @@ CellSetupOpenResult CellSetupOpen(DesignState& design, DesignTexts& texts) {
     }
     std::array<Int32, kMaxFactors + 1> levels{0, 1, 1, 1};
     for (int f = 1; f <= design.NumFactors; ++f) {
-        const std::optional<Int32> level = ParseInteger(texts.BoxText(kLevelBoxes[f]));
-        if (!level || *level < 1 || *level > kMaxLevels[f]) {
+        const std::optional<Int32> level = ParseCount(texts.BoxText(kLevelBoxes[f]), kMaxLevels[f]);
+        if (!level) {
             result.level_message = LevelsMessage(f);
             result.focus = kLevelBoxes[f];
             return result;

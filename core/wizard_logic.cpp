@@ -9,17 +9,6 @@
 
 namespace vorn {
 
-namespace {
-
-std::optional<Int32> CountInRange(const std::string& text, Int32 maximum) {
-    const std::optional<Int32> value = ParseInteger(text);
-    if (!value || *value < 1 || *value > maximum)
-        return std::nullopt;
-    return value;
-}
-
-}  // namespace
-
 std::string FactorsMessage() {
     return "You must enter an appropriate integer value for the NUMBER OF FACTORS; that is, "
            "the number of FACTORS must be 1-" +
@@ -35,7 +24,7 @@ std::string VariablesMessage() {
 Step1Result ApplyStep1(DesignState& design, DesignTexts& texts) {
     Step1Result result;
 
-    const std::optional<Int32> factors = CountInRange(texts.BoxText(Box::Factors), kMaxFactors);
+    const std::optional<Int32> factors = ParseCount(texts.BoxText(Box::Factors), kMaxFactors);
     if (!factors) {
         result.failed = Step1Field::Factors;
         result.message = FactorsMessage();
@@ -43,7 +32,7 @@ Step1Result ApplyStep1(DesignState& design, DesignTexts& texts) {
     }
     design.NumFactors = *factors;
 
-    const std::optional<Int32> variables = CountInRange(texts.BoxText(Box::Variables), kMaxVars);
+    const std::optional<Int32> variables = ParseCount(texts.BoxText(Box::Variables), kMaxVars);
     if (!variables) {
         result.failed = Step1Field::Variables;
         result.message = VariablesMessage();
