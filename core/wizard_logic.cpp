@@ -1,10 +1,10 @@
 #include "wizard_logic.h"
 
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "number_text.h"
+#include "path_parts.h"
 #include "var_info_logic.h"
 
 namespace vorn {
@@ -54,18 +54,7 @@ Step1Result ApplyStep1(DesignState& design, DesignTexts& texts) {
 }
 
 OutputFileNames DeriveOutputFileNames(const std::string& data_path) {
-    const std::string_view path(data_path);
-#ifdef _WIN32
-    const std::size_t folder_end = path.find_last_of("\\/:");
-#else
-    const std::size_t folder_end = path.find_last_of('/');
-#endif
-    std::string_view name = folder_end == std::string_view::npos ? path : path.substr(folder_end + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string_view::npos)
-        name = name.substr(0, dot);
-
-    const std::string stem(name);
+    const std::string stem = SplitPath(data_path).stem;
     return {data_path, stem + "_INFO.TXT", stem + "_SETUP.TXT"};
 }
 
