@@ -62,8 +62,8 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
     PrepareVarInfoGrid(design, texts);
     const VarInfoOkResult variables = VarInfoOk(design, texts);
     const auto variables_location = [&] { return VarInfoLocation(contents, path, design, texts, variables); };
-    if (!variables.conversion_error.empty())
-        return refuse(variables.conversion_error, variables_location());
+    if (!variables.conversion.Ok())
+        return refuse(variables.conversion.Message(), variables_location());
     if (variables.show_again || !variables.info_lines.empty())
         return refuse(variables.info_lines.empty() ? design.InputMessage : JoinLines(variables.info_lines),
                       variables_location());
@@ -71,15 +71,15 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
     const CellSetupOpenResult opening = CellSetupOpen(design, texts);
     if (!opening.info_lines.empty())
         return refuse(JoinLines(opening.info_lines));
-    if (!opening.level_message.empty())
-        return refuse(opening.level_message, LevelLocation(contents, path, opening));
+    if (!opening.levels.Ok())
+        return refuse(opening.levels.Message(), LevelLocation(contents, path, opening));
     if (!opening.open)
         return refuse("The cell settings could not be set up.");
 
     const CellSetupOkResult cells = CellSetupOk(design, texts);
     const auto cells_location = [&] { return CellSetupLocation(contents, path, design, texts, cells); };
-    if (!cells.conversion_error.empty())
-        return refuse(cells.conversion_error, cells_location());
+    if (!cells.conversion.Ok())
+        return refuse(cells.conversion.Message(), cells_location());
     if (!cells.info_lines.empty())
         return refuse(JoinLines(cells.info_lines), cells_location());
     if (CellSetupShowAgain(design))

@@ -509,8 +509,8 @@ void TForm1::btnCellMeansClick() {
             m_windows.runBox->showLines(toQStringList(opening.info_lines));
             return;
         }
-        if (!opening.level_message.empty()) {
-            m_dialogs.message(this, QString::fromStdString(opening.level_message));
+        if (!opening.levels.Ok()) {
+            m_dialogs.message(this, QString::fromStdString(opening.levels.Message()));
             designBoxes()[static_cast<std::size_t>(opening.focus)]->setFocus();
             return;
         }
