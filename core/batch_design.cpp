@@ -30,39 +30,41 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-std::string VarInfoRefusal(const VarInfoOkResult& result, const DesignState& design) {
-    if (!result.conversion_error.empty())
-        return result.conversion_error;
+CommandResult VarInfoRefusal(const VarInfoOkResult& result, const DesignState& design) {
+    if (!result.conversion.Ok())
+        return result.conversion;
     if (result.show_again || !result.info_lines.empty())
-        return result.info_lines.empty() ? design.InputMessage : JoinLines(result.info_lines);
+        return CommandResult::Refused(result.info_lines.empty() ? design.InputMessage : JoinLines(result.info_lines));
     return {};
 }
 
-std::string CorrRefusal(const CorrOkResult& result, const DesignState& design) {
-    if (!result.conversion_error.empty())
-        return result.conversion_error;
+CommandResult CorrRefusal(const CorrOkResult& result, const DesignState& design) {
+    if (!result.conversion.Ok())
+        return result.conversion;
     if (result.show_again)
-        return design.InputMessage;
-    return JoinLines(result.info_lines);
-}
-
-std::string CellSetupOpenRefusal(const CellSetupOpenResult& result) {
+        return CommandResult::Refused(design.InputMessage);
     if (!result.info_lines.empty())
-        return JoinLines(result.info_lines);
-    if (!result.level_message.empty())
-        return result.level_message;
-    if (!result.open)
-        return "The cell settings could not be set up.";
+        return CommandResult::Refused(JoinLines(result.info_lines));
     return {};
 }
 
-std::string CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design) {
-    if (!result.conversion_error.empty())
-        return result.conversion_error;
+CommandResult CellSetupOpenRefusal(const CellSetupOpenResult& result) {
     if (!result.info_lines.empty())
-        return JoinLines(result.info_lines);
+        return CommandResult::Refused(JoinLines(result.info_lines));
+    if (!result.levels.Ok())
+        return result.levels;
+    if (!result.open)
+        return CommandResult::Refused("The cell settings could not be set up.");
+    return {};
+}
+
+CommandResult CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design) {
+    if (!result.conversion.Ok())
+        return result.conversion;
+    if (!result.info_lines.empty())
+        return CommandResult::Refused(JoinLines(result.info_lines));
     if (CellSetupShowAgain(design))
-        return "The total sample size is above " + std::to_string(kMaxCases) + ".";
+        return CommandResult::Refused("The total sample size is above " + std::to_string(kMaxCases) + ".");
     return {};
 }
 
@@ -97,16 +99,16 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
 
     PrepareVarInfoGrid(design, texts);
     const VarInfoOkResult variables = VarInfoOk(design, texts);
-    if (const std::string refusal = VarInfoRefusal(variables, design); !refusal.empty())
-        return refuse(refusal, VarInfoLocation(contents, path, design, texts, variables));
+    if (const CommandResult refusal = VarInfoRefusal(variables, design); !refusal.Ok())
+        return refuse(refusal.Message(), VarInfoLocation(contents, path, design, texts, variables));
 
     const CellSetupOpenResult opening = CellSetupOpen(design, texts);
-    if (const std::string refusal = CellSetupOpenRefusal(opening); !refusal.empty())
-        return refuse(refusal, LevelLocation(contents, path, opening));
+    if (const CommandResult refusal = CellSetupOpenRefusal(opening); !refusal.Ok())
+        return refuse(refusal.Message(), LevelLocation(contents, path, opening));
 
     const CellSetupOkResult cells = CellSetupOk(design, texts);
-    if (const std::string refusal = CellSetupRefusal(cells, design); !refusal.empty())
-        return refuse(refusal, CellSetupLocation(contents, path, design, texts, cells));
+    if (const CommandResult refusal = CellSetupRefusal(cells, design); !refusal.Ok())
+        return refuse(refusal.Message(), CellSetupLocation(contents, path, design, texts, cells));
 
     if (const std::string problem = RunLayoutProblem(design); !problem.empty())
         return refuse(problem);

@@ -10,6 +10,7 @@
 #include "corr_logic.h"
 #include "design_state.h"
 #include "design_texts.h"
+#include "errors.h"
 #include "setup_reader.h"
 #include "var_info_logic.h"
 
@@ -34,13 +35,13 @@ struct Refusal {
 // What the windows show instead of going on after the variable editor's OK, the
 // correlation editor's OK, the cell setup button and the cell editor's OK, each on the
 // design as it left it: the error box's text of a cell that is no number, or the
-// information box's lines joined; empty when the editor accepted. The correlation
+// information box's lines joined; Ok() when the editor accepted. The correlation
 // editor's lines may be only the warning of a matrix the generator cannot reproduce,
 // which the editor accepts (result.show_again is then false).
-[[nodiscard]] std::string VarInfoRefusal(const VarInfoOkResult& result, const DesignState& design);
-[[nodiscard]] std::string CorrRefusal(const CorrOkResult& result, const DesignState& design);
-[[nodiscard]] std::string CellSetupOpenRefusal(const CellSetupOpenResult& result);
-[[nodiscard]] std::string CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design);
+[[nodiscard]] CommandResult VarInfoRefusal(const VarInfoOkResult& result, const DesignState& design);
+[[nodiscard]] CommandResult CorrRefusal(const CorrOkResult& result, const DesignState& design);
+[[nodiscard]] CommandResult CellSetupOpenRefusal(const CellSetupOpenResult& result);
+[[nodiscard]] CommandResult CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design);
 
 // The refusal of a correlation matrix the generator cannot reproduce, or with
 // `allow_inexact` the warning to give (in `warning`); nothing when it can.

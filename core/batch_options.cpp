@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 
+#include "path_parts.h"
 #include "wizard_logic.h"
 
 namespace vorn {
@@ -17,7 +18,7 @@ constexpr std::string_view kInfoSuffix = "_INFO.TXT";
 
 BatchFileNames FilesBeside(const std::string& data_path, const std::optional<std::string>& key_dir) {
     const OutputFileNames names = DeriveOutputFileNames(data_path);
-    const std::string stem = names.info.substr(0, names.info.size() - kInfoSuffix.size());
+    const std::string stem = SplitPath(data_path).stem;
     const std::filesystem::path folder = std::filesystem::path(data_path).parent_path();
     const auto in = [](const std::filesystem::path& where, const std::string& name) {
         return where.empty() ? name : (where / name).string();
@@ -28,11 +29,8 @@ BatchFileNames FilesBeside(const std::string& data_path, const std::optional<std
 }
 
 std::string BeforeExtension(const std::string& path, const std::string& insert) {
-    const std::size_t folder_end = path.find_last_of('/');
-    const std::size_t name_start = folder_end == std::string::npos ? 0 : folder_end + 1;
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t split = dot != std::string::npos && dot >= name_start ? dot : path.size();
-    return path.substr(0, split) + insert + path.substr(split);
+    const PathParts parts = SplitPath(path);
+    return parts.folder + parts.stem + insert + parts.extension;
 }
 
 std::string NumberedDataPath(const std::string& output_path, long long index, long long count) {

@@ -96,9 +96,9 @@ CellSetupOpenResult CellSetupOpen(DesignState& design, DesignTexts& texts) {
     }
     std::array<Int32, kMaxFactors + 1> levels{0, 1, 1, 1};
     for (int f = 1; f <= design.NumFactors; ++f) {
-        const std::optional<Int32> level = ParseInteger(texts.BoxText(kLevelBoxes[f]));
-        if (!level || *level < 1 || *level > kMaxLevels[f]) {
-            result.level_message = LevelsMessage(f);
+        const std::optional<Int32> level = ParseCount(texts.BoxText(kLevelBoxes[f]), kMaxLevels[f]);
+        if (!level) {
+            result.levels = CommandResult::Refused(LevelsMessage(f));
             result.focus = kLevelBoxes[f];
             return result;
         }
@@ -154,7 +154,7 @@ CellSetupOkResult CellSetupOk(DesignState& design, DesignTexts& texts) {
             }
         }
     } catch (const ConversionError& error) {
-        result.conversion_error = error.Message();
+        result.conversion = CommandResult::Refused(error.Message());
         result.keep_open = true;
         return result;
     }

@@ -35,9 +35,9 @@ struct CellSetupOpenResult {
     // Non-empty: clear the information box and show these lines in it, modally
     // (NumVars is 0: kNoVariablesMessage). Nothing else happened.
     std::vector<std::string> info_lines;
-    // Non-empty: a level box failed; show this text in a plain message box and put the
-    // focus on `focus`. Levels, TotalRows and the grid are unchanged.
-    std::string level_message;
+    // Refused when a level box failed: show its message in a plain message box and put
+    // the focus on `focus`. Levels, TotalRows and the grid are unchanged.
+    CommandResult levels;
     Box focus = Box::Level1;
 };
 
@@ -68,10 +68,10 @@ struct CellSetupOkResult {
     // The first row whose size is negative or not a whole number; 0 when none is. This
     // OK then stored nothing and wrote nothing back, and the editor stays open.
     int invalid_row = 0;
-    // Non-empty: a size or mean cell held text that is no number; the exact error-box
-    // text. This OK then stored nothing and wrote nothing back.
-    std::string conversion_error;
-    // The editor must stay open whatever command ran OK (set with conversion_error and
+    // Refused when a size or mean cell held text that is no number, with the exact
+    // error-box text. This OK then stored nothing and wrote nothing back.
+    CommandResult conversion;
+    // The editor must stay open whatever command ran OK (set with a refused conversion and
     // invalid_row). The OK button normally closes the editor and the menu command does
     // not.
     bool keep_open = false;
@@ -86,7 +86,7 @@ struct CellSetupOkResult {
 // CellTable, CellN (truncated toward zero),
 // TotalCases and CellSizesRows are stored, the size and mean cells written back in
 // general number text, the 3000 message prepared when the total is above 3000, and
-// step 3 enabled. Never throws for a bad cell text: see conversion_error.
+// step 3 enabled. Never throws for a bad cell text: see conversion.
 [[nodiscard]] CellSetupOkResult CellSetupOk(DesignState& design, DesignTexts& texts);
 
 // Cancel. CellSizePreset := 1; CellTable from the level columns with every size 1 and

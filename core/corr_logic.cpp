@@ -141,7 +141,7 @@ CorrOkResult CorrOk(DesignState& design, DesignTexts& texts) {
             }
         }
     } catch (const ConversionError& error) {
-        result.conversion_error = error.Message();
+        result.conversion = CommandResult::Refused(error.Message());
         result.show_again = design.InputInvalid;
         return result;
     }

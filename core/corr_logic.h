@@ -6,6 +6,7 @@
 #include "design_state.h"
 #include "design_texts.h"
 #include "errors.h"
+#include "step2_ok.h"
 
 namespace vorn {
 
@@ -24,26 +25,17 @@ inline constexpr const char* kCorrInvalidMessage = "At least one correlation is 
 // sends the wizard back to step 2 and sets the column widths itself.)
 void PrepareCorrGrid(const DesignState& design, DesignTexts& texts);
 
-struct CorrOkResult {
-    // Enable the main window's ok_step2 and lbl_step2. Decided before any cell is read:
-    // NumFactors > 0 and VarParamsAccepted.
-    bool enable_step2 = false;
-    // Non-empty: clear the information box and show these lines in it, modally. Either
-    // the one line kCorrInvalidMessage (a value outside -1..1), or, when every value was
-    // in range but the matrix is not positive definite, a warning that names the
-    // variables whose correlations the generator cannot reproduce (Var01..Var36), then
-    // one line per pair whose generated correlation differs ("Var01 with Var03:
-    // requested 0.9000, generated 0.2236"). A
-    // matrix that is only semi-definite, such as a correlation of exactly 1, is
-    // reproduced and gives no warning. The warning does not make the OK invalid.
-    std::vector<std::string> info_lines;
-    // Non-empty: a lower cell held text that is no number; the exact error-box text.
-    // The cells before it are stored in CorrMatrix with their mirrors, CorrAccepted and
-    // the step-2 rule have taken effect, nothing else ran. The window closes the editor
-    // when OK came from the button and keeps it open when it came from the menu.
-    std::string conversion_error;
-    // The opening button shows the editor again (design.InputInvalid after this OK).
-    bool show_again = false;
+// The correlation editor's OK. enable_step2: NumFactors > 0 and VarParamsAccepted.
+// info_lines: either the one line kCorrInvalidMessage (a value outside -1..1), or,
+// when every value was in range but the matrix is not positive definite, a warning
+// that names the variables whose correlations the generator cannot reproduce
+// (Var01..Var36), then one line per pair whose generated correlation differs ("Var01
+// with Var03: requested 0.9000, generated 0.2236"). A matrix that is only
+// semi-definite, such as a correlation of exactly 1, is reproduced and gives no
+// warning. The warning does not make the OK invalid. A refused conversion (a lower
+// cell) leaves the cells before it stored in CorrMatrix with their mirrors, and
+// CorrAccepted and the step-2 rule in effect; nothing else ran.
+struct CorrOkResult : Step2OkResult {
     // The variables (1-based) whose correlations the factor does not reproduce; empty
     // when it reproduces them all or a value was out of range (then nothing is tried).
     std::vector<int> not_positive_definite_vars;
@@ -55,12 +47,10 @@ struct CorrOkResult {
 // GenCorrMatrix := CorrMatrix over 1..n and the whole body rewritten in general number
 // text. Then, if every value was in range, a copy of GenCorrMatrix is factored by
 // CholeskyFactor to detect a matrix that is not positive definite (see info_lines).
-// Never throws for a bad cell text: see conversion_error.
+// Never throws for a bad cell text: see conversion.
 [[nodiscard]] CorrOkResult CorrOk(DesignState& design, DesignTexts& texts);
 
-struct CorrCancelResult {
-    bool disable_cell_means = true;  // the main window's btnCellMeans
-};
+using CorrCancelResult = Step2CancelResult;
 
 // Cancel. CorrAccepted := false; empties the body cells 1..n (headers stay);
 // GenCorrMatrix rows and columns 1..min(n + 1, 36) := identity (CorrMatrix kept);

@@ -188,18 +188,18 @@ Design BuildDesign(const DesignSpec& spec) {
         for (int column = 1; column <= 6; ++column)
             texts.SetCellText(Grid::VarInfo, column, v, cells[static_cast<std::size_t>(column - 1)]);
     }
-    if (const std::string refusal = VarInfoRefusal(VarInfoOk(state, texts), state); !refusal.empty())
-        throw InputError(refusal);
+    if (const CommandResult refusal = VarInfoRefusal(VarInfoOk(state, texts), state); !refusal.Ok())
+        throw InputError(refusal.Message());
 
     if (state.NumVars >= 2) {
         PrepareCorrGrid(state, texts);
         TypeCorrelations(spec, state.NumVars, texts);
         const CorrOkResult correlations = CorrOk(state, texts);
-        if (const std::string refusal = CorrRefusal(correlations, state); !refusal.empty()) {
+        if (const CommandResult refusal = CorrRefusal(correlations, state); !refusal.Ok()) {
             // Only a matrix the generator cannot reproduce may pass, as a warning.
             if (correlations.not_positive_definite_vars.empty() || !spec.allow_inexact_correlations)
-                throw InputError(refusal);
-            design.warning_ = refusal;
+                throw InputError(refusal.Message());
+            design.warning_ = refusal.Message();
         }
     } else if (!spec.correlations.empty() && !(spec.correlations.size() == 1 && spec.correlations[0].size() <= 1 &&
                                                (spec.correlations[0].empty() || spec.correlations[0][0] == 1.0))) {
@@ -210,12 +210,12 @@ Design BuildDesign(const DesignSpec& spec) {
     const std::array<Box, 3> level_boxes{Box::Level1, Box::Level2, Box::Level3};
     for (std::size_t f = 0; f < spec.factor_levels.size() && f < level_boxes.size(); ++f)
         texts.SetBoxText(level_boxes[f], std::to_string(spec.factor_levels[f]));
-    if (const std::string refusal = CellSetupOpenRefusal(CellSetupOpen(state, texts)); !refusal.empty())
-        throw InputError(refusal);
+    if (const CommandResult refusal = CellSetupOpenRefusal(CellSetupOpen(state, texts)); !refusal.Ok())
+        throw InputError(refusal.Message());
 
     TypeCells(spec, state, texts);
-    if (const std::string refusal = CellSetupRefusal(CellSetupOk(state, texts), state); !refusal.empty())
-        throw InputError(refusal);
+    if (const CommandResult refusal = CellSetupRefusal(CellSetupOk(state, texts), state); !refusal.Ok())
+        throw InputError(refusal.Message());
 
     for (const std::string& problem : {RunLayoutProblem(state), RunDecimalsProblem(state)})
         if (!problem.empty())

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "path_parts.h"
 
 namespace vorn {
 
@@ -196,13 +197,8 @@ void UnregisterTemporary(int slot) {
 std::string TemporaryPath(const std::string& path) {
     static std::atomic<std::uint64_t> counter{0};
     thread_local std::mt19937_64 engine{std::random_device{}() ^ (ProcessNumber() << 32) ^ counter.fetch_add(1)};
-#ifdef _WIN32
-    const std::size_t slash = path.find_last_of("/\\");
-#else
-    const std::size_t slash = path.find_last_of('/');
-#endif
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const PathParts parts = SplitPath(path);
+    std::string name = parts.stem + parts.extension;
     constexpr std::size_t kNameMax = 200;
     if (name.size() > kNameMax)
         name.resize(kNameMax);
@@ -213,7 +209,7 @@ std::string TemporaryPath(const std::string& path) {
         digit = kHex[bits & 0xF];
         bits >>= 4;
     }
-    return folder + "." + name + "." + tag + ".tmp";
+    return parts.folder + "." + name + "." + tag + ".tmp";
 }
 
 // An output buffer over a file descriptor that keeps the errno of the first failed

@@ -365,6 +365,14 @@ std::optional<Int32> ParseInteger(std::string_view text) {
     return static_cast<Int32>(value);
 }
 
+std::optional<Int32> ParseCount(std::string_view text, Int32 maximum) {
+    const std::optional<Int32> value = ParseInteger(text);
+    if (!value || *value < 1 || *value > maximum) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 // ---- Writing in the user's locale --------------------------------------------------
 
 std::string GeneralNumberText(double x, char separator) { return GeneralText(x, 15, separator); }

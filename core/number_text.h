@@ -39,6 +39,11 @@ namespace vorn {
 // Every writer below prints NaN as "NAN" and the infinities as "INF" and "-INF".
 [[nodiscard]] std::optional<Int32> ParseInteger(std::string_view text);
 
+// A count as the user types it and a setup file holds it: a ParseInteger text whose
+// value lies in 1..maximum. Step 1's factors and variables and the level boxes follow
+// this one rule; each caller words its own refusal.
+[[nodiscard]] std::optional<Int32> ParseCount(std::string_view text, Int32 maximum);
+
 // --- Writing in the user's locale --------------------------------------------------
 
 // General number text: the shortest form with at most 15 significant digits, no

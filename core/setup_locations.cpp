@@ -93,7 +93,7 @@ std::string CorrelationLocation(const SetupFileContents& contents, const std::st
 std::string VarInfoLocation(const SetupFileContents& contents, const std::string& path, const DesignState& design,
                             const DesignTexts& texts, const VarInfoOkResult& result) {
     const char separator = texts.DecimalSeparator();
-    if (!result.conversion_error.empty()) {
+    if (!result.conversion.Ok()) {
         // OK reads row by row, field by field, and stops at the first text that is no number.
         for (int v = 1; v <= design.NumVars; ++v) {
             for (int c = 1; c < kVarInfoColumns; ++c) {
@@ -111,7 +111,7 @@ std::string VarInfoLocation(const SetupFileContents& contents, const std::string
 
 std::string LevelLocation(const SetupFileContents& contents, const std::string& path,
                           const CellSetupOpenResult& result) {
-    if (result.level_message.empty())
+    if (result.levels.Ok())
         return {};
     const int factor = result.focus == Box::Level3 ? 3 : result.focus == Box::Level2 ? 2 : 1;
     const auto f = static_cast<std::size_t>(factor - 1);
@@ -124,7 +124,7 @@ std::string CellSetupLocation(const SetupFileContents& contents, const std::stri
                               const DesignTexts& texts, const CellSetupOkResult& result) {
     const int cells = design.NumCells();
     const int nf = design.NumFactors;
-    if (!result.conversion_error.empty()) {
+    if (!result.conversion.Ok()) {
         // OK reads column by column, the sizes before the means; the level columns hold
         // the numbers the cell setup button wrote.
         for (int column = nf; column <= nf + design.NumVars; ++column) {

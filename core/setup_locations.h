@@ -24,7 +24,7 @@ namespace vorn {
 [[nodiscard]] std::string CorrelationLocation(const SetupFileContents& contents, const std::string& path,
                                               const DesignState& design, const DesignTexts& texts);
 
-// The variable editor's OK: the cell that is no number (conversion_error), else the
+// The variable editor's OK: the cell that is no number (a refused conversion), else the
 // field of the check whose message stands.
 [[nodiscard]] std::string VarInfoLocation(const SetupFileContents& contents, const std::string& path,
                                           const DesignState& design, const DesignTexts& texts,

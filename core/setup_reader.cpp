@@ -145,8 +145,8 @@ private:
 
 // A count of step 1: a decimal integer in 1..maximum, as step 1 reads it.
 Int32 ReadCount(SetupScanner& scanner, const std::string& text, Int32 maximum, const char* what) {
-    const std::optional<Int32> count = ParseInteger(text);
-    if (!count || *count < 1 || *count > maximum)
+    const std::optional<Int32> count = ParseCount(text, maximum);
+    if (!count)
         scanner.Throw(std::string("the number of ") + what + " must be a whole number from 1 to " +
                       std::to_string(maximum) + ", not \"" + VisibleText(text) + "\"");
     return *count;
@@ -172,9 +172,9 @@ void CheckRowsAgainstLevels(SetupScanner& scanner, const SetupFileContents& cont
     std::string lines;
     for (Int32 f = 1; f <= contents.num_factors; ++f) {
         const std::string& text = contents.levels[static_cast<std::size_t>(f - 1)];
-        const std::optional<Int32> level = ParseInteger(text);
         const Int32 maximum = kMaxLevels[static_cast<std::size_t>(f)];
-        if (!level || *level < 1 || *level > maximum)
+        const std::optional<Int32> level = ParseCount(text, maximum);
+        if (!level)
             scanner.ThrowAt(level_lines[static_cast<std::size_t>(f - 1)],
                             "the number of levels of factor " + std::to_string(f) +
                                 " must be a whole number from 1 to " + std::to_string(maximum) + ", not \"" +

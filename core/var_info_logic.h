@@ -5,6 +5,7 @@
 
 #include "design_state.h"
 #include "design_texts.h"
+#include "step2_ok.h"
 
 namespace vorn {
 
@@ -45,22 +46,12 @@ inline constexpr const char* kMaxScoreInvalidMessage = "At least one of the Max 
 // the wizard back to step 2 and sets the column widths itself.)
 void PrepareVarInfoGrid(const DesignState& design, DesignTexts& texts);
 
-struct VarInfoOkResult {
-    // Enable the main window's ok_step2 and lbl_step2. Decided before any cell is read:
-    // NumFactors > 0 and (NumVars == 1 or CorrAccepted).
-    bool enable_step2 = false;
-    // Non-empty: clear the information box, show these lines in it, modally. After a
-    // failed range check it holds one line, the last failed check's message (the same
-    // text as design.InputMessage).
-    std::vector<std::string> info_lines;
-    // Non-empty: a cell held text that is no number; the exact error-box text
-    // "'<text>' is not a valid floating point value". Reading stopped at that cell:
-    // earlier rows are stored and written back, earlier fields of its row are stored,
-    // and no range check ran for its row or later rows. The window closes the editor
-    // when OK came from the button and keeps it open when it came from the menu.
-    std::string conversion_error;
-    // The opening button shows the editor again (design.InputInvalid after this OK).
-    bool show_again = false;
+// The variable editor's OK. enable_step2: NumFactors > 0 and (NumVars == 1 or
+// CorrAccepted). info_lines: after a failed range check, one line, the last failed
+// check's message (the same text as design.InputMessage). A refused conversion leaves
+// the earlier rows stored and written back and the earlier fields of its row stored;
+// no range check ran for its row or later rows.
+struct VarInfoOkResult : Step2OkResult {
     // The variable and field of the failed check whose message stands (the last one);
     // 0 when no check failed.
     int invalid_variable = 0;
@@ -73,12 +64,10 @@ struct VarInfoOkResult {
 // as an integer, an empty cell for a limit that is NoLimit by the limit test), and run
 // the five checks, each failure setting InputInvalid and replacing InputMessage. The
 // decimals check refuses a number below 0 or above kMaxDecimals.
-// Never throws for a bad cell text: see conversion_error.
+// Never throws for a bad cell text: see conversion.
 [[nodiscard]] VarInfoOkResult VarInfoOk(DesignState& design, DesignTexts& texts);
 
-struct VarInfoCancelResult {
-    bool disable_cell_means = true;  // the main window's btnCellMeans
-};
+using VarInfoCancelResult = Step2CancelResult;
 
 // Cancel. VarParamsAccepted := false; empties columns 1..6 of every row of the grid's
 // current size (headers and labels stay); variables 1..NumVars get the defaults;

@@ -1,24 +1,13 @@
 #include "wizard_logic.h"
 
 #include <optional>
-#include <string_view>
 #include <utility>
 
 #include "number_text.h"
+#include "path_parts.h"
 #include "var_info_logic.h"
 
 namespace vorn {
-
-namespace {
-
-std::optional<Int32> CountInRange(const std::string& text, Int32 maximum) {
-    const std::optional<Int32> value = ParseInteger(text);
-    if (!value || *value < 1 || *value > maximum)
-        return std::nullopt;
-    return value;
-}
-
-}  // namespace
 
 std::string FactorsMessage() {
     return "You must enter an appropriate integer value for the NUMBER OF FACTORS; that is, "
@@ -35,7 +24,7 @@ std::string VariablesMessage() {
 Step1Result ApplyStep1(DesignState& design, DesignTexts& texts) {
     Step1Result result;
 
-    const std::optional<Int32> factors = CountInRange(texts.BoxText(Box::Factors), kMaxFactors);
+    const std::optional<Int32> factors = ParseCount(texts.BoxText(Box::Factors), kMaxFactors);
     if (!factors) {
         result.failed = Step1Field::Factors;
         result.message = FactorsMessage();
@@ -43,7 +32,7 @@ Step1Result ApplyStep1(DesignState& design, DesignTexts& texts) {
     }
     design.NumFactors = *factors;
 
-    const std::optional<Int32> variables = CountInRange(texts.BoxText(Box::Variables), kMaxVars);
+    const std::optional<Int32> variables = ParseCount(texts.BoxText(Box::Variables), kMaxVars);
     if (!variables) {
         result.failed = Step1Field::Variables;
         result.message = VariablesMessage();
@@ -65,18 +54,7 @@ Step1Result ApplyStep1(DesignState& design, DesignTexts& texts) {
 }
 
 OutputFileNames DeriveOutputFileNames(const std::string& data_path) {
-    const std::string_view path(data_path);
-#ifdef _WIN32
-    const std::size_t folder_end = path.find_last_of("\\/:");
-#else
-    const std::size_t folder_end = path.find_last_of('/');
-#endif
-    std::string_view name = folder_end == std::string_view::npos ? path : path.substr(folder_end + 1);
-    const std::size_t dot = name.find_last_of('.');
-    if (dot != std::string_view::npos)
-        name = name.substr(0, dot);
-
-    const std::string stem(name);
+    const std::string stem = SplitPath(data_path).stem;
     return {data_path, stem + "_INFO.TXT", stem + "_SETUP.TXT"};
 }
 

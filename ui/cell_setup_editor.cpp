@@ -145,8 +145,8 @@ void TformCellSetup::BitBtnOKClick() {
         // closing it would leave cell sizes of an earlier design in force.
         if (result.keep_open)
             keepOpen();
-        if (!result.conversion_error.empty()) {
-            showError(result.conversion_error);
+        if (!result.conversion.Ok()) {
+            showError(result.conversion.Message());
             return;
         }
         if (!result.info_lines.empty())

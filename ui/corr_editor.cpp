@@ -108,7 +108,7 @@ void TformCorrelations::BitBtnOKClick() {
         // Its information lines hold an invalid value, or the warning that the matrix
         // is not positive definite.
         const vorn::CorrOkResult result = vorn::CorrOk(m_design, texts());
-        showStep2Ok(result.enable_step2, result.conversion_error, result.info_lines);
+        showStep2Ok(result);
     });
 }
 

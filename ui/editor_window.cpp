@@ -155,16 +155,15 @@ void EditorWindow::finishGridEdit() {
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
-void EditorWindow::showStep2Ok(bool enableStep2, const std::string& conversionError,
-                               const std::vector<std::string>& infoLines) {
-    if (enableStep2)
+void EditorWindow::showStep2Ok(const vorn::Step2OkResult& result) {
+    if (result.enable_step2)
         emit step2Enabled();
-    if (!conversionError.empty()) {
-        showError(conversionError);
+    if (!result.conversion.Ok()) {
+        showError(result.conversion.Message());
         return;
     }
-    if (!infoLines.empty())
-        showInfo(infoLines);
+    if (!result.info_lines.empty())
+        showInfo(result.info_lines);
     accept();
 }
 

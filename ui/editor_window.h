@@ -12,6 +12,7 @@
 
 #include "design_state.h"
 #include "design_texts.h"
+#include "step2_ok.h"
 
 class QMenuBar;
 class StringGrid;
@@ -105,10 +106,11 @@ protected:
     void finishGridEdit();
 
     // What the OK of a step 2 editor shows once the core has run it: step 2's OK made
-    // available where `enableStep2`; then a conversion error ends OK at its cell (the
-    // button still closes the window by its modal result, the menu item leaves it
-    // open); else the information lines, if any, and the window closes accepted.
-    void showStep2Ok(bool enableStep2, const std::string& conversionError, const std::vector<std::string>& infoLines);
+    // available where the result enables it; then a refused conversion ends OK at its
+    // cell (the button still closes the window by its modal result, the menu item
+    // leaves it open); else the information lines, if any, and the window closes
+    // accepted.
+    void showStep2Ok(const vorn::Step2OkResult& result);
     // The Cancel of a step 2 editor: the cell setup button shut where
     // `disableCellMeans`, and the window closes rejected.
     void showStep2Cancel(bool disableCellMeans);

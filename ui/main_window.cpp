@@ -467,26 +467,25 @@ void TForm1::countsChanged() { showStage(vorn::WizardEvent::CountsChanged); }
 
 // --- Step 2 ----------------------------------------------------------------------
 
-void TForm1::btnVarInfoClick() {
+void TForm1::openStep2Editor(QDialog* editor, StringGrid* grid, int columnWidth,
+                             void (*prepare)(const vorn::DesignState&, vorn::DesignTexts&)) {
     showStage(vorn::WizardEvent::Step2EditorOpened);
-    guardedAction(m_dialogs, this, [this] {
-        m_windows.varInfo->StringGrid1->setAllColumnWidths(kVarInfoColumnWidth);
-        vorn::PrepareVarInfoGrid(m_design, *m_windows.texts);
+    guardedAction(m_dialogs, this, [&] {
+        grid->setAllColumnWidths(columnWidth);
+        prepare(m_design, *m_windows.texts);
         do {
-            m_windows.varInfo->exec();
+            editor->exec();
         } while (m_design.InputInvalid);
     });
 }
 
+void TForm1::btnVarInfoClick() {
+    openStep2Editor(m_windows.varInfo, m_windows.varInfo->StringGrid1, kVarInfoColumnWidth, &vorn::PrepareVarInfoGrid);
+}
+
 void TForm1::btnCorrsClick() {
-    showStage(vorn::WizardEvent::Step2EditorOpened);
-    guardedAction(m_dialogs, this, [this] {
-        m_windows.correlations->StringGrid1->setAllColumnWidths(kCorrColumnWidth);
-        vorn::PrepareCorrGrid(m_design, *m_windows.texts);
-        do {
-            m_windows.correlations->exec();
-        } while (m_design.InputInvalid);
-    });
+    openStep2Editor(m_windows.correlations, m_windows.correlations->StringGrid1, kCorrColumnWidth,
+                    &vorn::PrepareCorrGrid);
 }
 
 void TForm1::ok_step2Click() {
@@ -509,8 +508,8 @@ void TForm1::btnCellMeansClick() {
             m_windows.runBox->showLines(toQStringList(opening.info_lines));
             return;
         }
-        if (!opening.level_message.empty()) {
-            m_dialogs.message(this, QString::fromStdString(opening.level_message));
+        if (!opening.levels.Ok()) {
+            m_dialogs.message(this, QString::fromStdString(opening.levels.Message()));
             designBoxes()[static_cast<std::size_t>(opening.focus)]->setFocus();
             return;
         }

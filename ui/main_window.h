@@ -9,6 +9,7 @@
 #include "wizard_stages.h"
 
 class QAction;
+class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -16,6 +17,7 @@ class QMenu;
 class QPushButton;
 class QWidget;
 class ResultsWindow;
+class StringGrid;
 class TAboutVORN;
 class TformCellSetup;
 class TformCorrelations;
@@ -142,6 +144,10 @@ private:
     // What a change of the design's size and the opening of step 2's editors undo.
     void countsChanged();
     void setLevelRowVisible(int factor, bool visible);
+    // Opens a step 2 editor: `grid`'s columns `columnWidth` wide, the grid laid out by
+    // `prepare`, the editor shown again as long as its OK leaves the input invalid.
+    void openStep2Editor(QDialog* editor, StringGrid* grid, int columnWidth,
+                         void (*prepare)(const vorn::DesignState&, vorn::DesignTexts&));
 
     vorn::DesignState& m_design;
     UiDialogs& m_dialogs;

@@ -174,59 +174,54 @@ QWidget* ResultsWindow::createKeyTab() {
     return page;
 }
 
-QWidget* ResultsWindow::createDistributionsTab() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
+// `draw` runs whenever either choice changes, but not while fillChoices refills them.
+ResultsWindow::ChartTab ResultsWindow::createChartTab(const QString& firstLabel, const char* firstName,
+                                                      const QString& secondLabel, const char* secondName,
+                                                      const char* chartName, void (ResultsWindow::*draw)()) {
+    ChartTab tab{};
+    tab.page = new QWidget;
+    auto* layout = new QVBoxLayout(tab.page);
     auto* choices = new QHBoxLayout;
-    m_distVariable = named(new QComboBox(page), "DistVariable");
-    m_distCell = named(new QComboBox(page), "DistCell");
-    auto* variableLabel = new QLabel(tr("&Variable:"), page);
-    variableLabel->setBuddy(m_distVariable);
-    auto* cellLabel = new QLabel(tr("C&ell:"), page);
-    cellLabel->setBuddy(m_distCell);
-    choices->addWidget(variableLabel);
-    choices->addWidget(m_distVariable);
-    choices->addWidget(cellLabel);
-    choices->addWidget(m_distCell);
+    tab.first = named(new QComboBox(tab.page), firstName);
+    tab.second = named(new QComboBox(tab.page), secondName);
+    auto* firstBuddy = new QLabel(firstLabel, tab.page);
+    firstBuddy->setBuddy(tab.first);
+    auto* secondBuddy = new QLabel(secondLabel, tab.page);
+    secondBuddy->setBuddy(tab.second);
+    choices->addWidget(firstBuddy);
+    choices->addWidget(tab.first);
+    choices->addWidget(secondBuddy);
+    choices->addWidget(tab.second);
     choices->addStretch();
     layout->addLayout(choices);
-    m_distView = named(new QChartView(page), "DistributionChart");
-    m_distView->setRenderHint(QPainter::Antialiasing);
-    layout->addWidget(m_distView);
-    const auto redraw = [this] {
+    tab.view = named(new QChartView(tab.page), chartName);
+    layout->addWidget(tab.view);
+    const auto redraw = [this, draw] {
         if (!m_filling)
-            drawDistribution();
+            (this->*draw)();
     };
-    connect(m_distVariable, &QComboBox::currentIndexChanged, this, redraw);
-    connect(m_distCell, &QComboBox::currentIndexChanged, this, redraw);
-    return page;
+    connect(tab.first, &QComboBox::currentIndexChanged, this, redraw);
+    connect(tab.second, &QComboBox::currentIndexChanged, this, redraw);
+    return tab;
+}
+
+QWidget* ResultsWindow::createDistributionsTab() {
+    const ChartTab tab = createChartTab(tr("&Variable:"), "DistVariable", tr("C&ell:"), "DistCell", "DistributionChart",
+                                        &ResultsWindow::drawDistribution);
+    m_distVariable = tab.first;
+    m_distCell = tab.second;
+    m_distView = tab.view;
+    m_distView->setRenderHint(QPainter::Antialiasing);
+    return tab.page;
 }
 
 QWidget* ResultsWindow::createScatterTab() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    auto* choices = new QHBoxLayout;
-    m_scatterX = named(new QComboBox(page), "ScatterX");
-    m_scatterY = named(new QComboBox(page), "ScatterY");
-    auto* xLabel = new QLabel(tr("&X:"), page);
-    xLabel->setBuddy(m_scatterX);
-    auto* yLabel = new QLabel(tr("&Y:"), page);
-    yLabel->setBuddy(m_scatterY);
-    choices->addWidget(xLabel);
-    choices->addWidget(m_scatterX);
-    choices->addWidget(yLabel);
-    choices->addWidget(m_scatterY);
-    choices->addStretch();
-    layout->addLayout(choices);
-    m_scatterView = named(new QChartView(page), "ScatterChart");
-    layout->addWidget(m_scatterView);
-    const auto redraw = [this] {
-        if (!m_filling)
-            drawScatter();
-    };
-    connect(m_scatterX, &QComboBox::currentIndexChanged, this, redraw);
-    connect(m_scatterY, &QComboBox::currentIndexChanged, this, redraw);
-    return page;
+    const ChartTab tab =
+        createChartTab(tr("&X:"), "ScatterX", tr("&Y:"), "ScatterY", "ScatterChart", &ResultsWindow::drawScatter);
+    m_scatterX = tab.first;
+    m_scatterY = tab.second;
+    m_scatterView = tab.view;
+    return tab.page;
 }
 
 QWidget* ResultsWindow::createCorrelationsTab() {

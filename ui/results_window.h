@@ -45,8 +45,19 @@ public:
 private:
     class KeyModel;
 
+    // A tab of two labelled choices above a chart, as the Distributions and Scatter
+    // tabs are laid out.
+    struct ChartTab {
+        QWidget* page;
+        QComboBox* first;
+        QComboBox* second;
+        QChartView* view;
+    };
+
     void createMenus();
     QWidget* createKeyTab();
+    ChartTab createChartTab(const QString& firstLabel, const char* firstName, const QString& secondLabel,
+                            const char* secondName, const char* chartName, void (ResultsWindow::*draw)());
     QWidget* createDistributionsTab();
     QWidget* createScatterTab();
     QWidget* createCorrelationsTab();

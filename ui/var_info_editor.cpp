@@ -135,7 +135,7 @@ void TformVarInfo::BitBtnOKClick() {
     finishGridEdit();
     guarded([this] {
         const vorn::VarInfoOkResult result = vorn::VarInfoOk(m_design, texts());
-        showStep2Ok(result.enable_step2, result.conversion_error, result.info_lines);
+        showStep2Ok(result);
     });
 }
 

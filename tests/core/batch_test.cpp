@@ -27,6 +27,7 @@
 #include "design_texts.h"
 #include "file_io.h"
 #include "run.h"
+#include "run_recorder.h"
 #include "setup_reader.h"
 #include "var_info_logic.h"
 
@@ -34,17 +35,12 @@ namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::WrittenFileText;
 
 // A design of 2 x 2 cells (45 cases), three variables with limits and correlations,
 // saved with seed 4711. Fewer than 100 cases, so no file names its data file and
 // data sets written under different names compare byte for byte.
 const fs::path kDesign = fs::path(VORN_TEST_DATA_DIR) / "batch_design.TXT";
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -58,7 +54,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // The fixture with line `number` (from 1) replaced.
 std::string DesignWithLine(int number, const std::string& text) {
-    std::vector<std::string> lines = Lines(FileText(kDesign));
+    std::vector<std::string> lines = Lines(WrittenFileText(kDesign));
     lines.at(static_cast<std::size_t>(number - 1)) = text;
     std::string joined;
     for (const std::string& line : lines)
@@ -116,8 +112,9 @@ TEST_F(BatchTest, WritesTheFilesTheWindowsRunWrites) {
     EXPECT_EQ(sink_.reports, std::vector<std::string>{"Seed: 777"});
     EXPECT_TRUE(sink_.errors.empty());
     EXPECT_TRUE(sink_.progress.empty());
-    const std::string batch_files[3] = {FileText(folder_ / "study.TXT"), FileText(folder_ / "study_INFO.TXT"),
-                                        FileText(folder_ / "study_SETUP.TXT")};
+    const std::string batch_files[3] = {WrittenFileText(folder_ / "study.TXT"),
+                                        WrittenFileText(folder_ / "study_INFO.TXT"),
+                                        WrittenFileText(folder_ / "study_SETUP.TXT")};
     fs::remove_all(folder_);
     fs::create_directories(folder_);
 
@@ -141,9 +138,9 @@ TEST_F(BatchTest, WritesTheFilesTheWindowsRunWrites) {
     } run_host;
     ASSERT_TRUE(RunGeneration(*design, texts, {kAboutProductLine, kAboutNoticeLine, kAboutContactLine}, run_host));
 
-    EXPECT_EQ(batch_files[0], FileText(design->DataFileName));
-    EXPECT_EQ(batch_files[1], FileText(design->InfoFileName));
-    EXPECT_EQ(batch_files[2], FileText(design->SetupFileName));
+    EXPECT_EQ(batch_files[0], WrittenFileText(design->DataFileName));
+    EXPECT_EQ(batch_files[1], WrittenFileText(design->InfoFileName));
+    EXPECT_EQ(batch_files[2], WrittenFileText(design->SetupFileName));
     EXPECT_EQ(Lines(batch_files[0]).size(), 46u);  // header and 45 cases
 }
 
@@ -169,14 +166,17 @@ TEST_F(BatchTest, CountWritesNumberedSetsWithConsecutiveSeeds) {
         BatchOptions single = Options("single" + seed + ".TXT");
         single.seed_text = seed;
         ASSERT_EQ(RunBatch(single, sink_), BatchStatus::Success);
-        EXPECT_EQ(FileText(folder_ / (numbered + ".TXT")), FileText(folder_ / ("single" + seed + ".TXT")));
-        EXPECT_EQ(FileText(folder_ / (numbered + "_INFO.TXT")), FileText(folder_ / ("single" + seed + "_INFO.TXT")));
-        const std::string setup = FileText(folder_ / (numbered + "_SETUP.TXT"));
-        EXPECT_EQ(setup, FileText(folder_ / ("single" + seed + "_SETUP.TXT")));
+        EXPECT_EQ(WrittenFileText(folder_ / (numbered + ".TXT")),
+                  WrittenFileText(folder_ / ("single" + seed + ".TXT")));
+        EXPECT_EQ(WrittenFileText(folder_ / (numbered + "_INFO.TXT")),
+                  WrittenFileText(folder_ / ("single" + seed + "_INFO.TXT")));
+        const std::string setup = WrittenFileText(folder_ / (numbered + "_SETUP.TXT"));
+        EXPECT_EQ(setup, WrittenFileText(folder_ / ("single" + seed + "_SETUP.TXT")));
         EXPECT_EQ(Lines(setup).at(67), seed);
-        EXPECT_NE(FileText(folder_ / (numbered + "_SUMMARY.TXT")).find("Seed: " + seed + "\r\n"), std::string::npos);
+        EXPECT_NE(WrittenFileText(folder_ / (numbered + "_SUMMARY.TXT")).find("Seed: " + seed + "\r\n"),
+                  std::string::npos);
     }
-    EXPECT_NE(FileText(folder_ / "study_0001.TXT"), FileText(folder_ / "study_0002.TXT"));
+    EXPECT_NE(WrittenFileText(folder_ / "study_0001.TXT"), WrittenFileText(folder_ / "study_0002.TXT"));
 }
 
 TEST_F(BatchTest, SeedComesFromTheOptionOrTheFile) {
@@ -215,7 +215,7 @@ TEST_F(BatchTest, SeedComesFromTheOptionOrTheFile) {
         ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << (sink_.errors.empty() ? "" : sink_.errors[0]);
         EXPECT_EQ(sink_.reports, std::vector<std::string>{c.report});
         const fs::path written = folder_ / (c.count != 0 ? "out_0001_SETUP.TXT" : "out_SETUP.TXT");
-        EXPECT_EQ(Lines(FileText(written)).at(67), c.setup_seed);
+        EXPECT_EQ(Lines(WrittenFileText(written)).at(67), c.setup_seed);
     }
 }
 
@@ -331,7 +331,7 @@ TEST_F(BatchTest, RefusedDesignWritesNothing) {
 // and the reverse, giving the same data and report; the setup file written beside them
 // follows the locale, as the windows write it.
 TEST_F(BatchTest, SetupFilesRunInEveryLocale) {
-    std::vector<std::string> lines = Lines(FileText(kDesign));
+    std::vector<std::string> lines = Lines(WrittenFileText(kDesign));
     std::string with_commas;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i];
@@ -362,17 +362,17 @@ TEST_F(BatchTest, SetupFilesRunInEveryLocale) {
         options.seed_text = "777";
         ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << (sink_.errors.empty() ? "" : sink_.errors[0]);
     }
-    const std::string data = FileText(folder_ / "points_point.TXT");
-    const std::string report = FileText(folder_ / "points_point_INFO.TXT");
+    const std::string data = WrittenFileText(folder_ / "points_point.TXT");
+    const std::string report = WrittenFileText(folder_ / "points_point_INFO.TXT");
     EXPECT_EQ(Lines(data).size(), 46u);
     for (const char* name : {"commas_point", "points_comma", "commas_comma"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(FileText(folder_ / (std::string(name) + ".TXT")), data);
-        EXPECT_EQ(FileText(folder_ / (std::string(name) + "_INFO.TXT")), report);
+        EXPECT_EQ(WrittenFileText(folder_ / (std::string(name) + ".TXT")), data);
+        EXPECT_EQ(WrittenFileText(folder_ / (std::string(name) + "_INFO.TXT")), report);
     }
-    EXPECT_EQ(FileText(folder_ / "commas_point_SETUP.TXT"), FileText(folder_ / "points_point_SETUP.TXT"));
-    EXPECT_EQ(FileText(folder_ / "points_comma_SETUP.TXT"), FileText(folder_ / "commas_comma_SETUP.TXT"));
-    EXPECT_EQ(Lines(FileText(folder_ / "points_comma_SETUP.TXT")).at(10), "0,8");
+    EXPECT_EQ(WrittenFileText(folder_ / "commas_point_SETUP.TXT"), WrittenFileText(folder_ / "points_point_SETUP.TXT"));
+    EXPECT_EQ(WrittenFileText(folder_ / "points_comma_SETUP.TXT"), WrittenFileText(folder_ / "commas_comma_SETUP.TXT"));
+    EXPECT_EQ(Lines(WrittenFileText(folder_ / "points_comma_SETUP.TXT")).at(10), "0,8");
 }
 
 // r12 = .9, r13 = .9 and r23 = -.9 cannot hold together: the factor's third pivot is
@@ -380,7 +380,7 @@ TEST_F(BatchTest, SetupFilesRunInEveryLocale) {
 // L3 <- c(.9, -1.71 / sqrt(.19)), .9 / sqrt(sum(L3^2))), and the matrix's eigenvalues are
 // 1.9, 1.9 and -0.8 (R: eigen()).
 TEST_F(BatchTest, CorrelationsTheGeneratorCannotReproduceAreRefusedUnlessAllowed) {
-    std::vector<std::string> lines = Lines(FileText(kDesign));
+    std::vector<std::string> lines = Lines(WrittenFileText(kDesign));
     ASSERT_EQ(lines.at(28), "====================CORRELATIONS");
     lines.at(29) = "  1.0000  0.9000  0.9000";
     lines.at(30) = "  0.9000  1.0000 -0.9000";
@@ -412,7 +412,7 @@ TEST_F(BatchTest, CorrelationsTheGeneratorCannotReproduceAreRefusedUnlessAllowed
     EXPECT_TRUE(sink_.errors.empty());
     EXPECT_EQ(sink_.warnings, std::vector<std::string>{expected});
     // The key states what was generated: r13 of the true scores is .2236, not .9.
-    const std::string key = FileText(folder_ / "study_SUMMARY.csv");
+    const std::string key = WrittenFileText(folder_ / "study_SUMMARY.csv");
     EXPECT_NE(key.find("\nr,,,,,score1,score3,0.7"), std::string::npos) << key;  // .9 sqrt(.8 .9)
     EXPECT_EQ(key.find("\nr,,,,,score1,score3,0.7589466384,0.7589466384"), std::string::npos);
 }
@@ -506,7 +506,7 @@ TEST_F(BatchTest, NeverWritesOverItsInput) {
         {"spelled otherwise", "d.TXT", "", "sub/../d.TXT", 0, "sub/../d.TXT"},
         {"the lock file", ".d.TXT.lock", "", "d.TXT", 0, ".d.TXT.lock"},
     };
-    const std::string design = FileText(kDesign);
+    const std::string design = WrittenFileText(kDesign);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(folder_);
@@ -531,7 +531,7 @@ TEST_F(BatchTest, NeverWritesOverItsInput) {
 
         EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
         EXPECT_EQ(FolderFiles(), before);
-        EXPECT_EQ(FileText(folder_ / c.input), design);
+        EXPECT_EQ(WrittenFileText(folder_ / c.input), design);
         ASSERT_EQ(sink_.errors.size(), 1u);
         EXPECT_EQ(sink_.errors[0], "The output file \"" + (folder_ / c.clash).string() + "\" is the setup file \"" +
                                        options.setup_path +
@@ -546,7 +546,7 @@ TEST_F(BatchTest, NeverWritesOverItsInput) {
     options.setup_path = (folder_ / "d_02.TXT").string();
     options.count = 2;
     EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
-    EXPECT_EQ(FileText(folder_ / "d_02.TXT"), design);
+    EXPECT_EQ(WrittenFileText(folder_ / "d_02.TXT"), design);
 }
 
 // While another run holds the data file's name, a run refuses at once and writes nothing.

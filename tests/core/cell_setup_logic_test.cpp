@@ -103,7 +103,8 @@ TEST_F(CellSetupTest, LevelBoxesAreCheckedInFactorOrder) {
         design->TotalRows = 11;
         const CellSetupOpenResult result = CellSetupOpen(*design, texts);
         EXPECT_EQ(result.open, c.failing == 0);
-        EXPECT_EQ(result.level_message, messages[c.failing]);
+        EXPECT_EQ(result.levels.Ok(), c.failing == 0);
+        EXPECT_EQ(result.levels.Message(), messages[c.failing]);
         if (c.failing != 0) {
             EXPECT_EQ(result.focus, boxes[c.failing]);
             EXPECT_EQ(design->Levels, (std::array<Int32, 4>{0, 5, 6, 7}));
@@ -175,7 +176,7 @@ TEST_F(CellSetupTest, OkOnEmptyCellsGivesSizeOneAndPopulationMeans) {
     const CellSetupOkResult result = CellSetupOk(*design, texts);
     EXPECT_TRUE(result.enable_step3);
     EXPECT_TRUE(result.info_lines.empty());
-    EXPECT_TRUE(result.conversion_error.empty());
+    EXPECT_TRUE(result.conversion.Ok());
     EXPECT_FALSE(result.keep_open);
     EXPECT_EQ(design->TotalCases, 3);
     EXPECT_EQ(design->CellSizesRows, 4);
@@ -252,7 +253,7 @@ TEST_F(CellSetupTest, NegativeOrFractionalSizeIsRefusedAndChangesNothing) {
         EXPECT_EQ(result.invalid_row, c.row);
         EXPECT_TRUE(result.keep_open);
         EXPECT_FALSE(result.enable_step3);
-        EXPECT_TRUE(result.conversion_error.empty());
+        EXPECT_TRUE(result.conversion.Ok());
         EXPECT_EQ(design->CellTable, table_before);
         EXPECT_EQ(design->CellN, counts_before);
         EXPECT_EQ(design->TotalCases, 4);
@@ -287,7 +288,7 @@ TEST_F(CellSetupTest, TotalOfThreeThousandIsTheLimit) {
 
 TEST_F(CellSetupTest, InterruptedOkStoresNothingAndKeepsTheEditorOpen) {
     Open(1, 2, {"3"});
-    ASSERT_TRUE(CellSetupOk(*design, texts).conversion_error.empty());  // all 1, means 0
+    ASSERT_TRUE(CellSetupOk(*design, texts).conversion.Ok());  // all 1, means 0
     const auto table_before = design->CellTable;
     const auto counts_before = design->CellN;
 
@@ -297,7 +298,7 @@ TEST_F(CellSetupTest, InterruptedOkStoresNothingAndKeepsTheEditorOpen) {
     Type(2, 2, "5");
     Type(3, 3, "1,5");  // the bad cell comes last in column order
     const CellSetupOkResult result = CellSetupOk(*design, texts);
-    EXPECT_EQ(result.conversion_error, "'1,5' is not a valid floating point value");
+    EXPECT_EQ(result.conversion.Message(), "'1,5' is not a valid floating point value");
     EXPECT_TRUE(result.keep_open);
     EXPECT_FALSE(result.enable_step3);
     EXPECT_TRUE(result.info_lines.empty());
@@ -315,7 +316,7 @@ TEST_F(CellSetupTest, CommaLocale) {
     Open(1, 1, {"2"}, ',');
     Type(1, 1, "2,0");
     Type(2, 2, "-0,25");
-    ASSERT_TRUE(CellSetupOk(*design, texts).conversion_error.empty());
+    ASSERT_TRUE(CellSetupOk(*design, texts).conversion.Ok());
     EXPECT_EQ(design->CellTable[2][3], -0.25);
     EXPECT_EQ(Cell(2, 2), "-0,25");
     EXPECT_EQ(Cell(1, 1), "2");
@@ -351,7 +352,7 @@ TEST_F(CellSetupTest, CancelPresetsOneAndEmptiesTheCells) {
     // levels still come out right.
     CellSetupCancel(*design, texts);
     EXPECT_EQ(design->CellTable[5][2], 2.0);
-    ASSERT_TRUE(CellSetupOk(*design, texts).conversion_error.empty());
+    ASSERT_TRUE(CellSetupOk(*design, texts).conversion.Ok());
     EXPECT_EQ(design->CellTable[6][2], 3.0);
 
     ASSERT_TRUE(CellSetupOpen(*design, texts).open);
@@ -484,7 +485,7 @@ TEST_F(CellSetupTest, RandomMeansStayWithinOneSDAndShowTwoDecimals) {
 TEST_F(CellSetupTest, CellSizesRowsFollowsTheLayoutTheSizesWereStoredFor) {
     Open(1, 1, {"2"});
     EXPECT_EQ(design->CellSizesRows, 0);
-    ASSERT_TRUE(CellSetupOk(*design, texts).conversion_error.empty());
+    ASSERT_TRUE(CellSetupOk(*design, texts).conversion.Ok());
     EXPECT_EQ(design->CellSizesRows, design->TotalRows);
     Reopen("5");
     EXPECT_NE(design->CellSizesRows, design->TotalRows);

@@ -77,7 +77,7 @@ TEST_F(CorrTest, OkOnEmptyLowerTriangleGivesIdentity) {
     EXPECT_TRUE(design->CorrAccepted);
     EXPECT_FALSE(result.show_again);
     EXPECT_TRUE(result.info_lines.empty());
-    EXPECT_TRUE(result.conversion_error.empty());
+    EXPECT_TRUE(result.conversion.Ok());
 }
 
 TEST_F(CorrTest, OkRangeCheckAndWriteBack) {
@@ -144,7 +144,7 @@ TEST_F(CorrTest, TextOnOrAboveTheDiagonalIsIgnored) {
     Type(1, 1, "abc");
     Type(2, 1, "0.9");
     Type(1, 2, "0.25");
-    EXPECT_TRUE(CorrOk(*design, texts).conversion_error.empty());
+    EXPECT_TRUE(CorrOk(*design, texts).conversion.Ok());
     EXPECT_EQ(design->CorrMatrix[1][1], 1.0);
     EXPECT_EQ(design->CorrMatrix[2][1], 0.25);
     EXPECT_EQ(Cell(1, 1), "1");
@@ -180,7 +180,7 @@ TEST_F(CorrTest, TextThatIsNoNumberKeepsTheCellsReadBefore) {
     design->GenCorrMatrix[1][2] = 0.1;
     TypeLower({"0.2", "x", "0.4"});
     const CorrOkResult result = CorrOk(*design, texts);
-    EXPECT_EQ(result.conversion_error, "'x' is not a valid floating point value");
+    EXPECT_EQ(result.conversion.Message(), "'x' is not a valid floating point value");
     EXPECT_TRUE(result.info_lines.empty());
     EXPECT_FALSE(result.show_again);
     EXPECT_TRUE(design->CorrAccepted);
@@ -305,13 +305,13 @@ TEST_F(CorrTest, CommaLocaleFillsWithCommasAndReadsThemBack) {
     CorrSetAll(*design, texts, 0.5);
     EXPECT_EQ(Cell(1, 3), "0,5000");
     const CorrOkResult ok = CorrOk(*design, texts);
-    EXPECT_TRUE(ok.conversion_error.empty());
+    EXPECT_TRUE(ok.conversion.Ok());
     EXPECT_FALSE(ok.show_again);
     EXPECT_EQ(design->CorrMatrix[3][1], 0.5);
     EXPECT_EQ(Cell(1, 3), "0,5");
 
     Type(1, 2, "0.5");
-    EXPECT_EQ(CorrOk(*design, texts).conversion_error, "'0.5' is not a valid floating point value");
+    EXPECT_EQ(CorrOk(*design, texts).conversion.Message(), "'0.5' is not a valid floating point value");
 }
 
 TEST_F(CorrTest, RandomFillDrawsTheReproducibleSourceInColumnOrder) {

@@ -75,8 +75,8 @@ protected:
             for (int column = 1; column <= 6; ++column)
                 texts_.SetCellText(Grid::VarInfo, column, static_cast<int>(v) + 1, variables[v][column - 1]);
         const VarInfoOkResult var_ok = VarInfoOk(*design_, texts_);
-        ASSERT_TRUE(var_ok.conversion_error.empty() && var_ok.info_lines.empty())
-            << var_ok.conversion_error << (var_ok.info_lines.empty() ? "" : var_ok.info_lines[0]);
+        ASSERT_TRUE(var_ok.conversion.Ok() && var_ok.info_lines.empty())
+            << var_ok.conversion.Message() << (var_ok.info_lines.empty() ? "" : var_ok.info_lines[0]);
         if (variables.size() > 1) {
             PrepareCorrGrid(*design_, texts_);
             ASSERT_FALSE(CorrOk(*design_, texts_).show_again);
@@ -85,7 +85,7 @@ protected:
         ASSERT_TRUE(CellSetupOpen(*design_, texts_).open);
         texts_.SetCellText(Grid::CellSetup, 1, 1, std::to_string(cases));
         const CellSetupOkResult cell_ok = CellSetupOk(*design_, texts_);
-        ASSERT_TRUE(cell_ok.conversion_error.empty() && cell_ok.info_lines.empty());
+        ASSERT_TRUE(cell_ok.conversion.Ok() && cell_ok.info_lines.empty());
         texts_.SetBoxText(Box::Seed, "31");
     }
 
@@ -282,7 +282,7 @@ TEST(FuzzFindings, LargestDoubleWrittenBackByTheEditorReadsAgain) {
     for (int ok = 1; ok <= 3; ++ok) {
         SCOPED_TRACE(ok);
         const VarInfoOkResult result = VarInfoOk(*design, texts);
-        EXPECT_EQ(result.conversion_error, "");
+        EXPECT_TRUE(result.conversion.Ok());
         EXPECT_EQ(texts.CellText(Grid::VarInfo, 1, 1), "-1,79769313486231E308");
         EXPECT_EQ(texts.CellText(Grid::VarInfo, 2, 1), "1,79769313486231E308");
     }
@@ -308,17 +308,17 @@ TEST(FuzzFindings, ConversionMessagesQuoteTextsWithANulWhole) {
     ASSERT_TRUE(ApplyStep1(*design, texts).Passed());
 
     texts.SetCellText(Grid::VarInfo, 2, 1, text);
-    EXPECT_EQ(VarInfoOk(*design, texts).conversion_error, expected);
+    EXPECT_EQ(VarInfoOk(*design, texts).conversion.Message(), expected);
     texts.SetCellText(Grid::VarInfo, 2, 1, "");
-    ASSERT_EQ(VarInfoOk(*design, texts).conversion_error, "");
+    ASSERT_TRUE(VarInfoOk(*design, texts).conversion.Ok());
 
     texts.SetCellText(Grid::Correlations, 1, 2, text);
-    EXPECT_EQ(CorrOk(*design, texts).conversion_error, expected);
+    EXPECT_EQ(CorrOk(*design, texts).conversion.Message(), expected);
     EXPECT_EQ(CorrSetAllR12(*design, texts).Message(), expected);
 
     ASSERT_TRUE(CellSetupOpen(*design, texts).open);
     texts.SetCellText(Grid::CellSetup, 2, 1, text);
-    EXPECT_EQ(CellSetupOk(*design, texts).conversion_error, expected);
+    EXPECT_EQ(CellSetupOk(*design, texts).conversion.Message(), expected);
     texts.SetCellText(Grid::CellSetup, 1, 1, text);
     EXPECT_EQ(CellSetupSetSizesFromRow1(*design, texts).Message(), expected);
 }
@@ -338,7 +338,7 @@ TEST_F(UserDesignTest, DecimalsAboveTheLimitAreRefusedByTheEditorAndTheRun) {
     // The editor is shown again; this OK stops at row 1, so row 2 keeps 2147483647.
     texts_.SetCellText(Grid::VarInfo, 1, 1, "abc");
     const VarInfoOkResult stopped = VarInfoOk(*design_, texts_);
-    EXPECT_EQ(stopped.conversion_error, "'abc' is not a valid floating point value");
+    EXPECT_EQ(stopped.conversion.Message(), "'abc' is not a valid floating point value");
     EXPECT_FALSE(stopped.show_again);
     ASSERT_EQ(design_->VarParams.Decimals[2], 2147483647);
 

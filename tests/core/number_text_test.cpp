@@ -169,6 +169,29 @@ TEST(ParseInteger, DecimalIntegersIn32Bits) {
     }
 }
 
+TEST(ParseCount, IntegersFromOneToTheMaximum) {
+    const struct {
+        const char* text;
+        Int32 maximum;
+        std::optional<Int32> expected;
+    } cases[] = {
+        {"1", 3, 1},
+        {" 3 ", 3, 3},
+        {"+2", 3, 2},
+        {"036", 36, 36},
+        {"0", 3, std::nullopt},
+        {"4", 3, std::nullopt},
+        {"-1", 36, std::nullopt},
+        {"37", 36, std::nullopt},
+        {"2.0", 3, std::nullopt},
+        {"", 3, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("text '") + c.text + "', maximum " + std::to_string(c.maximum));
+        EXPECT_EQ(ParseCount(c.text, c.maximum), c.expected);
+    }
+}
+
 // ---- GeneralNumberText -------------------------------------------------------------
 
 struct TextCase {

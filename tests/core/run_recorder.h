@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "run.h"
 
 namespace vorn::testing {
@@ -24,6 +26,13 @@ public:
 inline std::string FileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes of a file the test expects to have been written; a file that cannot be read
+// fails the test, so that two missing files never compare equal.
+inline std::string WrittenFileText(const std::filesystem::path& path) {
+    EXPECT_TRUE(std::ifstream(path, std::ios::binary).is_open()) << path << " cannot be read";
+    return FileText(path);
 }
 
 }  // namespace vorn::testing

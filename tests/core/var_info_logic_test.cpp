@@ -69,7 +69,7 @@ TEST_F(VarInfoTest, OkOnEmptyGridStoresDefaultsAndWritesThemBack) {
     EXPECT_FALSE(design->InputInvalid);
     EXPECT_FALSE(result.show_again);
     EXPECT_TRUE(result.info_lines.empty());
-    EXPECT_TRUE(result.conversion_error.empty());
+    EXPECT_TRUE(result.conversion.Ok());
 }
 
 // One cell of row 1 typed, the rest empty: what is stored, what the cell reads
@@ -234,7 +234,7 @@ TEST_F(VarInfoTest, TextThatIsNoNumberKeepsWhatWasReadBefore) {
     Type(kPopSD, 2, "abc");
     Type(kPopMean, 3, "9.0");
     const VarInfoOkResult result = VarInfoOk(*design, texts);
-    EXPECT_EQ(result.conversion_error, "'abc' is not a valid floating point value");
+    EXPECT_EQ(result.conversion.Message(), "'abc' is not a valid floating point value");
     EXPECT_TRUE(result.info_lines.empty());
     EXPECT_FALSE(result.show_again);
     EXPECT_TRUE(design->VarParamsAccepted);
@@ -254,7 +254,7 @@ TEST_F(VarInfoTest, InvalidFlagOfEarlierRowsSurvivesAConversionError) {
     Type(kReliability, 1, "3");
     Type(kMaxScore, 2, "x1");
     const VarInfoOkResult result = VarInfoOk(*design, texts);
-    EXPECT_EQ(result.conversion_error, "'x1' is not a valid floating point value");
+    EXPECT_EQ(result.conversion.Message(), "'x1' is not a valid floating point value");
     EXPECT_TRUE(design->InputInvalid);
     EXPECT_TRUE(result.show_again);
     EXPECT_TRUE(result.info_lines.empty());  // no range message after a conversion error
@@ -264,13 +264,13 @@ TEST_F(VarInfoTest, CommaLocaleReadsAndWritesCommas) {
     SetUpDesign(1, 2, ',');
     Type(kPopMean, 1, "2,5");
     Type(kMinScore, 1, "-1,25");
-    EXPECT_TRUE(VarInfoOk(*design, texts).conversion_error.empty());
+    EXPECT_TRUE(VarInfoOk(*design, texts).conversion.Ok());
     EXPECT_EQ(design->VarParams.PopMean[1], 2.5);
     EXPECT_EQ(Cell(kPopMean, 1), "2,5");
     EXPECT_EQ(Cell(kMinScore, 1), "-1,25");
 
     Type(kPopMean, 2, "2.5");
-    EXPECT_EQ(VarInfoOk(*design, texts).conversion_error, "'2.5' is not a valid floating point value");
+    EXPECT_EQ(VarInfoOk(*design, texts).conversion.Message(), "'2.5' is not a valid floating point value");
 }
 
 TEST_F(VarInfoTest, CancelRestoresDefaultsEmptiesCellsAndEndsReshowing) {

@@ -120,6 +120,7 @@ TEST(WizardFileNames, ReportAndSetupNamesComeFromTheDataFileName) {
         {"/home/ann/data/study", "study_INFO.TXT", "study_SETUP.TXT"},
         {"/home/ann/v1.2/study", "study_INFO.TXT", "study_SETUP.TXT"},  // dot in a folder only
         {"study.TXT", "study_INFO.TXT", "study_SETUP.TXT"},
+        {"/home/ann/data/.TXT", "_INFO.TXT", "_SETUP.TXT"},  // the name's only dot begins it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -74,8 +74,8 @@ void CheckVarInfoWrittenBack(const DesignState& design, const DesignTexts& texts
 void CheckVarInfoOk(const DesignState& design, const DesignTexts& texts, const VarInfoOkResult& result) {
     VORN_FUZZ_CHECK(design.VarParamsAccepted, "VarParamsAccepted");
     VORN_FUZZ_CHECK(result.show_again == design.InputInvalid, "show_again");
-    if (!result.conversion_error.empty()) {
-        VORN_FUZZ_CHECK(IsValidFloatMessage(result.conversion_error), result.conversion_error);
+    if (!result.conversion.Ok()) {
+        VORN_FUZZ_CHECK(IsValidFloatMessage(result.conversion.Message()), result.conversion.Message());
         VORN_FUZZ_CHECK(result.info_lines.empty(), "a range message after a conversion error");
         return;
     }
@@ -98,8 +98,8 @@ void CheckCorrOk(const DesignState& design, const DesignTexts& texts, const Corr
     const int n = design.NumVars;
     VORN_FUZZ_CHECK(design.CorrAccepted, "CorrAccepted");
     VORN_FUZZ_CHECK(result.show_again == design.InputInvalid, "show_again");
-    if (!result.conversion_error.empty()) {
-        VORN_FUZZ_CHECK(IsValidFloatMessage(result.conversion_error), result.conversion_error);
+    if (!result.conversion.Ok()) {
+        VORN_FUZZ_CHECK(IsValidFloatMessage(result.conversion.Message()), result.conversion.Message());
         return;
     }
     for (int c = 1; c <= n; ++c) {
@@ -120,8 +120,8 @@ void CheckCorrOk(const DesignState& design, const DesignTexts& texts, const Corr
 }
 
 void CheckCellSetupOk(const DesignState& design, const DesignTexts& texts, const CellSetupOkResult& result) {
-    if (!result.conversion_error.empty()) {
-        VORN_FUZZ_CHECK(IsValidFloatMessage(result.conversion_error), result.conversion_error);
+    if (!result.conversion.Ok()) {
+        VORN_FUZZ_CHECK(IsValidFloatMessage(result.conversion.Message()), result.conversion.Message());
         VORN_FUZZ_CHECK(result.keep_open && !result.enable_step3, "conversion error result");
         return;
     }

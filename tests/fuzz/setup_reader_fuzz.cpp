@@ -47,7 +47,7 @@ const Start& AcceptedStart() {
         VORN_FUZZ_CHECK(!CorrOk(design, s.texts).show_again, "start: correlations");
         VORN_FUZZ_CHECK(CellSetupOpen(design, s.texts).open, "start: cell setup");
         CellSetupSetAllSizes(design, s.texts, 10);
-        VORN_FUZZ_CHECK(CellSetupOk(design, s.texts).conversion_error.empty(), "start: cells");
+        VORN_FUZZ_CHECK(CellSetupOk(design, s.texts).conversion.Ok(), "start: cells");
         VORN_FUZZ_CHECK(RunLayoutProblem(design).empty(), "start: run refused");
         return s;
     }();
@@ -129,7 +129,7 @@ void OpenAndRun(const SetupFileContents& contents, const Start& start) {
     // The user accepts the restored texts; an editor that refuses them is cancelled.
     PrepareVarInfoGrid(*design, texts);
     const VarInfoOkResult variables = VarInfoOk(*design, texts);
-    if (!variables.conversion_error.empty() || variables.show_again)
+    if (!variables.conversion.Ok() || variables.show_again)
         VarInfoCancel(*design, texts);
     if (!CellSetupOpen(*design, texts).open)
         return;

@@ -57,7 +57,7 @@ void GenerateWalkTest::walkFromStepOneToTheDataFile() {
             for (int column = 1; column <= 6; ++column)
                 texts.SetCellText(vorn::Grid::VarInfo, column, v, rows[v - 1][column - 1]);
         const vorn::VarInfoOkResult result = vorn::VarInfoOk(design, texts);
-        QVERIFY(result.conversion_error.empty());
+        QVERIFY(result.conversion.Ok());
         QVERIFY(result.info_lines.empty());
         static_cast<QDialog*>(modal)->accept();
     });
@@ -67,7 +67,7 @@ void GenerateWalkTest::walkFromStepOneToTheDataFile() {
     onNextModal([&](QWidget* modal) {
         texts.SetCellText(vorn::Grid::Correlations, 1, 2, "0.5");
         const vorn::CorrOkResult result = vorn::CorrOk(design, texts);
-        QVERIFY(result.conversion_error.empty());
+        QVERIFY(result.conversion.Ok());
         if (result.enable_step2) {
             form.ok_step2->setEnabled(true);
             form.lbl_step2->setEnabled(true);
@@ -82,7 +82,7 @@ void GenerateWalkTest::walkFromStepOneToTheDataFile() {
     onNextModal([&](QWidget* modal) {
         texts.SetCellText(vorn::Grid::CellSetup, 1, 1, "3");
         const vorn::CellSetupOkResult result = vorn::CellSetupOk(design, texts);
-        QVERIFY(result.conversion_error.empty());
+        QVERIFY(result.conversion.Ok());
         if (result.enable_step3) {
             form.ok_step3->setEnabled(true);
             form.lbl_step3->setEnabled(true);

@@ -198,14 +198,14 @@ QByteArray WizardWalkTest::coreDataFile(
     setCells(vorn::Grid::VarInfo, walk.varInfo);
     if (fill)
         fill(*design, texts, vorn::Grid::VarInfo);
-    if (const auto ok = vorn::VarInfoOk(*design, texts); !ok.info_lines.empty() || !ok.conversion_error.empty())
+    if (const auto ok = vorn::VarInfoOk(*design, texts); !ok.info_lines.empty() || !ok.conversion.Ok())
         return "variables rejected";
     if (design->NumVars > 1) {
         vorn::PrepareCorrGrid(*design, texts);
         setCells(vorn::Grid::Correlations, walk.correlations);
         if (fill)
             fill(*design, texts, vorn::Grid::Correlations);
-        if (const auto ok = vorn::CorrOk(*design, texts); !ok.conversion_error.empty())
+        if (const auto ok = vorn::CorrOk(*design, texts); !ok.conversion.Ok())
             return "correlations rejected";
     }
     if (!vorn::CellSetupOpen(*design, texts).open)
@@ -213,7 +213,7 @@ QByteArray WizardWalkTest::coreDataFile(
     setCells(vorn::Grid::CellSetup, walk.cells);
     if (fill)
         fill(*design, texts, vorn::Grid::CellSetup);
-    if (const auto ok = vorn::CellSetupOk(*design, texts); !ok.info_lines.empty() || !ok.conversion_error.empty())
+    if (const auto ok = vorn::CellSetupOk(*design, texts); !ok.info_lines.empty() || !ok.conversion.Ok())
         return "cells rejected";
 
     const QString folder = m_folder->filePath(QStringLiteral("core"));
