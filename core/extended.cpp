@@ -175,13 +175,64 @@ PortableExtended PortableExtended::NotANumber() {
     return x;
 }
 
-PortableExtended PortableExtended::operator-() const {
-    PortableExtended x = *this;
-    x.negative_ = !x.negative_;
-    return x;
+// The general sum: the larger mantissa in the high word, the smaller one shifted right
+// with the bits it loses jammed into bit 0, which keeps the low word odd whenever the
+// exact value lies between two integers, so that it rounds as the exact value would.
+PortableExtended PortableExtended::AddDistant(const PortableExtended& big, const PortableExtended& small, bool negative,
+                                              bool subtract) {
+    const int distance = big.exponent_ - small.exponent_;
+    const std::uint64_t m = small.mantissa_;
+    std::uint64_t small_high = 0;
+    std::uint64_t small_low = 0;
+    if (distance == 0) {
+        small_high = m;
+    } else if (distance < 64) {
+        small_high = m >> distance;
+        small_low = m << (64 - distance);
+    } else if (distance == 64) {
+        small_low = m;
+    } else if (distance < 128) {
+        small_low = (m >> (distance - 64)) | ((m << (128 - distance)) != 0 ? 1 : 0);
+    } else {
+        small_low = 1;
+    }
+    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+    std::uint64_t high = big.mantissa_;
+    std::uint64_t low = 0;
+    int exponent = big.exponent_;
+    if (!subtract) {
+        low = small_low;
+        high += small_high;
+        if (high < small_high) {  // a carry out of the top: one place to the right
+            low = (low >> 1) | (high << 63) | (low & 1);
+            high = (high >> 1) | kTop;
+            ++exponent;
+        }
+    } else {
+        low = std::uint64_t{0} - small_low;
+        high -= small_high + (small_low != 0 ? 1 : 0);
+        if (high == 0 && low == 0)
+            return PortableExtended();
+        if (high == 0) {
+            high = low;
+            low = 0;
+            exponent -= 64;
+        }
+        const int zeros = std::countl_zero(high);
+        if (zeros != 0) {
+            high = (high << zeros) | (low >> (64 - zeros));
+            low <<= zeros;
+            exponent -= zeros;
+        }
+    }
+    if (low > kTop || (low == kTop && (high & 1) != 0)) {
+        if (++high == 0) {
+            high = kTop;
+            ++exponent;
+        }
+    }
+    return FromParts(negative, exponent, high);
 }
-
-PortableExtended operator-(const PortableExtended& a, const PortableExtended& b) { return a + -b; }
 
 PortableExtended PortableExtended::MultiplySpecial(const PortableExtended& a, const PortableExtended& b) {
     const bool negative = a.negative_ != b.negative_;
@@ -327,7 +378,7 @@ PortableExtended Log(const PortableExtended& a) {
     return Round(result < 0, Magnitude(result), -110);
 }
 
-bool operator<(const PortableExtended& a, const PortableExtended& b) {
+bool PortableExtended::LessSpecial(const PortableExtended& a, const PortableExtended& b) {
     if (IsNaN(a) || IsNaN(b))
         return false;
     const int sign_a = IsZero(a) ? 0 : (a.negative_ ? -1 : 1);
@@ -340,7 +391,7 @@ bool operator<(const PortableExtended& a, const PortableExtended& b) {
     return sign_a > 0 ? magnitude < 0 : magnitude > 0;
 }
 
-bool operator==(const PortableExtended& a, const PortableExtended& b) {
+bool PortableExtended::EqualSpecial(const PortableExtended& a, const PortableExtended& b) {
     if (IsNaN(a) || IsNaN(b))
         return false;
     if (IsZero(a) && IsZero(b))

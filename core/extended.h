@@ -49,13 +49,13 @@ public:
     explicit operator double() const {
         const int top = exponent_ + 63;  // the power of two of the leading bit
         if (IsOrdinary() && top >= -1022 && top < 1023) [[likely]] {
-            std::uint64_t kept = mantissa_ >> 11;
-            const std::uint64_t rest = mantissa_ & 0x7ff;
-            if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0))
-                ++kept;  // a carry to 2^53 moves into the exponent field, as it should
+            // Up by one when the 11 dropped bits exceed half, or equal it with the kept
+            // part odd; a carry to 2^53 moves into the exponent field, as it should.
+            const std::uint64_t kept = mantissa_ >> 11;
+            const std::uint64_t up = ((mantissa_ & 0x7ff) + (kept & 1) + 0x3ff) >> 11;
             const std::uint64_t bits = (static_cast<std::uint64_t>(negative_) << 63) +
                                        (static_cast<std::uint64_t>(top + 1023) << 52) +
-                                       (kept - (std::uint64_t{1} << 52));
+                                       (kept + up - (std::uint64_t{1} << 52));
             return std::bit_cast<double>(bits);
         }
         return UnusualToDouble();
@@ -79,36 +79,32 @@ public:
     [[nodiscard]] std::uint64_t Mantissa() const { return mantissa_; }
     [[nodiscard]] Kind Class() const { return kind_; }
 
-    PortableExtended operator-() const;
-    // Sums and products of finite non-zero values are inline: the correlation step of
-    // the generator does two million of each on a full design.
+    PortableExtended operator-() const {
+        PortableExtended x = *this;
+        x.negative_ = !x.negative_;
+        return x;
+    }
+    // Sums and products of finite non-zero values are inline and free of branches on
+    // the data's signs and rounding: the correlation step of the generator does two
+    // million of each on a full design, with operands whose signs are random.
     friend PortableExtended operator+(const PortableExtended& a, const PortableExtended& b) {
-        if (a.IsOrdinary() && b.IsOrdinary()) [[likely]]
-            return AddOrdinary(a, b);
+        if (BothOrdinary(a, b)) [[likely]]
+            return AddOrdinary(a, b, b.negative_);
         return AddSpecial(a, b);
     }
-    friend PortableExtended operator-(const PortableExtended& a, const PortableExtended& b);
+    friend PortableExtended operator-(const PortableExtended& a, const PortableExtended& b) {
+        if (BothOrdinary(a, b)) [[likely]]
+            return AddOrdinary(a, b, !b.negative_);
+        return AddSpecial(a, -b);
+    }
     friend PortableExtended operator*(const PortableExtended& a, const PortableExtended& b) {
-        if (a.IsOrdinary() && b.IsOrdinary()) [[likely]] {
-            // The product lies in [2^126, 2^128): its top 64 bits, moved up by one when
-            // bit 127 is clear, are the mantissa and the low 64 bits decide the rounding.
-            const Uint128 product = static_cast<Uint128>(a.mantissa_) * b.mantissa_;
-            auto high = static_cast<std::uint64_t>(product >> 64);
-            auto low = static_cast<std::uint64_t>(product);
-            int exponent = a.exponent_ + b.exponent_ + 64;
-            if ((high >> 63) == 0) {
-                high = (high << 1) | (low >> 63);
-                low <<= 1;
-                --exponent;
-            }
-            constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-            if (low > kHalf || (low == kHalf && (high & 1) != 0)) {
-                if (++high == 0) {
-                    high = kHalf;
-                    ++exponent;
-                }
-            }
-            return FromParts(a.negative_ != b.negative_, exponent, high);
+        if (BothOrdinary(a, b)) [[likely]] {
+            // The product lies in [2^126, 2^128): shifted up by one when bit 127 is clear,
+            // its top 64 bits are the mantissa and the low 64 bits decide the rounding.
+            Uint128 product = static_cast<Uint128>(a.mantissa_) * b.mantissa_;
+            const auto clear = static_cast<int>((product >> 127) ^ 1);
+            product <<= clear;
+            return RoundTop(a.negative_ != b.negative_, product, a.exponent_ + b.exponent_ + 64 - clear);
         }
         return MultiplySpecial(a, b);
     }
@@ -118,8 +114,19 @@ public:
     friend PortableExtended Log(const PortableExtended& a);
 
     // Ordered comparison: false with a NaN, -0 equal to +0.
-    friend bool operator<(const PortableExtended& a, const PortableExtended& b);
-    friend bool operator==(const PortableExtended& a, const PortableExtended& b);
+    friend bool operator<(const PortableExtended& a, const PortableExtended& b) {
+        if (BothOrdinary(a, b)) [[likely]] {
+            if (a.negative_ != b.negative_)
+                return a.negative_;
+            return a.negative_ ? MagnitudeLess(b, a) : MagnitudeLess(a, b);
+        }
+        return LessSpecial(a, b);
+    }
+    friend bool operator==(const PortableExtended& a, const PortableExtended& b) {
+        if (BothOrdinary(a, b)) [[likely]]
+            return a.negative_ == b.negative_ && a.exponent_ == b.exponent_ && a.mantissa_ == b.mantissa_;
+        return EqualSpecial(a, b);
+    }
     friend bool operator>(const PortableExtended& a, const PortableExtended& b) { return b < a; }
     friend bool operator<=(const PortableExtended& a, const PortableExtended& b) { return a < b || a == b; }
     friend bool operator>=(const PortableExtended& a, const PortableExtended& b) { return b <= a; }
@@ -155,73 +162,60 @@ public:
     }
 
 private:
-    [[nodiscard]] bool IsOrdinary() const { return kind_ == Kind::Finite && mantissa_ != 0; }
+    // Finite and not zero. Infinities and NaNs keep mantissa 0, and a finite non-zero
+    // mantissa has its top bit set, so the top bit alone tells.
+    [[nodiscard]] bool IsOrdinary() const { return (mantissa_ >> 63) != 0; }
+    static bool BothOrdinary(const PortableExtended& a, const PortableExtended& b) {
+        return ((a.mantissa_ & b.mantissa_) >> 63) != 0;
+    }
+    static bool MagnitudeLess(const PortableExtended& a, const PortableExtended& b) {
+        return a.exponent_ < b.exponent_ || (a.exponent_ == b.exponent_ && a.mantissa_ < b.mantissa_);
+    }
 
-    // The exact sum or difference in 128 bits, the larger mantissa at the top and the
-    // smaller one shifted right with the bits it loses jammed into bit 0 (which rounds
-    // as the exact value would), then rounded on the low 64 bits.
-    static PortableExtended AddOrdinary(const PortableExtended& a, const PortableExtended& b) {
-        const bool swap = a.exponent_ < b.exponent_ || (a.exponent_ == b.exponent_ && a.mantissa_ < b.mantissa_);
+    // (-1)^negative * value * 2^(exponent - 64) for a value with bit 127 set, rounded to
+    // 64 bits, ties to even. Adding 2^63 - 1 plus the last kept bit carries into the
+    // kept part exactly when the low half exceeds 2^63, or equals it with the kept part
+    // odd; a carry out of all 128 bits leaves 2^64, which is 2^63 one place up.
+    static PortableExtended RoundTop(bool negative, Uint128 value, int exponent) {
+        const auto kept_bit = static_cast<std::uint64_t>(value >> 64) & 1;
+        const Uint128 rounded = value + ((std::uint64_t{1} << 63) - 1 + kept_bit);
+        const auto carry = static_cast<std::uint64_t>(rounded < value);
+        const auto mantissa = static_cast<std::uint64_t>(rounded >> 64) | (carry << 63);
+        return FromParts(negative, exponent + static_cast<int>(carry), mantissa);
+    }
+
+    // a + b with b's sign taken as b_negative, both finite and non-zero. Exponents at
+    // most 63 apart (the usual case) give the exact sum or difference in 128 bits: the
+    // larger magnitude's mantissa at bits 63..126, the smaller one's below it. Further
+    // apart, AddDistant jams the bits the smaller one loses.
+    static PortableExtended AddOrdinary(const PortableExtended& a, const PortableExtended& b, bool b_negative) {
+        const bool swap = MagnitudeLess(a, b);
         const PortableExtended& big = swap ? b : a;
         const PortableExtended& small = swap ? a : b;
+        const bool big_negative = swap ? b_negative : a.negative_;
+        const bool subtract = a.negative_ != b_negative;
         const int distance = big.exponent_ - small.exponent_;
-        const std::uint64_t m = small.mantissa_;
-        std::uint64_t small_high = 0;
-        std::uint64_t small_low = 0;
-        if (distance == 0) {
-            small_high = m;
-        } else if (distance < 64) {
-            small_high = m >> distance;
-            small_low = m << (64 - distance);
-        } else if (distance == 64) {
-            small_low = m;
-        } else if (distance < 128) {
-            small_low = (m >> (distance - 64)) | ((m << (128 - distance)) != 0 ? 1 : 0);
-        } else {
-            small_low = 1;
-        }
-        constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-        std::uint64_t high = big.mantissa_;
-        std::uint64_t low = 0;
-        int exponent = big.exponent_;
-        if (big.negative_ == small.negative_) {
-            low = small_low;
-            high += small_high;
-            if (high < small_high) {  // a carry out of the top: one place to the right
-                low = (low >> 1) | (high << 63) | (low & 1);
-                high = (high >> 1) | kTop;
-                ++exponent;
-            }
-        } else {
-            low = std::uint64_t{0} - small_low;
-            high -= small_high + (small_low != 0 ? 1 : 0);
-            if (high == 0 && low == 0)
-                return PortableExtended();
-            if (high == 0) {
-                high = low;
-                low = 0;
-                exponent -= 64;
-            }
-            const int zeros = std::countl_zero(high);
-            if (zeros != 0) {
-                high = (high << zeros) | (low >> (64 - zeros));
-                low <<= zeros;
-                exponent -= zeros;
-            }
-        }
-        if (low > kTop || (low == kTop && (high & 1) != 0)) {
-            if (++high == 0) {
-                high = kTop;
-                ++exponent;
-            }
-        }
-        return FromParts(big.negative_, exponent, high);
+        if (distance > 63) [[unlikely]]
+            return AddDistant(big, small, big_negative, subtract);
+        const Uint128 big_part = static_cast<Uint128>(big.mantissa_) << 63;
+        const Uint128 small_part = static_cast<Uint128>(small.mantissa_) << (63 - distance);
+        // The difference's two's complement when subtracting: mask is all ones then.
+        const Uint128 mask = -static_cast<Uint128>(subtract);
+        const Uint128 sum = big_part + ((small_part ^ mask) - mask);
+        if (sum == 0)
+            return PortableExtended();
+        const int top = TopBit(sum);
+        return RoundTop(big_negative, sum << (127 - top), big.exponent_ + top - 126);
     }
+    static PortableExtended AddDistant(const PortableExtended& big, const PortableExtended& small, bool negative,
+                                       bool subtract);
     static PortableExtended FromUnusualDouble(double x);
     void SetFromDouble(double x);
     [[nodiscard]] double UnusualToDouble() const;
     static PortableExtended AddSpecial(const PortableExtended& a, const PortableExtended& b);
     static PortableExtended MultiplySpecial(const PortableExtended& a, const PortableExtended& b);
+    static bool LessSpecial(const PortableExtended& a, const PortableExtended& b);
+    static bool EqualSpecial(const PortableExtended& a, const PortableExtended& b);
 
     std::uint64_t mantissa_ = 0;
     int exponent_ = 0;
