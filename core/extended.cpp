@@ -90,6 +90,21 @@ constexpr auto kInverses = [] {
     return inverses;
 }();
 
+// (high * 2^64 + low) / divisor for high < divisor: the quotient fits in 64 bits, and
+// the remainder is returned in rest. The x86-64's DIV does it in one instruction;
+// elsewhere the compiler's 128-bit division.
+std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& rest) {
+#if defined(__x86_64__)
+    std::uint64_t quotient = 0;
+    __asm__("divq %[divisor]" : "=a"(quotient), "=d"(rest) : [divisor] "rm"(divisor), "a"(low), "d"(high));
+    return quotient;
+#else
+    const Uint128 numerator = (static_cast<Uint128>(high) << 64) | low;
+    rest = static_cast<std::uint64_t>(numerator % divisor);
+    return static_cast<std::uint64_t>(numerator / divisor);
+#endif
+}
+
 // sqrt(2) * 2^63 rounded up: mantissas above it have their fraction halved for the
 // logarithm, which keeps the reduced argument within [1/sqrt 2, sqrt 2].
 constexpr std::uint64_t kSqrt2Mantissa = 0xb504f333f9de6485u;
@@ -97,48 +112,37 @@ constexpr std::uint64_t kSqrt2Mantissa = 0xb504f333f9de6485u;
 }  // namespace
 
 PortableExtended PortableExtended::FromUnusualDouble(double x) {
-    PortableExtended result;
-    result.SetFromDouble(x);
-    return result;
-}
-
-void PortableExtended::SetFromDouble(double x) {
     const auto bits = std::bit_cast<std::uint64_t>(x);
-    negative_ = (bits >> 63) != 0;
+    const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    if (biased == 0x7ff) {
-        kind_ = fraction != 0 ? Kind::NaN : Kind::Infinite;
-        return;
-    }
+    if (biased == 0x7ff)
+        return PortableExtended(0, Head(negative, 0, fraction != 0 ? Kind::NaN : Kind::Infinite));
     if (biased == 0) {
         if (fraction == 0)
-            return;
+            return Zero(negative);
         const int zeros = std::countl_zero(fraction);
-        mantissa_ = fraction << zeros;
-        exponent_ = -1074 - zeros;
-        return;
+        return FromParts(negative, -1074 - zeros, fraction << zeros);
     }
-    mantissa_ = (fraction | (std::uint64_t{1} << 52)) << 11;
-    exponent_ = biased - 1075 - 11;
+    return FromParts(negative, biased - 1075 - 11, (fraction | (std::uint64_t{1} << 52)) << 11);
 }
 
-double PortableExtended::UnusualToDouble() const {
-    if (kind_ == Kind::NaN)
+double PortableExtended::UnusualToDouble(PortableExtended x) {
+    if (x.Class() == Kind::NaN)
         return std::numeric_limits<double>::quiet_NaN();
-    const double sign = negative_ ? -1.0 : 1.0;
-    if (kind_ == Kind::Infinite)
+    const double sign = x.Negative() ? -1.0 : 1.0;
+    if (x.Class() == Kind::Infinite)
         return sign * std::numeric_limits<double>::infinity();
-    if (mantissa_ == 0)
+    if (x.mantissa_ == 0)
         return sign * 0.0;
-    int top = exponent_ + 63;  // the power of two of the leading bit
+    int top = x.Exponent() + 63;  // the power of two of the leading bit
     if (top > 1023)
         return sign * std::numeric_limits<double>::infinity();
     // Bits dropped from the mantissa: 11 for a normal double, more below 2^-1022.
     const int shift = top >= -1022 ? 11 : 11 + (-1022 - top);
     std::uint64_t kept = 0;
     if (shift <= 64) {
-        const Uint128 wide = mantissa_;
+        const Uint128 wide = x.mantissa_;
         kept = static_cast<std::uint64_t>(wide >> shift);
         const Uint128 rest = wide & ((Uint128{1} << shift) - 1);
         const Uint128 half = Uint128{1} << (shift - 1);
@@ -157,34 +161,78 @@ double PortableExtended::UnusualToDouble() const {
     } else {
         bits = kept;  // a carry into bit 52 gives the smallest normal, as it should
     }
-    if (negative_)
+    if (x.Negative())
         bits |= std::uint64_t{1} << 63;
     return std::bit_cast<double>(bits);
 }
 
 PortableExtended PortableExtended::Infinity(bool negative) {
-    PortableExtended x;
-    x.negative_ = negative;
-    x.kind_ = Kind::Infinite;
-    return x;
+    return PortableExtended(0, Head(negative, 0, Kind::Infinite));
 }
 
-PortableExtended PortableExtended::NotANumber() {
-    PortableExtended x;
-    x.kind_ = Kind::NaN;
-    return x;
+PortableExtended PortableExtended::NotANumber() { return PortableExtended(0, Head(false, 0, Kind::NaN)); }
+
+// The general sum: the larger mantissa in the high word, the smaller one shifted right
+// with the bits it loses jammed into bit 0, which keeps the low word odd whenever the
+// exact value lies between two integers, so that it rounds as the exact value would.
+PortableExtended PortableExtended::AddDistant(PortableExtended big, PortableExtended small, bool negative,
+                                              bool subtract) {
+    const int distance = big.Exponent() - small.Exponent();
+    const std::uint64_t m = small.mantissa_;
+    std::uint64_t small_high = 0;
+    std::uint64_t small_low = 0;
+    if (distance == 0) {
+        small_high = m;
+    } else if (distance < 64) {
+        small_high = m >> distance;
+        small_low = m << (64 - distance);
+    } else if (distance == 64) {
+        small_low = m;
+    } else if (distance < 128) {
+        small_low = (m >> (distance - 64)) | ((m << (128 - distance)) != 0 ? 1 : 0);
+    } else {
+        small_low = 1;
+    }
+    constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+    std::uint64_t high = big.mantissa_;
+    std::uint64_t low = 0;
+    int exponent = big.Exponent();
+    if (!subtract) {
+        low = small_low;
+        high += small_high;
+        if (high < small_high) {  // a carry out of the top: one place to the right
+            low = (low >> 1) | (high << 63) | (low & 1);
+            high = (high >> 1) | kTop;
+            ++exponent;
+        }
+    } else {
+        low = std::uint64_t{0} - small_low;
+        high -= small_high + (small_low != 0 ? 1 : 0);
+        if (high == 0 && low == 0)
+            return PortableExtended();
+        if (high == 0) {
+            high = low;
+            low = 0;
+            exponent -= 64;
+        }
+        const int zeros = std::countl_zero(high);
+        if (zeros != 0) {
+            high = (high << zeros) | (low >> (64 - zeros));
+            low <<= zeros;
+            exponent -= zeros;
+        }
+    }
+    if (low > kTop || (low == kTop && (high & 1) != 0)) {
+        if (++high == 0) {
+            high = kTop;
+            ++exponent;
+        }
+    }
+    return FromParts(negative, exponent, high);
 }
 
-PortableExtended PortableExtended::operator-() const {
-    PortableExtended x = *this;
-    x.negative_ = !x.negative_;
-    return x;
-}
-
-PortableExtended operator-(const PortableExtended& a, const PortableExtended& b) { return a + -b; }
-
-PortableExtended PortableExtended::MultiplySpecial(const PortableExtended& a, const PortableExtended& b) {
-    const bool negative = a.negative_ != b.negative_;
+PortableExtended PortableExtended::MultiplySpecial(PortableExtended a, PortableExtended b) {
+    const bool negative = a.Negative() != b.Negative();
     if (IsNaN(a) || IsNaN(b))
         return PortableExtended::NotANumber();
     if (IsInfinite(a) || IsInfinite(b)) {
@@ -195,21 +243,21 @@ PortableExtended PortableExtended::MultiplySpecial(const PortableExtended& a, co
     return Zero(negative);
 }
 
-PortableExtended PortableExtended::AddSpecial(const PortableExtended& a, const PortableExtended& b) {
+PortableExtended PortableExtended::AddSpecial(PortableExtended a, PortableExtended b) {
     if (IsNaN(a) || IsNaN(b))
         return PortableExtended::NotANumber();
     if (IsInfinite(a) || IsInfinite(b)) {
-        if (IsInfinite(a) && IsInfinite(b) && a.negative_ != b.negative_)
+        if (IsInfinite(a) && IsInfinite(b) && a.Negative() != b.Negative())
             return PortableExtended::NotANumber();
         return IsInfinite(a) ? a : b;
     }
     if (IsZero(a) && IsZero(b))
-        return Zero(a.negative_ && b.negative_);
+        return Zero(a.Negative() && b.Negative());
     return IsZero(a) ? b : a;
 }
 
 PortableExtended operator/(const PortableExtended& a, const PortableExtended& b) {
-    const bool negative = a.negative_ != b.negative_;
+    const bool negative = a.Negative() != b.Negative();
     if (IsNaN(a) || IsNaN(b))
         return PortableExtended::NotANumber();
     if (IsInfinite(a))
@@ -220,14 +268,16 @@ PortableExtended operator/(const PortableExtended& a, const PortableExtended& b)
         return IsZero(a) ? PortableExtended::NotANumber() : PortableExtended::Infinity(negative);
     if (IsZero(a))
         return Zero(negative);
-    // A 64-bit quotient in [2^63, 2^64) and its remainder decide the rounding exactly.
+    // A 64-bit quotient in [2^63, 2^64) and its remainder decide the rounding exactly:
+    // up when twice the remainder exceeds the divisor, or equals it with the quotient odd.
     const bool whole = a.mantissa_ >= b.mantissa_;
     const int shift = whole ? 63 : 64;
-    const Uint128 numerator = static_cast<Uint128>(a.mantissa_) << shift;
-    auto quotient = static_cast<std::uint64_t>(numerator / b.mantissa_);
-    const Uint128 twice_rest = (numerator % b.mantissa_) << 1;
-    int exponent = a.exponent_ - b.exponent_ - shift;
-    if (twice_rest > b.mantissa_ || (twice_rest == b.mantissa_ && (quotient & 1) != 0)) {
+    std::uint64_t rest = 0;
+    auto quotient =
+        DivideWide(whole ? a.mantissa_ >> 1 : a.mantissa_, whole ? a.mantissa_ << 63 : 0, b.mantissa_, rest);
+    int exponent = a.Exponent() - b.Exponent() - shift;
+    const std::uint64_t other = b.mantissa_ - rest;  // rest < divisor: no wrap
+    if (rest > other || (rest == other && (quotient & 1) != 0)) {
         if (++quotient == 0) {
             quotient = std::uint64_t{1} << 63;
             ++exponent;
@@ -239,21 +289,30 @@ PortableExtended operator/(const PortableExtended& a, const PortableExtended& b)
 PortableExtended Sqrt(const PortableExtended& a) {
     if (IsNaN(a) || IsZero(a))
         return a;
-    if (a.negative_)
+    if (a.Negative())
         return PortableExtended::NotANumber();
     if (IsInfinite(a))
         return a;
     // a = N * 2^(exponent - shift) with N in [2^126, 2^128) and an even power of two;
     // the root's mantissa is floor(sqrt N), rounded up when N - r^2 exceeds r (no exact
     // half exists).
-    const int shift = (a.exponent_ & 1) != 0 ? 63 : 64;
+    const int shift = (a.Exponent() & 1) != 0 ? 63 : 64;
     const Uint128 n = static_cast<Uint128>(a.mantissa_) << shift;
-    int exponent = (a.exponent_ - shift) / 2;
-    const double estimate = std::sqrt(static_cast<double>(n));
+    int exponent = (a.Exponent() - shift) / 2;
+    // The double root of the mantissa has 53 good bits; one Newton step r + (n - r^2)/2r,
+    // its quotient taken in doubles, leaves an error of a unit or two, which the loops
+    // below remove. The remainder fits in 80 bits; its top bits suffice for the step.
+    const double scaled = static_cast<double>(a.mantissa_) * (shift == 64 ? 1.0 : 0.5);
+    const double estimate = std::sqrt(scaled) * 0x1p32;
     Uint128 r = estimate >= 0x1p64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
-    r = (r + n / r) >> 1;  // one Newton step from 53 good bits leaves an error of at most 1
+    const auto rest = static_cast<Int128>(n - r * r);  // |rest| < 2^80, wraps back to its sign
+    const auto step = static_cast<std::int64_t>(static_cast<double>(static_cast<std::int64_t>(rest >> 20)) * 0x1p20 /
+                                                (2.0 * static_cast<double>(r)));
+    r = static_cast<Uint128>(static_cast<Int128>(r) + step);
     if (r > ~std::uint64_t{0})
         r = ~std::uint64_t{0};
+    if (r < (Uint128{1} << 63))
+        r = Uint128{1} << 63;
     while (r * r > n)
         --r;
     while (r < ~std::uint64_t{0} && (r + 1) * (r + 1) <= n)
@@ -280,12 +339,12 @@ PortableExtended Log(const PortableExtended& a) {
         return a;
     if (IsZero(a))
         return PortableExtended::Infinity(true);
-    if (a.negative_)
+    if (a.Negative())
         return PortableExtended::NotANumber();
     if (IsInfinite(a))
         return a;
 
-    int k = a.exponent_ + 63;
+    int k = a.Exponent() + 63;
     if (a.mantissa_ == std::uint64_t{1} << 63) {
         // A power of two: k ln 2_64 exactly, rounded once.
         if (k == 0)
@@ -327,11 +386,11 @@ PortableExtended Log(const PortableExtended& a) {
     return Round(result < 0, Magnitude(result), -110);
 }
 
-bool operator<(const PortableExtended& a, const PortableExtended& b) {
+bool PortableExtended::LessSpecial(PortableExtended a, PortableExtended b) {
     if (IsNaN(a) || IsNaN(b))
         return false;
-    const int sign_a = IsZero(a) ? 0 : (a.negative_ ? -1 : 1);
-    const int sign_b = IsZero(b) ? 0 : (b.negative_ ? -1 : 1);
+    const int sign_a = IsZero(a) ? 0 : (a.Negative() ? -1 : 1);
+    const int sign_b = IsZero(b) ? 0 : (b.Negative() ? -1 : 1);
     if (sign_a != sign_b)
         return sign_a < sign_b;
     if (sign_a == 0)
@@ -340,12 +399,12 @@ bool operator<(const PortableExtended& a, const PortableExtended& b) {
     return sign_a > 0 ? magnitude < 0 : magnitude > 0;
 }
 
-bool operator==(const PortableExtended& a, const PortableExtended& b) {
+bool PortableExtended::EqualSpecial(PortableExtended a, PortableExtended b) {
     if (IsNaN(a) || IsNaN(b))
         return false;
     if (IsZero(a) && IsZero(b))
         return true;
-    return a.negative_ == b.negative_ && CompareMagnitude(a, b) == 0;
+    return a.Negative() == b.Negative() && CompareMagnitude(a, b) == 0;
 }
 
 #if defined(VORN_HAVE_X87_EXTENDED)

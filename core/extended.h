@@ -33,82 +33,63 @@ public:
     __extension__ typedef unsigned __int128 Uint128;
 
     constexpr PortableExtended() = default;  // +0
-    // Exact; implicit, as a double widens. Normal doubles and zeros inline.
-    PortableExtended(double x) {
-        const auto bits = std::bit_cast<std::uint64_t>(x);
-        const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
-        negative_ = (bits >> 63) != 0;
-        if (biased != 0 && biased != 0x7ff) [[likely]] {
-            mantissa_ = ((bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52)) << 11;
-            exponent_ = biased - 1075 - 11;
-        } else if ((bits << 1) != 0) {
-            *this = FromUnusualDouble(x);
-        }
-    }
+    // Exact; implicit, as a double widens. Normal doubles inline.
+    PortableExtended(double x) : PortableExtended(FromDouble(x)) {}
     // Rounds once to the nearest double, ties to even; overflows to infinity.
     explicit operator double() const {
-        const int top = exponent_ + 63;  // the power of two of the leading bit
+        const int top = Exponent() + 63;  // the power of two of the leading bit
         if (IsOrdinary() && top >= -1022 && top < 1023) [[likely]] {
-            std::uint64_t kept = mantissa_ >> 11;
-            const std::uint64_t rest = mantissa_ & 0x7ff;
-            if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0))
-                ++kept;  // a carry to 2^53 moves into the exponent field, as it should
-            const std::uint64_t bits = (static_cast<std::uint64_t>(negative_) << 63) +
+            // Up by one when the 11 dropped bits exceed half, or equal it with the kept
+            // part odd; a carry to 2^53 moves into the exponent field, as it should.
+            const std::uint64_t kept = mantissa_ >> 11;
+            const std::uint64_t up = ((mantissa_ & 0x7ff) + (kept & 1) + 0x3ff) >> 11;
+            const std::uint64_t bits = (static_cast<std::uint64_t>(head_ & 1) << 63) +
                                        (static_cast<std::uint64_t>(top + 1023) << 52) +
-                                       (kept - (std::uint64_t{1} << 52));
+                                       (kept + up - (std::uint64_t{1} << 52));
             return std::bit_cast<double>(bits);
         }
-        return UnusualToDouble();
+        return UnusualToDouble(*this);
     }
 
     // The value (-1)^negative * mantissa * 2^exponent; a finite non-zero mantissa has
     // its top bit set, zero has mantissa 0. The exponent is not bounded to the x87's
     // range: values made from doubles by a few operations stay far inside it.
     static PortableExtended FromParts(bool negative, int exponent, std::uint64_t mantissa) {
-        PortableExtended x;
-        x.negative_ = negative;
-        x.exponent_ = mantissa == 0 ? 0 : exponent;
-        x.mantissa_ = mantissa;
-        return x;
+        return PortableExtended(mantissa, Head(negative, mantissa == 0 ? 0 : exponent, Kind::Finite));
     }
     static PortableExtended Infinity(bool negative);
     static PortableExtended NotANumber();
 
-    [[nodiscard]] bool Negative() const { return negative_; }
-    [[nodiscard]] int Exponent() const { return exponent_; }
+    [[nodiscard]] bool Negative() const { return (head_ & 1) != 0; }
+    [[nodiscard]] int Exponent() const { return static_cast<int>(head_ >> 3); }
     [[nodiscard]] std::uint64_t Mantissa() const { return mantissa_; }
-    [[nodiscard]] Kind Class() const { return kind_; }
+    [[nodiscard]] Kind Class() const { return static_cast<Kind>((head_ >> 1) & 3); }
 
-    PortableExtended operator-() const;
-    // Sums and products of finite non-zero values are inline: the correlation step of
-    // the generator does two million of each on a full design.
-    friend PortableExtended operator+(const PortableExtended& a, const PortableExtended& b) {
-        if (a.IsOrdinary() && b.IsOrdinary()) [[likely]]
-            return AddOrdinary(a, b);
+    PortableExtended operator-() const { return PortableExtended(mantissa_, head_ ^ 1); }
+    // Sums and products of finite non-zero values are inline (always: out of line, their
+    // operands would pass through memory) and free of branches on the data's signs and
+    // rounding: the correlation step of the generator does two million of each on a
+    // full design, with operands whose signs are random.
+    [[gnu::always_inline]] friend PortableExtended operator+(const PortableExtended& a, const PortableExtended& b) {
+        if (BothOrdinary(a, b)) [[likely]]
+            return AddOrdinary(a, b, static_cast<std::uint64_t>(b.head_) & 1);
         return AddSpecial(a, b);
     }
-    friend PortableExtended operator-(const PortableExtended& a, const PortableExtended& b);
-    friend PortableExtended operator*(const PortableExtended& a, const PortableExtended& b) {
-        if (a.IsOrdinary() && b.IsOrdinary()) [[likely]] {
-            // The product lies in [2^126, 2^128): its top 64 bits, moved up by one when
-            // bit 127 is clear, are the mantissa and the low 64 bits decide the rounding.
+    [[gnu::always_inline]] friend PortableExtended operator-(const PortableExtended& a, const PortableExtended& b) {
+        if (BothOrdinary(a, b)) [[likely]]
+            return AddOrdinary(a, b, (static_cast<std::uint64_t>(b.head_) & 1) ^ 1);
+        return AddSpecial(a, -b);
+    }
+    [[gnu::always_inline]] friend PortableExtended operator*(const PortableExtended& a, const PortableExtended& b) {
+        if (BothOrdinary(a, b)) [[likely]] {
+            // The product lies in [2^126, 2^128): shifted up by one when bit 127 is clear,
+            // its top 64 bits are the mantissa and the low 64 bits decide the rounding.
             const Uint128 product = static_cast<Uint128>(a.mantissa_) * b.mantissa_;
-            auto high = static_cast<std::uint64_t>(product >> 64);
-            auto low = static_cast<std::uint64_t>(product);
-            int exponent = a.exponent_ + b.exponent_ + 64;
-            if ((high >> 63) == 0) {
-                high = (high << 1) | (low >> 63);
-                low <<= 1;
-                --exponent;
-            }
-            constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
-            if (low > kHalf || (low == kHalf && (high & 1) != 0)) {
-                if (++high == 0) {
-                    high = kHalf;
-                    ++exponent;
-                }
-            }
-            return FromParts(a.negative_ != b.negative_, exponent, high);
+            const auto high = static_cast<std::uint64_t>(product >> 64);
+            const auto low = static_cast<std::uint64_t>(product);
+            const auto clear = (high >> 63) ^ 1;
+            return RoundTop(static_cast<std::uint64_t>(a.head_ ^ b.head_) & 1, (high << clear) | ((low >> 63) & clear),
+                            low << clear, (a.head_ >> 3) + (b.head_ >> 3) + 64 - static_cast<std::int64_t>(clear));
         }
         return MultiplySpecial(a, b);
     }
@@ -118,12 +99,23 @@ public:
     friend PortableExtended Log(const PortableExtended& a);
 
     // Ordered comparison: false with a NaN, -0 equal to +0.
-    friend bool operator<(const PortableExtended& a, const PortableExtended& b);
-    friend bool operator==(const PortableExtended& a, const PortableExtended& b);
+    friend bool operator<(const PortableExtended& a, const PortableExtended& b) {
+        if (BothOrdinary(a, b)) [[likely]] {
+            if (a.Negative() != b.Negative())
+                return a.Negative();
+            return a.Negative() ? MagnitudeLess(b, a) : MagnitudeLess(a, b);
+        }
+        return LessSpecial(a, b);
+    }
+    friend bool operator==(const PortableExtended& a, const PortableExtended& b) {
+        if (BothOrdinary(a, b)) [[likely]]
+            return a.head_ == b.head_ && a.mantissa_ == b.mantissa_;
+        return EqualSpecial(a, b);
+    }
     friend bool operator>(const PortableExtended& a, const PortableExtended& b) { return b < a; }
     friend bool operator<=(const PortableExtended& a, const PortableExtended& b) { return a < b || a == b; }
     friend bool operator>=(const PortableExtended& a, const PortableExtended& b) { return b <= a; }
-    friend bool IsNaN(const PortableExtended& a) { return a.kind_ == Kind::NaN; }
+    friend bool IsNaN(const PortableExtended& a) { return a.Class() == Kind::NaN; }
 
     // The index of the highest set bit of a non-zero value.
     static int TopBit(Uint128 x) {
@@ -155,78 +147,118 @@ public:
     }
 
 private:
-    [[nodiscard]] bool IsOrdinary() const { return kind_ == Kind::Finite && mantissa_ != 0; }
-
-    // The exact sum or difference in 128 bits, the larger mantissa at the top and the
-    // smaller one shifted right with the bits it loses jammed into bit 0 (which rounds
-    // as the exact value would), then rounded on the low 64 bits.
-    static PortableExtended AddOrdinary(const PortableExtended& a, const PortableExtended& b) {
-        const bool swap = a.exponent_ < b.exponent_ || (a.exponent_ == b.exponent_ && a.mantissa_ < b.mantissa_);
-        const PortableExtended& big = swap ? b : a;
-        const PortableExtended& small = swap ? a : b;
-        const int distance = big.exponent_ - small.exponent_;
-        const std::uint64_t m = small.mantissa_;
-        std::uint64_t small_high = 0;
-        std::uint64_t small_low = 0;
-        if (distance == 0) {
-            small_high = m;
-        } else if (distance < 64) {
-            small_high = m >> distance;
-            small_low = m << (64 - distance);
-        } else if (distance == 64) {
-            small_low = m;
-        } else if (distance < 128) {
-            small_low = (m >> (distance - 64)) | ((m << (128 - distance)) != 0 ? 1 : 0);
-        } else {
-            small_low = 1;
-        }
-        constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
-        std::uint64_t high = big.mantissa_;
-        std::uint64_t low = 0;
-        int exponent = big.exponent_;
-        if (big.negative_ == small.negative_) {
-            low = small_low;
-            high += small_high;
-            if (high < small_high) {  // a carry out of the top: one place to the right
-                low = (low >> 1) | (high << 63) | (low & 1);
-                high = (high >> 1) | kTop;
-                ++exponent;
-            }
-        } else {
-            low = std::uint64_t{0} - small_low;
-            high -= small_high + (small_low != 0 ? 1 : 0);
-            if (high == 0 && low == 0)
-                return PortableExtended();
-            if (high == 0) {
-                high = low;
-                low = 0;
-                exponent -= 64;
-            }
-            const int zeros = std::countl_zero(high);
-            if (zeros != 0) {
-                high = (high << zeros) | (low >> (64 - zeros));
-                low <<= zeros;
-                exponent -= zeros;
-            }
-        }
-        if (low > kTop || (low == kTop && (high & 1) != 0)) {
-            if (++high == 0) {
-                high = kTop;
-                ++exponent;
-            }
-        }
-        return FromParts(big.negative_, exponent, high);
+    // The sign, the kind and the exponent share one word, (exponent << 3) | (kind << 1) |
+    // negative, so that a value is two words that stay in registers through the inline
+    // operations and across the calls to their rare cases.
+    static constexpr std::int64_t Head(bool negative, std::int64_t exponent, Kind kind) {
+        return static_cast<std::int64_t>(static_cast<std::uint64_t>(exponent) << 3) |
+               (static_cast<std::int64_t>(kind) << 1) | static_cast<std::int64_t>(negative);
     }
+    constexpr PortableExtended(std::uint64_t mantissa, std::int64_t head) : mantissa_(mantissa), head_(head) {}
+    // A finite non-zero value from its sign (0 or 1), exponent and normalised mantissa.
+    static PortableExtended Ordinary(std::uint64_t negative, std::int64_t exponent, std::uint64_t mantissa) {
+        return PortableExtended(mantissa,
+                                static_cast<std::int64_t>((static_cast<std::uint64_t>(exponent) << 3) | negative));
+    }
+
+    // Built in registers: a constructor assigning to *this on its rare path would keep
+    // every converted operand in memory.
+    static PortableExtended FromDouble(double x) {
+        const auto bits = std::bit_cast<std::uint64_t>(x);
+        const auto biased = static_cast<std::int64_t>((bits >> 52) & 0x7ff);
+        if (static_cast<std::uint64_t>(biased - 1) < 0x7fe) [[likely]]  // normal: the implicit bit is 1
+            return Ordinary(bits >> 63, biased - 1075 - 11, (bits << 11) | (std::uint64_t{1} << 63));
+        return FromUnusualDouble(x);
+    }
+
+    // Finite and not zero. Infinities and NaNs keep mantissa 0, and a finite non-zero
+    // mantissa has its top bit set, so the top bit alone tells.
+    [[nodiscard]] bool IsOrdinary() const { return (mantissa_ >> 63) != 0; }
+    static bool BothOrdinary(const PortableExtended& a, const PortableExtended& b) {
+        return ((a.mantissa_ & b.mantissa_) >> 63) != 0;
+    }
+    // Bitwise, not short-circuit: the operands' order is random in the generator. The
+    // heads of ordinary values order as their exponents where those differ.
+    static bool MagnitudeLess(const PortableExtended& a, const PortableExtended& b) {
+        const std::int64_t a_exponent = a.head_ >> 3;
+        const std::int64_t b_exponent = b.head_ >> 3;
+        return (a_exponent < b_exponent) | ((a_exponent == b_exponent) & (a.mantissa_ < b.mantissa_));
+    }
+
+    // (-1)^negative * (high * 2^64 + low) * 2^(exponent - 64) for a high word with its
+    // top bit set, rounded to 64 bits, ties to even: up by one when the low word exceeds
+    // 2^63, or equals it with the high word odd. A carry out of the high word leaves
+    // 2^64, which is 2^63 one place up.
+    static PortableExtended RoundTop(std::uint64_t negative, std::uint64_t high, std::uint64_t low,
+                                     std::int64_t exponent) {
+        constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+        const auto up = static_cast<std::uint64_t>((low > kHalf) | ((low == kHalf) & ((high & 1) != 0)));
+        const std::uint64_t rounded = high + up;
+        const auto carry = static_cast<std::uint64_t>(rounded == 0);
+        return Ordinary(negative, exponent + static_cast<std::int64_t>(carry), rounded | (carry << 63));
+    }
+
+    // a + b with b's sign taken as b_negative (0 or 1), both finite and non-zero.
+    // Exponents at most 63 apart (the usual case) give the exact sum or difference in two
+    // words: the larger magnitude's mantissa at bits 63..126, the smaller one's below it,
+    // a difference added as its two's complement. Further apart, AddDistant jams the bits
+    // the smaller one loses. Written on 64-bit words, which compilers keep in registers
+    // better than 128-bit shifts. Always inline: called out of line, its operands would
+    // pass through memory.
+    [[gnu::always_inline]] static PortableExtended AddOrdinary(const PortableExtended& a, const PortableExtended& b,
+                                                               std::uint64_t b_negative) {
+        // The operands' fields are chosen with masks: compilers turn conditional
+        // choices into branches, which the operands' random order defeats.
+        const auto swap = std::uint64_t{0} - static_cast<std::uint64_t>(MagnitudeLess(a, b));
+        const std::uint64_t mantissa_flip = (a.mantissa_ ^ b.mantissa_) & swap;
+        const std::uint64_t big_mantissa = a.mantissa_ ^ mantissa_flip;
+        const std::uint64_t small_mantissa = b.mantissa_ ^ mantissa_flip;
+        const std::uint64_t a_negative = static_cast<std::uint64_t>(a.head_) & 1;
+        const std::int64_t exponent_flip = ((a.head_ ^ b.head_) >> 3) & static_cast<std::int64_t>(swap);
+        const std::int64_t big_exponent = (a.head_ >> 3) ^ exponent_flip;
+        const std::int64_t small_exponent = (b.head_ >> 3) ^ exponent_flip;
+        const std::uint64_t big_negative = a_negative ^ ((a_negative ^ b_negative) & swap);
+        const std::uint64_t subtract = a_negative ^ b_negative;
+        const std::int64_t distance = big_exponent - small_exponent;
+        if (distance > 63) [[unlikely]]
+            return AddDistant(Ordinary(big_negative, big_exponent, big_mantissa),
+                              Ordinary(big_negative ^ subtract, small_exponent, small_mantissa), big_negative != 0,
+                              subtract != 0);
+        // small << (63 - distance) and its negation when subtracting (mask all ones).
+        const auto shift = static_cast<int>(distance);
+        const std::uint64_t mask = std::uint64_t{0} - subtract;
+        const std::uint64_t small_high = ((small_mantissa >> 1) >> shift) ^ mask;
+        const std::uint64_t small_low = (small_mantissa << (63 - shift)) ^ mask;
+        const std::uint64_t negated_low = small_low + subtract;
+        const std::uint64_t carry_in = static_cast<std::uint64_t>(negated_low < small_low);
+        const std::uint64_t big_low = big_mantissa << 63;
+        std::uint64_t low = big_low + negated_low;
+        std::uint64_t high = (big_mantissa >> 1) + small_high + carry_in + static_cast<std::uint64_t>(low < big_low);
+        std::int64_t exponent = big_exponent + 1;
+        if (high == 0) [[unlikely]] {  // cancellation of 64 bits or more; the difference is exact
+            if (low == 0)
+                return PortableExtended();
+            high = low;
+            low = 0;
+            exponent -= 64;
+        }
+        const int zeros = std::countl_zero(high);
+        high = (high << zeros) | ((low >> 1) >> (63 - zeros));
+        low <<= zeros;
+        return RoundTop(big_negative, high, low, exponent - zeros);
+    }
+    static PortableExtended AddDistant(PortableExtended big, PortableExtended small, bool negative, bool subtract);
     static PortableExtended FromUnusualDouble(double x);
-    void SetFromDouble(double x);
-    [[nodiscard]] double UnusualToDouble() const;
-    static PortableExtended AddSpecial(const PortableExtended& a, const PortableExtended& b);
-    static PortableExtended MultiplySpecial(const PortableExtended& a, const PortableExtended& b);
+    // By value: a member call would need the object's address and keep every operand
+    // of the inline operations in memory.
+    static double UnusualToDouble(PortableExtended x);
+    static PortableExtended AddSpecial(PortableExtended a, PortableExtended b);
+    static PortableExtended MultiplySpecial(PortableExtended a, PortableExtended b);
+    static bool LessSpecial(PortableExtended a, PortableExtended b);
+    static bool EqualSpecial(PortableExtended a, PortableExtended b);
 
     std::uint64_t mantissa_ = 0;
-    int exponent_ = 0;
-    bool negative_ = false;
-    Kind kind_ = Kind::Finite;
+    std::int64_t head_ = 0;
 };
 
 // ---- x87 -----------------------------------------------------------------------------

@@ -119,6 +119,13 @@ const std::vector<P>& SpecialOperands() {
                                       0x8000000000000c00u, 0xffffffffffffffffu, 0xfffffffffffffc00u})
             for (const int e : {-63, -1085, -1110, -1137, -1138, 960, 961})
                 v.push_back(P::FromParts(false, e, m));
+        // Against the values at exponent -63, sums whose operands lie 1, 62 to 66 and 127
+        // places apart: both sides of where the exact two-word sum gives way to the
+        // jammed one, with carries out of the top and cancellations of the whole word.
+        for (const std::uint64_t m :
+             {0x8000000000000000u, 0x8000000000000001u, 0xffffffffffffffffu, 0xc000000000000001u})
+            for (const int e : {-64, -125, -126, -127, -128, -129, -190})
+                v.push_back(P::FromParts((m & 2) == 0, e, m));
         return v;
     }();
     return values;
