@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "file_number_in_place.h"
 #include "number_text.h"
 #include "prefault.h"
+#include "two_threads.h"
 
 namespace vorn {
 
@@ -158,24 +157,12 @@ void WriteDataFile(std::ostream& out, const DesignState& design, int threads) {
     const std::size_t estimate = static_cast<std::size_t>(cases - middle) * (factors + vars) * 8;
     BlockWriter second_half(nullptr, estimate);
     PrefaultForWriting(second_half.Reserve(estimate), estimate);
-    std::exception_ptr failure;
-    std::thread helper([&] {
-        try {
-            WriteRows(second_half, design, middle + 1, cases);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    try {
-        WriteRows(writer, design, 1, middle);
-        writer.Flush();
-    } catch (...) {
-        helper.join();
-        throw;
-    }
-    helper.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    RunOnTwoThreads(
+        [&] {
+            WriteRows(writer, design, 1, middle);
+            writer.Flush();
+        },
+        [&] { WriteRows(second_half, design, middle + 1, cases); });
     writer.Put(second_half.Text());
     writer.Flush();
 }

@@ -15,6 +15,7 @@
 #include "extended.h"
 #include "prefault.h"
 #include "random_source.h"
+#include "two_threads.h"
 
 namespace vorn {
 
@@ -430,28 +431,18 @@ void GenerateData(DesignState& design, int threads) {
         // rest; both then take what is left, and each makes the scores of half the
         // cases once every deviate is ready.
         const int middle = total_cases / 2;
-        std::exception_ptr failure;
-        std::thread helper([&] {
-            try {
+        RunOnTwoThreads(
+            [&] {
+                stream.DrawAll();
+                stream.TransformChunks();
+                stream.WaitTransformed();
+                maker.Make(1, middle);
+            },
+            [&] {
                 stream.TransformChunks();
                 stream.WaitTransformed();
                 maker.Make(middle + 1, total_cases);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        });
-        try {
-            stream.DrawAll();
-            stream.TransformChunks();
-            stream.WaitTransformed();
-            maker.Make(1, middle);
-        } catch (...) {
-            helper.join();
-            throw;
-        }
-        helper.join();
-        if (failure)
-            std::rethrow_exception(failure);
+            });
     }
     maker.ThrowFirstFault();
 }
