@@ -1,6 +1,6 @@
 // The compiled half of the Python package vorn: the core's design facade, with the
 // data handed over as numpy arrays. The Python half (vorn/__init__.py) turns dicts,
-// lists and data frames into specs and arrays into data frames.
+// lists and data frames into inputs and arrays into data frames.
 
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "design_spec.h"
+#include "design_input.h"
 #include "errors.h"
 
 namespace py = pybind11;
@@ -149,38 +149,38 @@ PYBIND11_MODULE(_vorn, m) {
         }
     });
 
-    py::class_<vorn::VariableSpec>(m, "VariableSpec")
+    py::class_<vorn::VariableInput>(m, "VariableInput")
         .def(py::init<>())
-        .def_readwrite("name", &vorn::VariableSpec::name)
-        .def_readwrite("mean", &vorn::VariableSpec::mean)
-        .def_readwrite("sd", &vorn::VariableSpec::sd)
-        .def_readwrite("reliability", &vorn::VariableSpec::reliability)
-        .def_readwrite("decimals", &vorn::VariableSpec::decimals)
-        .def_readwrite("min", &vorn::VariableSpec::min)
-        .def_readwrite("max", &vorn::VariableSpec::max);
+        .def_readwrite("name", &vorn::VariableInput::name)
+        .def_readwrite("mean", &vorn::VariableInput::mean)
+        .def_readwrite("sd", &vorn::VariableInput::sd)
+        .def_readwrite("reliability", &vorn::VariableInput::reliability)
+        .def_readwrite("decimals", &vorn::VariableInput::decimals)
+        .def_readwrite("min", &vorn::VariableInput::min)
+        .def_readwrite("max", &vorn::VariableInput::max);
 
-    py::class_<vorn::CellSpec>(m, "CellSpec")
+    py::class_<vorn::CellInput>(m, "CellInput")
         .def(py::init<>())
-        .def_readwrite("levels", &vorn::CellSpec::levels)
-        .def_readwrite("n", &vorn::CellSpec::n)
-        .def_readwrite("means", &vorn::CellSpec::means);
+        .def_readwrite("levels", &vorn::CellInput::levels)
+        .def_readwrite("n", &vorn::CellInput::n)
+        .def_readwrite("means", &vorn::CellInput::means);
 
-    py::class_<vorn::DesignSpec>(m, "DesignSpec")
+    py::class_<vorn::DesignInput>(m, "DesignInput")
         .def(py::init<>())
-        .def_readwrite("title", &vorn::DesignSpec::title)
-        .def_readwrite("factor_levels", &vorn::DesignSpec::factor_levels)
-        .def_readwrite("variables", &vorn::DesignSpec::variables)
-        .def_readwrite("correlations", &vorn::DesignSpec::correlations)
-        .def_readwrite("cells", &vorn::DesignSpec::cells)
-        .def_readwrite("seed", &vorn::DesignSpec::seed)
-        .def_readwrite("allow_inexact_correlations", &vorn::DesignSpec::allow_inexact_correlations);
+        .def_readwrite("title", &vorn::DesignInput::title)
+        .def_readwrite("factor_levels", &vorn::DesignInput::factor_levels)
+        .def_readwrite("variables", &vorn::DesignInput::variables)
+        .def_readwrite("correlations", &vorn::DesignInput::correlations)
+        .def_readwrite("cells", &vorn::DesignInput::cells)
+        .def_readwrite("seed", &vorn::DesignInput::seed)
+        .def_readwrite("allow_inexact_correlations", &vorn::DesignInput::allow_inexact_correlations);
 
     py::class_<vorn::Design>(m, "Design")
         .def_property_readonly("names", &vorn::Design::Names)
         .def_property_readonly("warning", &vorn::Design::Warning)
         .def_property_readonly("total_cases", [](const vorn::Design& design) { return design.State().TotalCases; });
 
-    m.def("build", &vorn::BuildDesign, py::arg("spec"), "A design accepted by every editor; DesignError if refused.");
+    m.def("build", &vorn::BuildDesign, py::arg("input"), "A design accepted by every editor; DesignError if refused.");
     m.def("describe", &vorn::DescribeDesign, py::arg("design"));
     m.def("read_setup", &vorn::ReadSetup, py::arg("path"));
     m.def("write_setup", &vorn::WriteSetup, py::arg("design"), py::arg("path"));

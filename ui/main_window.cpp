@@ -131,7 +131,7 @@ private:
 TForm1::TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), m_design(design), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("Form1"));
-    // The caption is the specified text, kept as it stands: its "v.18.9.8" is no release number.
+    // The caption is the program's own title, kept as it stands: its "v.18.9.8" is no release number.
     setWindowTitle(tr("Ostrelyn (Univariate too!) v.18.9.8"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

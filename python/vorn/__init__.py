@@ -84,18 +84,18 @@ def _check_keys(row, allowed, what):
         raise DesignError(f"{what} has the unknown key {unknown[0]!r}; the keys are {', '.join(allowed)}")
 
 
-def _variable_spec(row, v):
+def _variable_input(row, v):
     what = f"variable {v}"
     _check_keys(row, _VARIABLE_KEYS, what)
-    spec = _vorn.VariableSpec()
+    input = _vorn.VariableInput()
     name = row.get("name")
-    spec.name = "" if name is None else str(name)
+    input.name = "" if name is None else str(name)
     for key in ("mean", "sd", "reliability", "decimals"):
         if key in row and row[key] is not None:
-            setattr(spec, key, _number(row[key], f"{what}, {key}"))
-    spec.min = _limit(row.get("min"), f"{what}, min")
-    spec.max = _limit(row.get("max"), f"{what}, max")
-    return spec
+            setattr(input, key, _number(row[key], f"{what}, {key}"))
+    input.min = _limit(row.get("min"), f"{what}, min")
+    input.max = _limit(row.get("max"), f"{what}, max")
+    return input
 
 
 def _levels_of(value):
@@ -104,14 +104,14 @@ def _levels_of(value):
     return [int(level) for level in value]
 
 
-def _cell_spec(row, c, names, variable_means):
+def _cell_input(row, c, names, variable_means):
     what = f"cell {c}"
     _check_keys(row, _CELL_KEYS, what)
     if "levels" not in row or "n" not in row:
         raise DesignError(f"{what} needs its levels and its n")
-    spec = _vorn.CellSpec()
-    spec.levels = _levels_of(row["levels"])
-    spec.n = _number(row["n"], f"{what}, n")
+    input = _vorn.CellInput()
+    input.levels = _levels_of(row["levels"])
+    input.n = _number(row["n"], f"{what}, n")
     means = row.get("means")
     if isinstance(means, dict):
         unknown = sorted(set(means) - set(names))
@@ -120,8 +120,8 @@ def _cell_spec(row, c, names, variable_means):
         # A variable left out takes its own mean, as an empty cell of the editor does.
         means = [means.get(name, mean) for name, mean in zip(names, variable_means)]
     if means is not None:
-        spec.means = [_number(mean, f"{what}, mean") for mean in means]
-    return spec
+        input.means = [_number(mean, f"{what}, mean") for mean in means]
+    return input
 
 
 class Design:
@@ -132,17 +132,17 @@ class Design:
     def __init__(self, core):
         self._core = core
 
-    def _spec(self):
+    def _input(self):
         return _vorn.describe(self._core)
 
     @property
     def title(self):
-        return self._spec().title
+        return self._input().title
 
     @property
     def levels(self):
         """The levels of each factor, as a tuple."""
-        return tuple(self._spec().factor_levels)
+        return tuple(self._input().factor_levels)
 
     @property
     def names(self):
@@ -153,22 +153,22 @@ class Design:
     def variables(self):
         """The variables as a list of dicts (min and max None where there is none)."""
         return [{"name": v.name, "mean": v.mean, "sd": v.sd, "reliability": v.reliability,
-                 "decimals": int(v.decimals), "min": v.min, "max": v.max} for v in self._spec().variables]
+                 "decimals": int(v.decimals), "min": v.min, "max": v.max} for v in self._input().variables]
 
     @property
     def correlations(self):
         """The full correlation matrix."""
-        return np.array(self._spec().correlations)
+        return np.array(self._input().correlations)
 
     @property
     def cells(self):
         """The cells as a list of dicts, factor 1 varying slowest."""
-        return [{"levels": tuple(c.levels), "n": int(c.n), "means": list(c.means)} for c in self._spec().cells]
+        return [{"levels": tuple(c.levels), "n": int(c.n), "means": list(c.means)} for c in self._input().cells]
 
     @property
     def seed(self):
         """The seed the design was saved with, or None."""
-        return self._spec().seed
+        return self._input().seed
 
     @property
     def total_cases(self):
@@ -181,15 +181,15 @@ class Design:
         return self._core.warning
 
     def __repr__(self):
-        spec = self._spec()
-        levels = " x ".join(str(level) for level in spec.factor_levels)
-        seed = "" if spec.seed is None else f", seed {spec.seed}"
-        lines = [f"vorn.Design {spec.title!r}: {len(spec.factor_levels)} factor"
-                 f"{'s' if len(spec.factor_levels) > 1 else ''} ({levels} levels), {len(spec.cells)} cells, "
+        input = self._input()
+        levels = " x ".join(str(level) for level in input.factor_levels)
+        seed = "" if input.seed is None else f", seed {input.seed}"
+        lines = [f"vorn.Design {input.title!r}: {len(input.factor_levels)} factor"
+                 f"{'s' if len(input.factor_levels) > 1 else ''} ({levels} levels), {len(input.cells)} cells, "
                  f"{self.total_cases} cases{seed}"]
-        width = max(8, *(len(v.name) for v in spec.variables))
+        width = max(8, *(len(v.name) for v in input.variables))
         lines.append(f"  {'variable':<{width}} {'mean':>10} {'sd':>10} {'rel':>6} {'dec':>4} {'min':>10} {'max':>10}")
-        for v in spec.variables:
+        for v in input.variables:
             def limit(x):
                 return "-" if x is None else f"{x:g}"
             lines.append(f"  {v.name:<{width}} {v.mean:>10g} {v.sd:>10g} {v.reliability:>6g} {int(v.decimals):>4} "
@@ -219,37 +219,37 @@ def design(variables, cells, correlations=None, levels=None, title="", seed=None
 
     Raises DesignError with the editors' message when VORN refuses the design.
     """
-    spec = _vorn.DesignSpec()
-    spec.title = str(title)
+    input = _vorn.DesignInput()
+    input.title = str(title)
     variable_rows = _records(variables, "variables")
-    spec.variables = [_variable_spec(row, v) for v, row in enumerate(variable_rows, 1)]
-    names = [v.name or f"score{i}" for i, v in enumerate(spec.variables, 1)]
-    variable_means = [v.mean for v in spec.variables]
-    spec.cells = [_cell_spec(row, c, names, variable_means) for c, row in enumerate(_records(cells, "cells"), 1)]
+    input.variables = [_variable_input(row, v) for v, row in enumerate(variable_rows, 1)]
+    names = [v.name or f"score{i}" for i, v in enumerate(input.variables, 1)]
+    variable_means = [v.mean for v in input.variables]
+    input.cells = [_cell_input(row, c, names, variable_means) for c, row in enumerate(_records(cells, "cells"), 1)]
     if levels is None:
-        given = [cell.levels for cell in spec.cells]
+        given = [cell.levels for cell in input.cells]
         levels = [max(column) for column in zip(*given)] if given else []
-    spec.factor_levels = _levels_of(levels)
+    input.factor_levels = _levels_of(levels)
     if correlations is not None:
         if hasattr(correlations, "to_numpy"):
             correlations = correlations.to_numpy()
         rows = correlations.tolist() if isinstance(correlations, np.ndarray) else correlations
-        spec.correlations = [[_number(r, "correlation") for r in row] for row in rows]
+        input.correlations = [[_number(r, "correlation") for r in row] for row in rows]
     if seed is not None:
         if not -2**31 <= int(seed) < 2**31:
             raise DesignError(f"the seed {seed} does not fit in 32 bits")
-        spec.seed = int(seed)
-    spec.allow_inexact_correlations = bool(allow_inexact_correlations)
-    return Design(_vorn.build(spec))
+        input.seed = int(seed)
+    input.allow_inexact_correlations = bool(allow_inexact_correlations)
+    return Design(_vorn.build(input))
 
 
 def read_setup(path, allow_inexact_correlations=False):
     """The design of a setup file, as vorn-batch opens it. Raises DesignError with
     vorn-batch's message (the file and the line of a refused value), FileError when the
     file cannot be read."""
-    spec = _vorn.read_setup(os.fspath(path))
-    spec.allow_inexact_correlations = bool(allow_inexact_correlations)
-    return Design(_vorn.build(spec))
+    input = _vorn.read_setup(os.fspath(path))
+    input.allow_inexact_correlations = bool(allow_inexact_correlations)
+    return Design(_vorn.build(input))
 
 
 def write_setup(design, path):

@@ -119,13 +119,13 @@ vorn_design <- function(variables, correlations = NULL, cells, title = "", seed 
     vorn_stop("allow_inexact must be TRUE or FALSE.", call)
   vars <- variable_columns(variables, call)
   cell_parts <- cell_columns(cells, vars, call)
-  spec <- c(list(title = title, levels = cell_parts$levels), vars,
+  input <- c(list(title = title, levels = cell_parts$levels), vars,
             list(correlations = correlation_rows(correlations, length(vars$name), call),
                  cell_levels = cell_parts$cell_levels, cell_n = cell_parts$cell_n,
                  cell_means = cell_parts$cell_means,
                  seed = if (is.null(seed)) NULL else as.integer(seed),
                  allow_inexact = allow_inexact))
-  built <- vorn_core(.Call(C_vorn_build, spec), call)
+  built <- vorn_core(.Call(C_vorn_build, input), call)
   if (nzchar(built$warning)) warning(built$warning, call. = FALSE)
   new_design(built, cell_parts$factors)
 }

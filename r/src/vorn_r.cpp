@@ -1,5 +1,5 @@
 // The R package's bridge to the core: designs as plain R lists one way, the core's
-// DesignSpec the other, and the core's Design held behind an external pointer. The R
+// DesignInput the other, and the core's Design held behind an external pointer. The R
 // functions in R/ shape data frames and check argument types; every rule about the
 // design itself is the core's, so R refuses what the windows refuse, with their words.
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "design_spec.h"
+#include "design_input.h"
 
 namespace {
 
@@ -32,16 +32,16 @@ std::optional<double> Limit(double x) {
 
 double LimitValue(const std::optional<double>& x) { return x ? *x : NA_REAL; }
 
-vorn::DesignSpec SpecFromList(const List& spec) {
-    vorn::DesignSpec out;
-    out.title = Rcpp::as<std::string>(spec["title"]);
-    out.factor_levels = Rcpp::as<std::vector<int>>(spec["levels"]);
+vorn::DesignInput InputFromList(const List& input) {
+    vorn::DesignInput out;
+    out.title = Rcpp::as<std::string>(input["title"]);
+    out.factor_levels = Rcpp::as<std::vector<int>>(input["levels"]);
 
-    const auto names = Rcpp::as<std::vector<std::string>>(spec["name"]);
-    const NumericVector mean = spec["mean"], sd = spec["sd"], reliability = spec["reliability"],
-                        decimals = spec["decimals"], min = spec["min"], max = spec["max"];
+    const auto names = Rcpp::as<std::vector<std::string>>(input["name"]);
+    const NumericVector mean = input["mean"], sd = input["sd"], reliability = input["reliability"],
+                        decimals = input["decimals"], min = input["min"], max = input["max"];
     for (R_xlen_t v = 0; v < mean.size(); ++v) {
-        vorn::VariableSpec variable;
+        vorn::VariableInput variable;
         variable.name = names[static_cast<std::size_t>(v)];
         variable.mean = mean[v];
         variable.sd = sd[v];
@@ -52,17 +52,17 @@ vorn::DesignSpec SpecFromList(const List& spec) {
         out.variables.push_back(variable);
     }
 
-    if (!Rf_isNull(spec["correlations"])) {
-        const List rows = spec["correlations"];
+    if (!Rf_isNull(input["correlations"])) {
+        const List rows = input["correlations"];
         for (R_xlen_t i = 0; i < rows.size(); ++i)
             out.correlations.push_back(Rcpp::as<std::vector<double>>(rows[i]));
     }
 
-    const IntegerMatrix cell_levels = spec["cell_levels"];
-    const NumericVector cell_n = spec["cell_n"];
-    const NumericMatrix cell_means = spec["cell_means"];
+    const IntegerMatrix cell_levels = input["cell_levels"];
+    const NumericVector cell_n = input["cell_n"];
+    const NumericMatrix cell_means = input["cell_means"];
     for (int c = 0; c < cell_levels.nrow(); ++c) {
-        vorn::CellSpec cell;
+        vorn::CellInput cell;
         for (int f = 0; f < cell_levels.ncol(); ++f)
             cell.levels.push_back(cell_levels(c, f));
         cell.n = cell_n[c];
@@ -71,18 +71,18 @@ vorn::DesignSpec SpecFromList(const List& spec) {
         out.cells.push_back(cell);
     }
 
-    if (!Rf_isNull(spec["seed"]))
-        out.seed = Rcpp::as<int>(spec["seed"]);
-    out.allow_inexact_correlations = Rcpp::as<bool>(spec["allow_inexact"]);
+    if (!Rf_isNull(input["seed"]))
+        out.seed = Rcpp::as<int>(input["seed"]);
+    out.allow_inexact_correlations = Rcpp::as<bool>(input["allow_inexact"]);
     return out;
 }
 
-List ListFromSpec(const vorn::DesignSpec& spec) {
-    const auto nv = static_cast<R_xlen_t>(spec.variables.size());
+List ListFromInput(const vorn::DesignInput& input) {
+    const auto nv = static_cast<R_xlen_t>(input.variables.size());
     Rcpp::CharacterVector name(nv);
     NumericVector mean(nv), sd(nv), reliability(nv), decimals(nv), min(nv), max(nv);
     for (R_xlen_t v = 0; v < nv; ++v) {
-        const vorn::VariableSpec& variable = spec.variables[static_cast<std::size_t>(v)];
+        const vorn::VariableInput& variable = input.variables[static_cast<std::size_t>(v)];
         name[v] = variable.name;
         mean[v] = variable.mean;
         sd[v] = variable.sd;
@@ -93,17 +93,17 @@ List ListFromSpec(const vorn::DesignSpec& spec) {
     }
 
     NumericMatrix correlations(static_cast<int>(nv), static_cast<int>(nv));
-    for (std::size_t i = 0; i < spec.correlations.size(); ++i)
-        for (std::size_t j = 0; j < spec.correlations[i].size(); ++j)
-            correlations(static_cast<int>(i), static_cast<int>(j)) = spec.correlations[i][j];
+    for (std::size_t i = 0; i < input.correlations.size(); ++i)
+        for (std::size_t j = 0; j < input.correlations[i].size(); ++j)
+            correlations(static_cast<int>(i), static_cast<int>(j)) = input.correlations[i][j];
 
-    const auto cells = static_cast<int>(spec.cells.size());
-    const auto nf = static_cast<int>(spec.factor_levels.size());
+    const auto cells = static_cast<int>(input.cells.size());
+    const auto nf = static_cast<int>(input.factor_levels.size());
     IntegerMatrix cell_levels(cells, nf);
     NumericVector cell_n(cells);
     NumericMatrix cell_means(cells, static_cast<int>(nv));
     for (int c = 0; c < cells; ++c) {
-        const vorn::CellSpec& cell = spec.cells[static_cast<std::size_t>(c)];
+        const vorn::CellInput& cell = input.cells[static_cast<std::size_t>(c)];
         for (int f = 0; f < nf; ++f)
             cell_levels(c, f) = cell.levels[static_cast<std::size_t>(f)];
         cell_n[c] = cell.n;
@@ -111,14 +111,14 @@ List ListFromSpec(const vorn::DesignSpec& spec) {
             cell_means(c, v) = cell.means[static_cast<std::size_t>(v)];
     }
 
-    return List::create(Rcpp::Named("title") = spec.title, Rcpp::Named("levels") = spec.factor_levels,
+    return List::create(Rcpp::Named("title") = input.title, Rcpp::Named("levels") = input.factor_levels,
                         Rcpp::Named("name") = name, Rcpp::Named("mean") = mean, Rcpp::Named("sd") = sd,
                         Rcpp::Named("reliability") = reliability, Rcpp::Named("decimals") = decimals,
                         Rcpp::Named("min") = min, Rcpp::Named("max") = max, Rcpp::Named("correlations") = correlations,
                         Rcpp::Named("cell_levels") = cell_levels, Rcpp::Named("cell_n") = cell_n,
                         Rcpp::Named("cell_means") = cell_means,
-                        Rcpp::Named("seed") = spec.seed ? Rcpp::wrap(*spec.seed) : R_NilValue,
-                        Rcpp::Named("allow_inexact") = spec.allow_inexact_correlations);
+                        Rcpp::Named("seed") = input.seed ? Rcpp::wrap(*input.seed) : R_NilValue,
+                        Rcpp::Named("allow_inexact") = input.allow_inexact_correlations);
 }
 
 vorn::Design& DesignOf(SEXP pointer) {
@@ -128,15 +128,15 @@ vorn::Design& DesignOf(SEXP pointer) {
     return *design;
 }
 
-List VornBuild(const List& spec) {
-    auto* design = new vorn::Design(vorn::BuildDesign(SpecFromList(spec)));
+List VornBuild(const List& input) {
+    auto* design = new vorn::Design(vorn::BuildDesign(InputFromList(input)));
     DesignPtr pointer(design, true);
     return List::create(Rcpp::Named("pointer") = pointer,
-                        Rcpp::Named("description") = ListFromSpec(vorn::DescribeDesign(*design)),
+                        Rcpp::Named("description") = ListFromInput(vorn::DescribeDesign(*design)),
                         Rcpp::Named("warning") = design->Warning());
 }
 
-List VornReadSetup(const std::string& path) { return ListFromSpec(vorn::ReadSetup(path)); }
+List VornReadSetup(const std::string& path) { return ListFromInput(vorn::ReadSetup(path)); }
 
 void VornWriteSetup(SEXP pointer, const std::string& path) { vorn::WriteSetup(DesignOf(pointer), path); }
 
@@ -199,9 +199,9 @@ bool VornIsLive(SEXP pointer) { return TYPEOF(pointer) == EXTPTRSXP && R_Externa
 // The entry points R calls (.Call(C_vorn_build, ...) in R/), each turning a C++
 // exception into an R error with its message, as Rcpp does.
 extern "C" {
-SEXP vorn_build(SEXP spec) {
+SEXP vorn_build(SEXP input) {
     BEGIN_RCPP
-    return VornBuild(Rcpp::as<List>(spec));
+    return VornBuild(Rcpp::as<List>(input));
     END_RCPP
 }
 SEXP vorn_read_setup(SEXP path) {

@@ -1,4 +1,4 @@
-#include "design_spec.h"
+#include "design_input.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using vorn::BuildDesign;
-using vorn::DesignSpec;
+using vorn::DesignInput;
 
 const fs::path kExamples = fs::path(VORN_TEST_DATA_DIR) / ".." / ".." / ".." / "examples";
 
@@ -31,27 +31,27 @@ std::string FileText(const fs::path& path) {
 }
 
 // examples/two_by_three.TXT as code: 2 x 3 cells, three variables, one without limits.
-DesignSpec TwoByThree() {
-    DesignSpec spec;
-    spec.title = "2 x 3 design: teaching method by class size, three measures";
-    spec.factor_levels = {2, 3};
-    spec.variables = {{"", 20, 4, 0.8, 1, 0.0, 40.0},
-                      {"", 3.5, 0.8, 0.7, 2, 1.0, 5.0},
-                      {"", 100, 15, 1, 0, std::nullopt, std::nullopt}};
-    spec.correlations = {{1, 0.5, 0.3}, {0.5, 1, 0.4}, {0.3, 0.4, 1}};
+DesignInput TwoByThree() {
+    DesignInput input;
+    input.title = "2 x 3 design: teaching method by class size, three measures";
+    input.factor_levels = {2, 3};
+    input.variables = {{"", 20, 4, 0.8, 1, 0.0, 40.0},
+                       {"", 3.5, 0.8, 0.7, 2, 1.0, 5.0},
+                       {"", 100, 15, 1, 0, std::nullopt, std::nullopt}};
+    input.correlations = {{1, 0.5, 0.3}, {0.5, 1, 0.4}, {0.3, 0.4, 1}};
     const double means[6][3] = {{18, 3.2, 95}, {20, 3.5, 100}, {22, 3.8, 105},
                                 {19, 3.3, 98}, {21, 3.6, 102}, {24, 4.1, 110}};
     // Given in another order than the cell editor's, which the levels sort out.
     for (int c = 5; c >= 0; --c)
-        spec.cells.push_back({{c / 3 + 1, c % 3 + 1}, 20, {means[c][0], means[c][1], means[c][2]}});
-    spec.seed = 777;
-    return spec;
+        input.cells.push_back({{c / 3 + 1, c % 3 + 1}, 20, {means[c][0], means[c][1], means[c][2]}});
+    input.seed = 777;
+    return input;
 }
 
-class DesignSpecTest : public ::testing::Test {
+class DesignInputTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("vorn_design_spec_test_" + std::to_string(::getpid()));
+        folder_ = fs::temp_directory_path() / ("vorn_design_input_test_" + std::to_string(::getpid()));
         fs::create_directories(folder_);
     }
     void TearDown() override { fs::remove_all(folder_); }
@@ -65,13 +65,13 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(DesignSpecTest, DesignInCodeSavesAsTheExampleFileAndReadsBack) {
+TEST_F(DesignInputTest, DesignInCodeSavesAsTheExampleFileAndReadsBack) {
     const std::string example = FileText(kExamples / "two_by_three.TXT");
     ASSERT_FALSE(example.empty());
     EXPECT_EQ(Saved(BuildDesign(TwoByThree())), example);
 
     // Read, described and built again: the same file.
-    const DesignSpec read = vorn::ReadSetup((kExamples / "two_by_three.TXT").string());
+    const DesignInput read = vorn::ReadSetup((kExamples / "two_by_three.TXT").string());
     EXPECT_EQ(read.factor_levels, (std::vector<int>{2, 3}));
     ASSERT_EQ(read.variables.size(), 3U);
     EXPECT_EQ(read.variables[0].name, "score1");
@@ -82,7 +82,7 @@ TEST_F(DesignSpecTest, DesignInCodeSavesAsTheExampleFileAndReadsBack) {
     EXPECT_EQ(Saved(BuildDesign(read)), example);
 }
 
-TEST_F(DesignSpecTest, CorrelationFormsGiveTheSameDesign) {
+TEST_F(DesignInputTest, CorrelationFormsGiveTheSameDesign) {
     const std::vector<std::vector<std::vector<double>>> forms = {
         {{1, 0.5, 0.3}, {0.5, 1, 0.4}, {0.3, 0.4, 1}},
         {{1}, {0.5, 1}, {0.3, 0.4, 1}},
@@ -92,19 +92,19 @@ TEST_F(DesignSpecTest, CorrelationFormsGiveTheSameDesign) {
     const std::string expected = FileText(kExamples / "two_by_three.TXT");
     for (const auto& form : forms) {
         SCOPED_TRACE(form.size());
-        DesignSpec spec = TwoByThree();
-        spec.correlations = form;
-        EXPECT_EQ(Saved(BuildDesign(spec)), expected);
+        DesignInput input = TwoByThree();
+        input.correlations = form;
+        EXPECT_EQ(Saved(BuildDesign(input)), expected);
     }
 }
 
-TEST_F(DesignSpecTest, DefaultsAreTheEditorsAndDescribedBack) {
-    DesignSpec spec;
-    spec.factor_levels = {1};
-    spec.variables = {{"height", 170, 10, 1, 1.9, std::nullopt, std::nullopt}};
-    spec.cells = {{{1}, 5, {}}};
-    const vorn::Design design = BuildDesign(spec);
-    const DesignSpec described = vorn::DescribeDesign(design);
+TEST_F(DesignInputTest, DefaultsAreTheEditorsAndDescribedBack) {
+    DesignInput input;
+    input.factor_levels = {1};
+    input.variables = {{"height", 170, 10, 1, 1.9, std::nullopt, std::nullopt}};
+    input.cells = {{{1}, 5, {}}};
+    const vorn::Design design = BuildDesign(input);
+    const DesignInput described = vorn::DescribeDesign(design);
     EXPECT_EQ(described.variables[0].name, "height");
     EXPECT_EQ(described.variables[0].decimals, 1);                  // truncated as the editor reads it
     EXPECT_EQ(described.cells[0].means, std::vector<double>{170});  // an empty mean is the variable's
@@ -112,87 +112,88 @@ TEST_F(DesignSpecTest, DefaultsAreTheEditorsAndDescribedBack) {
     EXPECT_FALSE(described.seed.has_value());
 }
 
-TEST_F(DesignSpecTest, NumbersKeepEveryDigit) {
-    DesignSpec spec = TwoByThree();
-    spec.variables[2].mean = 0.1 + 0.2;  // 0.30000000000000004
-    spec.cells[0].means[2] = 1e-7;
-    const vorn::Design design = BuildDesign(spec);
+TEST_F(DesignInputTest, NumbersKeepEveryDigit) {
+    DesignInput input = TwoByThree();
+    input.variables[2].mean = 0.1 + 0.2;  // 0.30000000000000004
+    input.cells[0].means[2] = 1e-7;
+    const vorn::Design design = BuildDesign(input);
     EXPECT_EQ(design.State().VarParams.PopMean[3], 0.1 + 0.2);
     EXPECT_EQ(vorn::DescribeDesign(design).cells[5].means[2], 1e-7);  // the cell given first is the last
 }
 
 // Each case breaks one thing of the two-by-three design; the message is the one the
-// windows show for it (or, for a spec of the wrong shape, the design's own).
-TEST_F(DesignSpecTest, RefusesBadDesignsWithTheEditorsMessages) {
+// windows show for it (or, for an input of the wrong shape, the design's own).
+TEST_F(DesignInputTest, RefusesBadDesignsWithTheEditorsMessages) {
     const double nan = std::nan("");
     struct Case {
         const char* what;
-        std::function<void(DesignSpec&)> change;
+        std::function<void(DesignInput&)> change;
         std::string message;
     };
     const std::vector<Case> cases = {
         {"four factors",
-         [](DesignSpec& s) {
+         [](DesignInput& s) {
              s.factor_levels = {2, 3, 1, 1};
          },
          "You must enter an appropriate integer value for the NUMBER OF FACTORS; that is, the number of FACTORS "
          "must be 1-3."},
-        {"no variables", [](DesignSpec& s) { s.variables.clear(); },
+        {"no variables", [](DesignInput& s) { s.variables.clear(); },
          "You must enter an appropriate integer value for the NUMBER OF VARIABLES; that is, the number of "
          "VARIABLES must be 1-36."},
-        {"negative SD", [](DesignSpec& s) { s.variables[1].sd = -1; },
+        {"negative SD", [](DesignInput& s) { s.variables[1].sd = -1; },
          "At least one of the Standard deviations is not valid"},
-        {"reliability 0", [](DesignSpec& s) { s.variables[0].reliability = 0; },
+        {"reliability 0", [](DesignInput& s) { s.variables[0].reliability = 0; },
          "At least one of the Reliability values is not valid"},
-        {"minimum at the mean", [](DesignSpec& s) { s.variables[0].min = 20; },
+        {"minimum at the mean", [](DesignInput& s) { s.variables[0].min = 20; },
          "At least one of the Min Score values is not valid"},
-        {"NaN mean", [nan](DesignSpec& s) { s.variables[0].mean = nan; }, "'nan' is not a valid floating point value"},
+        {"NaN mean", [nan](DesignInput& s) { s.variables[0].mean = nan; }, "'nan' is not a valid floating point value"},
         {"correlation above 1",
-         [](DesignSpec& s) {
+         [](DesignInput& s) {
              s.correlations = {{0.5}, {1.5, 0.4}};
          },
          "At least one correlation is not valid"},
         {"three levels of factor 3",
-         [](DesignSpec& s) {
+         [](DesignInput& s) {
              s.factor_levels = {2, 3, 3};
          },
          "You must enter an appropriate integer value for the NUMBER OF LEVELS; that is, the number of LEVELS "
          "for Factor 3 must be 1-2."},
-        {"a fraction of a case", [](DesignSpec& s) { s.cells[1].n = 2.5; },
+        {"a fraction of a case", [](DesignInput& s) { s.cells[1].n = 2.5; },
          "CELL SIZE in row 5 (2.5) is not valid.  Enter a whole number of cases\n \nCell sizes must be whole "
          "numbers from 0 up"},
-        {"too many cases", [](DesignSpec& s) { s.cells[0].n = 2901; },
+        {"too many cases", [](DesignInput& s) { s.cells[0].n = 2901; },
          "TOTAL SAMPLE SIZE (3001) is too large.  Reduce some of the cell sizes\n \nMaximum total sample size is "
          "3000"},
-        {"title of two lines", [](DesignSpec& s) { s.title = "first\nsecond"; },
+        {"title of two lines", [](DesignInput& s) { s.title = "first\nsecond"; },
          "The title must be one line; it holds a line break."},
-        {"name used twice", [](DesignSpec& s) { s.variables[2].name = "score1"; },
+        {"name used twice", [](DesignInput& s) { s.variables[2].name = "score1"; },
          "The variable name \"score1\" is used twice or names another column (replication, seed, factor1 to "
          "factor3)."},
-        {"asymmetric", [](DesignSpec& s) { s.correlations[2][1] = 0.2; },
+        {"asymmetric", [](DesignInput& s) { s.correlations[2][1] = 0.2; },
          "The correlation matrix is not symmetric: row 3, column 2 holds 0.2 and row 2, column 3 holds 0.4."},
-        {"a covariance matrix", [](DesignSpec& s) { s.correlations[1][1] = 4; },
+        {"a covariance matrix", [](DesignInput& s) { s.correlations[1][1] = 4; },
          "The correlation matrix must have 1 on its diagonal; row 2 has 4."},
-        {"ragged matrix", [](DesignSpec& s) { s.correlations[1] = {0.5}; },
+        {"ragged matrix", [](DesignInput& s) { s.correlations[1] = {0.5}; },
          "The correlations must be the 3 x 3 matrix or its lower triangle; its rows have 3, 1, 3 numbers."},
-        {"cell missing", [](DesignSpec& s) { s.cells.pop_back(); },
+        {"cell missing", [](DesignInput& s) { s.cells.pop_back(); },
          "The cell (1, 1) is missing: give every cell of the design once."},
-        {"cell twice", [](DesignSpec& s) { s.cells[1].levels = s.cells[0].levels; }, "The cell (2, 3) is given twice."},
+        {"cell twice", [](DesignInput& s) { s.cells[1].levels = s.cells[0].levels; },
+         "The cell (2, 3) is given twice."},
         {"cell outside the levels",
-         [](DesignSpec& s) {
+         [](DesignInput& s) {
              s.cells[0].levels = {3, 1};
          },
          "The cell (3, 1) is not in the design: a cell gives the level of each of the 2 factors, within the "
          "factors' levels."},
-        {"means short", [](DesignSpec& s) { s.cells[0].means.pop_back(); },
+        {"means short", [](DesignInput& s) { s.cells[0].means.pop_back(); },
          "The cell (2, 3) has 2 means for 3 variables."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DesignSpec spec = TwoByThree();
-        c.change(spec);
+        DesignInput input = TwoByThree();
+        c.change(input);
         try {
-            (void)BuildDesign(spec);
+            (void)BuildDesign(input);
             ADD_FAILURE() << "accepted";
         } catch (const vorn::InputError& error) {
             EXPECT_EQ(error.Message(), c.message);
@@ -200,21 +201,21 @@ TEST_F(DesignSpecTest, RefusesBadDesignsWithTheEditorsMessages) {
     }
 }
 
-TEST_F(DesignSpecTest, MatrixTheGeneratorCannotReproduceNeedsConsent) {
-    DesignSpec spec = TwoByThree();
-    spec.correlations = {{0.9}, {0.9, -0.9}};
+TEST_F(DesignInputTest, MatrixTheGeneratorCannotReproduceNeedsConsent) {
+    DesignInput input = TwoByThree();
+    input.correlations = {{0.9}, {0.9, -0.9}};
     try {
-        (void)BuildDesign(spec);
+        (void)BuildDesign(input);
         ADD_FAILURE() << "accepted";
     } catch (const vorn::InputError& error) {
         EXPECT_NE(error.Message().find("Var02 with Var03: requested -0.9000"), std::string::npos) << error.Message();
     }
-    spec.allow_inexact_correlations = true;
-    EXPECT_NE(BuildDesign(spec).Warning().find("Var02 with Var03"), std::string::npos);
+    input.allow_inexact_correlations = true;
+    EXPECT_NE(BuildDesign(input).Warning().find("Var02 with Var03"), std::string::npos);
 }
 
 // vorn-batch -s 41 -n 3 --combined on the example, read back field by field.
-TEST_F(DesignSpecTest, GenerateGivesTheNumbersOfTheBatchFiles) {
+TEST_F(DesignInputTest, GenerateGivesTheNumbersOfTheBatchFiles) {
     vorn::BatchOptions options;
     options.setup_path = (kExamples / "two_by_three.TXT").string();
     options.output_path = (folder_ / "study.TXT").string();
@@ -263,7 +264,7 @@ TEST_F(DesignSpecTest, GenerateGivesTheNumbersOfTheBatchFiles) {
     EXPECT_EQ(one.columns[4], std::vector<double>(data.columns[6].begin() + 120, data.columns[6].begin() + 240));
 }
 
-TEST_F(DesignSpecTest, SeedsAreCheckedAsTheBatchChecksThem) {
+TEST_F(DesignInputTest, SeedsAreCheckedAsTheBatchChecksThem) {
     vorn::Design design = BuildDesign(TwoByThree());
     const struct {
         long long seed;
@@ -286,7 +287,7 @@ TEST_F(DesignSpecTest, SeedsAreCheckedAsTheBatchChecksThem) {
     }
 }
 
-TEST_F(DesignSpecTest, TruthStatesThePopulation) {
+TEST_F(DesignInputTest, TruthStatesThePopulation) {
     const std::vector<vorn::TruthRow> rows = vorn::Truth(BuildDesign(TwoByThree()));
     const auto find = [&rows](const std::string& statistic, int cell, int variable, int variable2 = 0) {
         for (const vorn::TruthRow& row : rows)

@@ -18,7 +18,7 @@ namespace vorn {
 // same data as the windows and vorn-batch.
 
 // One variable: a row of the variable editor.
-struct VariableSpec {
+struct VariableInput {
     // The variable's label in the packages' data frames. The data file and the setup
     // file know no names (their columns are score1, score2, ...), so a name never reaches
     // a file; empty means "score<v>".
@@ -33,7 +33,7 @@ struct VariableSpec {
 };
 
 // One cell: a row of the cell editor.
-struct CellSpec {
+struct CellInput {
     std::vector<int> levels;  // the level of factors 1..NumFactors, each from 1
     double n = 0;             // cases in the cell; the editor refuses a fraction or a negative
     // One mean per variable, or none: then every mean is the variable's mean, as the
@@ -41,18 +41,18 @@ struct CellSpec {
     std::vector<double> means;
 };
 
-struct DesignSpec {
+struct DesignInput {
     std::string title;
     // Levels of factors 1..3: the number of factors is the size (1 to 3), each entry
     // within 1..8, 1..4 and 1..2.
     std::vector<int> factor_levels;
-    std::vector<VariableSpec> variables;  // 1 to 36
+    std::vector<VariableInput> variables;  // 1 to 36
     // The correlations: empty (all 0), the full symmetric matrix with 1 on its diagonal,
     // or its lower triangle as rows 1..n of i entries (diagonal included) or rows 2..n of
     // i - 1 entries (rows 1..n with row 1 empty also do).
     std::vector<std::vector<double>> correlations;
     // Every cell of the factorial layout exactly once, in any order.
-    std::vector<CellSpec> cells;
+    std::vector<CellInput> cells;
     // The seed box, which the setup file records; nothing leaves it empty.
     std::optional<Int32> seed;
     // A correlation matrix that is not positive definite is refused, as vorn-batch
@@ -85,7 +85,7 @@ public:
     [[nodiscard]] bool AllowsInexactCorrelations() const { return allow_inexact_; }
 
 private:
-    friend Design BuildDesign(const DesignSpec& spec);
+    friend Design BuildDesign(const DesignInput& input);
     std::unique_ptr<DesignState> state_;
     MemoryDesignTexts texts_;
     std::vector<std::string> names_;
@@ -93,32 +93,32 @@ private:
     bool allow_inexact_ = false;
 };
 
-// Types the spec into the texts and accepts, in the windows' order: step 1 (the
+// Types the input into the texts and accepts, in the windows' order: step 1 (the
 // numbers of factors and variables), the variable editor, the correlation editor (two
 // or more variables), the cell setup button (the levels) and the cell editor; then the
 // run's own checks of the layout and the decimals. Throws InputError with the message
 // of the first that refuses, exactly as the windows show it, or with a message of its
-// own for a spec of the wrong shape (a title of more than one line, a name used twice,
+// own for an input of the wrong shape (a title of more than one line, a name used twice,
 // a correlation matrix of the wrong size or not symmetric, cells missing or given
 // twice, a cell with the wrong number of means). Numbers are typed as the shortest
 // text that reads back as the same double, so the design holds the values given; the
 // editors then write them back as general number text (15 significant digits), which
 // is what the setup file records, and the file keeps correlations to 4 decimals: a
 // value with more digits generates other data once saved and opened again.
-[[nodiscard]] Design BuildDesign(const DesignSpec& spec);
+[[nodiscard]] Design BuildDesign(const DesignInput& input);
 
 // The design as values: what the editors stored, the defaults they filled in
 // included, the full correlation matrix, the cells in the cell editor's order (factor
 // 1 varying slowest), the seed box when it holds a seed. BuildDesign of the result
 // gives a design with the same numbers.
-[[nodiscard]] DesignSpec DescribeDesign(const Design& design);
+[[nodiscard]] DesignInput DescribeDesign(const Design& design);
 
 // A setup file as the Open command and vorn-batch read it, accepted in every editor
 // as vorn-batch does (no check of the correlations' definiteness: BuildDesign makes it).
 // Throws InputError with vorn-batch's message (the file, and the line of a refused
 // field) when the file is no setup file or a value is refused; FileError when it cannot
 // be read.
-[[nodiscard]] DesignSpec ReadSetup(const std::string& path);
+[[nodiscard]] DesignInput ReadSetup(const std::string& path);
 
 // The file the windows' Save command writes for this design, written whole. Throws
 // FileError.

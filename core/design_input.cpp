@@ -1,4 +1,4 @@
-#include "design_spec.h"
+#include "design_input.h"
 
 #include <algorithm>
 #include <charconv>
@@ -38,14 +38,14 @@ std::string DefaultName(int v) { return "score" + std::to_string(v); }
 
 // The names of the variables, each checked to label a column of its own beside the
 // data file's other columns.
-std::vector<std::string> VariableNames(const DesignSpec& spec) {
+std::vector<std::string> VariableNames(const DesignInput& input) {
     std::vector<std::string> names;
     std::set<std::string> taken{"replication", "seed"};
     for (int f = 1; f <= kMaxFactors; ++f)
         taken.insert("factor" + std::to_string(f));
-    const int count = static_cast<int>(spec.variables.size());
+    const int count = static_cast<int>(input.variables.size());
     for (int v = 1; v <= count; ++v) {
-        const std::string& given = spec.variables[static_cast<std::size_t>(v - 1)].name;
+        const std::string& given = input.variables[static_cast<std::size_t>(v - 1)].name;
         const std::string name = given.empty() ? DefaultName(v) : given;
         if (!taken.insert(name).second)
             throw InputError("The variable name \"" + VisibleText(name) +
@@ -55,9 +55,9 @@ std::vector<std::string> VariableNames(const DesignSpec& spec) {
     return names;
 }
 
-// The correlation grid's lower cells from the spec's matrix, checked for its shape.
-void TypeCorrelations(const DesignSpec& spec, int n, DesignTexts& texts) {
-    const auto& rows = spec.correlations;
+// The correlation grid's lower cells from the input's matrix, checked for its shape.
+void TypeCorrelations(const DesignInput& input, int n, DesignTexts& texts) {
+    const auto& rows = input.correlations;
     if (rows.empty())
         return;  // every cell empty: the editor takes 0
     // Rows 2..n alone, each without its diagonal, are rows 1..n with row 1 left out.
@@ -120,14 +120,14 @@ std::string LevelsText(const std::vector<int>& levels) {
     return text + ")";
 }
 
-// The cell grid's size and mean cells from the spec's cells, matched to the grid's rows
+// The cell grid's size and mean cells from the input's cells, matched to the grid's rows
 // by their levels.
-void TypeCells(const DesignSpec& spec, const DesignState& design, DesignTexts& texts) {
+void TypeCells(const DesignInput& input, const DesignState& design, DesignTexts& texts) {
     std::map<std::vector<int>, int> rows;  // levels -> grid row
     for (int r = 1; r <= design.NumCells(); ++r)
         rows.emplace(RowLevels(design, texts, r), r);
     std::set<int> given;
-    for (const CellSpec& cell : spec.cells) {
+    for (const CellInput& cell : input.cells) {
         const auto found = rows.find(cell.levels);
         if (found == rows.end())
             throw InputError("The cell " + LevelsText(cell.levels) +
@@ -156,27 +156,27 @@ Design::Design(Design&&) noexcept = default;
 Design& Design::operator=(Design&&) noexcept = default;
 Design::~Design() = default;
 
-Design BuildDesign(const DesignSpec& spec) {
+Design BuildDesign(const DesignInput& input) {
     Design design;
     DesignState& state = *design.state_;
     MemoryDesignTexts& texts = design.texts_;
 
     // The title box holds one line, and the setup file a line per text: a line break
     // would put every later line of the file out of place.
-    if (spec.title.find_first_of("\r\n") != std::string::npos)
+    if (input.title.find_first_of("\r\n") != std::string::npos)
         throw InputError("The title must be one line; it holds a line break.");
-    texts.SetBoxText(Box::Title, spec.title);
-    texts.SetBoxText(Box::Factors, std::to_string(spec.factor_levels.size()));
-    texts.SetBoxText(Box::Variables, std::to_string(spec.variables.size()));
-    if (spec.seed)
-        texts.SetBoxText(Box::Seed, std::to_string(*spec.seed));
+    texts.SetBoxText(Box::Title, input.title);
+    texts.SetBoxText(Box::Factors, std::to_string(input.factor_levels.size()));
+    texts.SetBoxText(Box::Variables, std::to_string(input.variables.size()));
+    if (input.seed)
+        texts.SetBoxText(Box::Seed, std::to_string(*input.seed));
     if (const Step1Result step1 = ApplyStep1(state, texts); !step1.Passed())
         throw InputError(step1.message);
-    design.names_ = VariableNames(spec);
+    design.names_ = VariableNames(input);
 
     PrepareVarInfoGrid(state, texts);
     for (int v = 1; v <= state.NumVars; ++v) {
-        const VariableSpec& variable = spec.variables[static_cast<std::size_t>(v - 1)];
+        const VariableInput& variable = input.variables[static_cast<std::size_t>(v - 1)];
         const std::array<std::string, 6> cells{
             ExactText(variable.mean),
             ExactText(variable.sd),
@@ -193,27 +193,27 @@ Design BuildDesign(const DesignSpec& spec) {
 
     if (state.NumVars >= 2) {
         PrepareCorrGrid(state, texts);
-        TypeCorrelations(spec, state.NumVars, texts);
+        TypeCorrelations(input, state.NumVars, texts);
         const CorrOkResult correlations = CorrOk(state, texts);
         if (const CommandResult refusal = CorrRefusal(correlations, state); !refusal.Ok()) {
             // Only a matrix the generator cannot reproduce may pass, as a warning.
-            if (correlations.not_positive_definite_vars.empty() || !spec.allow_inexact_correlations)
+            if (correlations.not_positive_definite_vars.empty() || !input.allow_inexact_correlations)
                 throw InputError(refusal.Message());
             design.warning_ = refusal.Message();
         }
-    } else if (!spec.correlations.empty() && !(spec.correlations.size() == 1 && spec.correlations[0].size() <= 1 &&
-                                               (spec.correlations[0].empty() || spec.correlations[0][0] == 1.0))) {
+    } else if (!input.correlations.empty() && !(input.correlations.size() == 1 && input.correlations[0].size() <= 1 &&
+                                                (input.correlations[0].empty() || input.correlations[0][0] == 1.0))) {
         throw InputError("The correlations of a single variable must be empty or [[1]].");
     }
-    design.allow_inexact_ = spec.allow_inexact_correlations;
+    design.allow_inexact_ = input.allow_inexact_correlations;
 
     const std::array<Box, 3> level_boxes{Box::Level1, Box::Level2, Box::Level3};
-    for (std::size_t f = 0; f < spec.factor_levels.size() && f < level_boxes.size(); ++f)
-        texts.SetBoxText(level_boxes[f], std::to_string(spec.factor_levels[f]));
+    for (std::size_t f = 0; f < input.factor_levels.size() && f < level_boxes.size(); ++f)
+        texts.SetBoxText(level_boxes[f], std::to_string(input.factor_levels[f]));
     if (const CommandResult refusal = CellSetupOpenRefusal(CellSetupOpen(state, texts)); !refusal.Ok())
         throw InputError(refusal.Message());
 
-    TypeCells(spec, state, texts);
+    TypeCells(input, state, texts);
     if (const CommandResult refusal = CellSetupRefusal(CellSetupOk(state, texts), state); !refusal.Ok())
         throw InputError(refusal.Message());
 
@@ -223,18 +223,18 @@ Design BuildDesign(const DesignSpec& spec) {
     return design;
 }
 
-DesignSpec DescribeDesign(const Design& design) {
+DesignInput DescribeDesign(const Design& design) {
     const DesignState& state = design.State();
     const int nf = state.NumFactors;
     const int nv = state.NumVars;
-    DesignSpec spec;
-    spec.title = design.Texts().BoxText(Box::Title);
+    DesignInput input;
+    input.title = design.Texts().BoxText(Box::Title);
     for (int f = 1; f <= nf; ++f)
-        spec.factor_levels.push_back(state.Levels[static_cast<std::size_t>(f)]);
+        input.factor_levels.push_back(state.Levels[static_cast<std::size_t>(f)]);
     const VarParamsTable& params = state.VarParams;
     for (int v = 1; v <= nv; ++v) {
         const auto at = static_cast<std::size_t>(v);
-        VariableSpec variable;
+        VariableInput variable;
         variable.name = design.Names().size() >= at ? design.Names()[at - 1] : DefaultName(v);
         variable.mean = params.PopMean[at];
         variable.sd = params.PopSD[at];
@@ -244,27 +244,27 @@ DesignSpec DescribeDesign(const Design& design) {
             variable.min = params.MinScore[at];
         if (!IsNoLimit(params.MaxScore[at]))
             variable.max = params.MaxScore[at];
-        spec.variables.push_back(variable);
+        input.variables.push_back(variable);
     }
     for (int i = 1; i <= nv; ++i) {
         const auto& row = state.CorrMatrix[static_cast<std::size_t>(i)];
-        spec.correlations.emplace_back(row.begin() + 1, row.begin() + 1 + nv);
+        input.correlations.emplace_back(row.begin() + 1, row.begin() + 1 + nv);
     }
     for (int c = 1; c <= state.NumCells(); ++c) {
         const auto& row = state.CellTable[static_cast<std::size_t>(c)];
-        CellSpec cell;
+        CellInput cell;
         for (int f = 1; f <= nf; ++f)
             cell.levels.push_back(static_cast<int>(row[static_cast<std::size_t>(f)]));
         cell.n = row[static_cast<std::size_t>(nf + 1)];
         cell.means.assign(row.begin() + nf + 2, row.begin() + nf + 2 + nv);
-        spec.cells.push_back(cell);
+        input.cells.push_back(cell);
     }
-    spec.seed = SeedFromText(design.Texts().BoxText(Box::Seed), design.Texts().DecimalSeparator());
-    spec.allow_inexact_correlations = design.AllowsInexactCorrelations();
-    return spec;
+    input.seed = SeedFromText(design.Texts().BoxText(Box::Seed), design.Texts().DecimalSeparator());
+    input.allow_inexact_correlations = design.AllowsInexactCorrelations();
+    return input;
 }
 
-DesignSpec ReadSetup(const std::string& path) {
+DesignInput ReadSetup(const std::string& path) {
     Design design;
     SetupFileContents contents;
     if (const std::optional<Refusal> refusal = PrepareDesign(path, design.State(), design.Texts(), contents))
