@@ -24,6 +24,11 @@ struct LogTableEntry {
     Int128 ln;
 };
 
+struct LogStepEntry {
+    std::uint32_t q;
+    Int128 ln;
+};
+
 #include "extended_log_table.h"
 
 using Kind = PortableExtended::Kind;
@@ -108,6 +113,54 @@ std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t di
 // sqrt(2) * 2^63 rounded up: mantissas above it have their fraction halved for the
 // logarithm, which keeps the reduced argument within [1/sqrt 2, sqrt 2].
 constexpr std::uint64_t kSqrt2Mantissa = 0xb504f333f9de6485u;
+
+// a = 2^k f with f = mantissa * 2^-shift in [1/sqrt 2, sqrt 2], the table's r near 1/f,
+// and z = f r - 1 exactly as z_scaled * 2^-(shift + 10).
+struct LogReduction {
+    int k;
+    int shift;
+    const LogTableEntry* entry;
+    Int128 z_scaled;
+};
+
+LogReduction ReduceForLog(const PortableExtended& a) {
+    const std::uint64_t mantissa = a.Mantissa();
+    const bool halved = mantissa > kSqrt2Mantissa;
+    const int shift = halved ? 64 : 63;
+    const int k = a.Exponent() + 63 + (halved ? 1 : 0);
+    const std::uint64_t index = ((mantissa >> (shift - 10)) + 1) >> 1;  // f * 512, rounded
+    const LogTableEntry& entry = kLogTable[index - kLogTableFirst];
+    const Int128 z_scaled = static_cast<Int128>(static_cast<Uint128>(mantissa) * static_cast<unsigned>(entry.r)) -
+                            (Int128{1} << (shift + 10));
+    return {k, shift, &entry, z_scaled};
+}
+
+// Positive, finite and not a power of two.
+bool IsSeriesArgument(const PortableExtended& a) {
+    return a.Class() == Kind::Finite && !a.Negative() && a.Mantissa() > (std::uint64_t{1} << 63);
+}
+
+// The rest: NaN, zero, negative and infinite arguments, and powers of two, whose
+// logarithm k ln 2_64 is exact before its rounding.
+PortableExtended LogOfUnusual(const PortableExtended& a) {
+    if (IsNaN(a))
+        return a;
+    if (IsZero(a))
+        return PortableExtended::Infinity(true);
+    if (a.Negative())
+        return PortableExtended::NotANumber();
+    if (IsInfinite(a))
+        return a;
+    const int k = a.Exponent() + 63;
+    if (k == 0)
+        return Zero(false);
+    const Uint128 product = static_cast<Uint128>(k < 0 ? -k : k) * kLn2Mantissa;
+    return Round(k < 0, product, -64);
+}
+
+// Units of 2^-110 by which the quick logarithm may stand from the long series' value
+// before the long series is asked (see Log).
+constexpr Uint128 kLogMargin = 64;
 
 }  // namespace
 
@@ -334,39 +387,20 @@ PortableExtended Sqrt(const PortableExtended& a) {
 // fixed point, and the result is that times rho = ln 2_64 / ln 2. Close to 1 (k = 0,
 // r = 1) the product z w(z) keeps its relative precision; elsewhere |ln a| is at least
 // 2^-10 and 112 fraction bits leave more than 30 bits beyond the rounding.
-PortableExtended Log(const PortableExtended& a) {
-    if (IsNaN(a))
-        return a;
-    if (IsZero(a))
-        return PortableExtended::Infinity(true);
-    if (a.Negative())
-        return PortableExtended::NotANumber();
-    if (IsInfinite(a))
-        return a;
-
-    int k = a.Exponent() + 63;
-    if (a.mantissa_ == std::uint64_t{1} << 63) {
-        // A power of two: k ln 2_64 exactly, rounded once.
-        if (k == 0)
-            return Zero(false);
-        const Uint128 product = static_cast<Uint128>(k < 0 ? -k : k) * kLn2Mantissa;
-        return Round(k < 0, product, -64);
-    }
-    const bool halved = a.mantissa_ > kSqrt2Mantissa;
-    const int shift = halved ? 64 : 63;  // f = mantissa * 2^-shift
-    if (halved)
-        ++k;
-    const std::uint64_t index = ((a.mantissa_ >> (shift - 10)) + 1) >> 1;  // f * 512, rounded
-    const LogTableEntry& entry = kLogTable[index - kLogTableFirst];
-    const Int128 z_scaled = static_cast<Int128>(static_cast<Uint128>(a.mantissa_) * static_cast<unsigned>(entry.r)) -
-                            (Int128{1} << (shift + 10));       // z * 2^(shift + 10), exact
+PortableExtended LogBySeries(const PortableExtended& a) {
+    if (!IsSeriesArgument(a))
+        return LogOfUnusual(a);
+    const LogReduction first = ReduceForLog(a);
+    const LogTableEntry& entry = *first.entry;
+    const int shift = first.shift;
+    const Int128 z_scaled = first.z_scaled;                    // z * 2^(shift + 10), exact
     const Int128 z = z_scaled * (Int128{1} << (117 - shift));  // 127 fraction bits
 
     Int128 w = kInverses[kSeriesTerms - 1];
     for (int n = kSeriesTerms - 2; n >= 0; --n)
         w = kInverses[static_cast<std::size_t>(n)] - MulHighSigned(w, z) * 2;
 
-    if (k == 0 && entry.r == 1024) {
+    if (first.k == 0 && entry.r == 1024) {
         // z * w * rho from the exact z: a 256-bit product, rounded from its top bits.
         const Uint128 factor = static_cast<Uint128>(MulHighSigned(w, kRhoQ126) * 4);  // 126 fraction bits
         Uint128 low = 0;
@@ -379,11 +413,58 @@ PortableExtended Log(const PortableExtended& a) {
         const bool sticky = top == 127 ? low != 0 : (low << (127 - top)) != 0;
         return Round(z_scaled < 0, window, scale + top + 1, sticky);
     }
-    const Int128 ln = static_cast<Int128>(k) * (kLn2Q127 >> 15) + (MulHighSigned(z, w) >> 13) - entry.ln;  // Q112
-    const Int128 result = MulHighSigned(ln, kRhoQ126);                                                     // Q110
+    const Int128 ln = static_cast<Int128>(first.k) * (kLn2Q127 >> 15) + (MulHighSigned(z, w) >> 13) - entry.ln;  // Q112
+    const Int128 result = MulHighSigned(ln, kRhoQ126);                                                           // Q110
     if (result == 0)
         return Zero(false);
     return Round(result < 0, Magnitude(result), -110);
+}
+
+// The quick path reduces twice: after z = f r - 1 as above, a second table gives Q near
+// 2^24 / (1 + z), so that z' = (1 + z) Q 2^-24 - 1 is exact and below 2^-16.99; the
+// series of ln(1 + z') then needs six terms instead of fourteen.
+// Its result lies within a few units of 2^-110 of the long series' one (the same k ln 2
+// and table terms, each series within 2^-120 of its logarithm), and both are far
+// closer than that to the true value; where the bits beyond the 64 kept lie within
+// kLogMargin units of half a unit in the last place, either could round the other way,
+// and the long series decides. For arguments drawn at random that is about one in
+// 2^23. Arguments within 2^-17 of 1, whose logarithm needs its relative precision, go
+// to the long series as well.
+LogFixedPoint QuickLogFixedPoint(const PortableExtended& a) {
+    if (!IsSeriesArgument(a))
+        return {};
+    const LogReduction first = ReduceForLog(a);
+    const int shift = first.shift;
+    // j = round(z * 2^16), z = z_scaled * 2^-(shift + 10).
+    const auto j = static_cast<int>((first.z_scaled + (Int128{1} << (shift - 7))) >> (shift - 6));
+    if (first.k == 0 && first.entry->r == 1024 && j == 0)
+        return {};
+    const LogStepEntry& step = kLogStepTable[j - kLogStepFirst];
+    const Uint128 fr = static_cast<Uint128>(a.Mantissa()) * static_cast<unsigned>(first.entry->r);
+    const Int128 z = (static_cast<Int128>(fr * step.q) - (Int128{1} << (shift + 34))) *
+                     (Int128{1} << (93 - shift));  // z' with 127 fraction bits, exact
+    const Int128 z2 = MulHighSigned(z, z);         // z'^2, 126 fraction bits: z'^2 / 2 in Q127
+    const Int128 z3 = MulHighSigned(z2, z);        // z'^3, Q125
+    // 1/3 - z'/4 + z'^2/5 - z'^3/6 in Q126.
+    const Int128 c = kInverses[2] - MulHighSigned(z, kInverses[3]) * 2 + MulHighSigned(z2, kInverses[4]) * 4 -
+                     MulHighSigned(z3, kInverses[5]) * 8;
+    const Int128 series = z - z2 + MulHighSigned(z3, c) * 16;  // ln(1 + z'), Q127
+    const Int128 ln =
+        static_cast<Int128>(first.k) * (kLn2Q127 >> 15) + (series >> 15) - first.entry->ln - step.ln;  // Q112
+    const Int128 result = MulHighSigned(ln, kRhoQ126);  // Q110, at least 2^-17.1 in magnitude
+    return {true, result < 0, Magnitude(result)};
+}
+
+PortableExtended Log(const PortableExtended& a) {
+    const LogFixedPoint quick = QuickLogFixedPoint(a);
+    if (!quick.used) [[unlikely]]
+        return LogBySeries(a);
+    const int dropped = TopBit(quick.magnitude) - 63;
+    const Uint128 rest = quick.magnitude & ((Uint128{1} << dropped) - 1);
+    const Uint128 half = Uint128{1} << (dropped - 1);
+    if (dropped < 8 || (rest > half ? rest - half : half - rest) <= kLogMargin) [[unlikely]]
+        return LogBySeries(a);
+    return Round(quick.negative, quick.magnitude, -110);
 }
 
 bool PortableExtended::LessSpecial(PortableExtended a, PortableExtended b) {
@@ -440,6 +521,18 @@ X87Extended FromPortable(const PortableExtended& a) {
             return X87Extended(a.Negative() ? -std::numeric_limits<long double>::infinity()
                                             : std::numeric_limits<long double>::infinity());
         case Kind::Finite: break;
+    }
+    const int biased = a.Exponent() + 63 + 16383;
+    if (a.Mantissa() != 0 && biased >= 1 && biased <= 0x7ffe) {
+        // A normal x87 value: its bytes straight from the fields.
+        const auto top = static_cast<std::uint16_t>(biased | (a.Negative() ? 0x8000 : 0));
+        unsigned char bytes[sizeof(long double)] = {};
+        const std::uint64_t mantissa = a.Mantissa();
+        std::memcpy(bytes, &mantissa, sizeof mantissa);
+        std::memcpy(bytes + 8, &top, sizeof top);
+        long double value = 0.0L;
+        std::memcpy(&value, bytes, sizeof value);
+        return X87Extended(value);
     }
     const long double magnitude = std::ldexp(static_cast<long double>(a.Mantissa()), a.Exponent());
     return X87Extended(a.Negative() ? -magnitude : magnitude);

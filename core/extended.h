@@ -261,6 +261,20 @@ private:
     std::int64_t head_ = 0;
 };
 
+// Log's value by its long series alone, which Log asks where its quicker series cannot
+// tell the rounding; declared for the tests that compare the two.
+PortableExtended LogBySeries(const PortableExtended& a);
+
+// The quick series' value of ln 2_64 * log2 a times 2^110, before Log rounds it, for the
+// tests that bound its error; `used` is false for the arguments that go to the long
+// series from the start (not positive and finite, powers of two, within 2^-17 of 1).
+struct LogFixedPoint {
+    bool used = false;
+    bool negative = false;
+    PortableExtended::Uint128 magnitude = 0;
+};
+LogFixedPoint QuickLogFixedPoint(const PortableExtended& a);
+
 // ---- x87 -----------------------------------------------------------------------------
 
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__GLIBC__)

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes core/extended_log_table.h: the constants of the portable logarithm.
 
-ln(R / 1024) for R = round(2^19 / i), i = 362..724, in signed fixed point with 112
+ln(R / 1024) for R = round(2^19 / i), i = 362..724, and ln(Q / 2^24) for
+Q = round(2^40 / (2^16 + j)), j = -113..113, in signed fixed point with 112
 fraction bits (truncated toward zero), ln 2 with 127 fraction bits, and
 rho = round64(ln 2) / ln 2 with 126 fraction bits. Needs mpmath; run from the top
 folder: python3 scripts/extended_log_table.py > core/extended_log_table.h
@@ -40,4 +41,14 @@ print("constexpr LogTableEntry kLogTable[] = {")
 for i in range(362, 725):
     r = int(floor(mpf(2**19) / i + mpf(1) / 2))
     print(f"    {{{r}, {literal(fixed(log(mpf(r) / 1024), 112))}}},")
+print("};")
+print()
+print("// The second reduction: j = round(z * 2^16) for z = f r - 1, Q = round(2^24 / (1 + j 2^-16)).")
+print("constexpr int kLogStepFirst = -113;")
+print("constexpr int kLogStepLast = 113;")
+print("// {Q, ln(Q / 2^24) * 2^112} for j = kLogStepFirst..kLogStepLast.")
+print("constexpr LogStepEntry kLogStepTable[] = {")
+for j in range(-113, 114):
+    q = int(floor(mpf(2**40) / (2**16 + j) + mpf(1) / 2))
+    print(f"    {{{q}, {literal(fixed(log(mpf(q) / 2**24), 112))}}},")
 print("};")

@@ -241,6 +241,51 @@ TEST(ExtendedTest, DoublesConvertExactly) {
 
 #endif
 
+// Arguments where the logarithm's two series part ways: doubles in (0, 1) as the normal
+// deviates take them, values within 2^-30..2^-9 of 1 on both sides (around the
+// quick series' hand-over at 2^-17), mantissas on the edges of the first table's
+// intervals and of sqrt 2, and any positive value.
+P LogArgument(Operands& operands, long long n) {
+    const std::uint64_t bits = operands.Bits();
+    switch (n % 5) {
+        case 0: return P(std::ldexp(static_cast<double>(bits >> 11), -53));
+        case 1: {
+            const double distance =
+                std::ldexp(1.0 + static_cast<double>(bits >> 12) * 0x1p-52, -9 - static_cast<int>(bits % 22));
+            return P((bits & (1u << 5)) != 0 ? 1.0 - distance : 1.0 + distance);
+        }
+        case 2: {
+            // (i +- 1/2) / 512 for the table's i, moved by a few units in the last place.
+            const auto i = 362 + static_cast<std::uint64_t>(bits % 363);
+            const std::uint64_t edge = (2 * i + ((bits >> 9) & 1)) << 53;  // f * 2^63 at (2i +- 1)/1024, f < 2
+            const std::uint64_t mantissa = edge + (bits >> 60) - 8;
+            if ((mantissa >> 63) == 0)
+                return P::FromParts(false, -62 - static_cast<int>((bits >> 20) % 64), (mantissa << 1) | 1);
+            return P::FromParts(false, -63 - static_cast<int>((bits >> 20) % 64), mantissa);
+        }
+        case 3: return P::FromParts(false, -63, 0xb504f333f9de6485u + (bits >> 60) - 8);
+        default: {
+            P a = operands.Next();
+            return a.Negative() ? -a : a;
+        }
+    }
+}
+
+// Log's quick series hands its rounding to the long one only where it cannot tell it,
+// so the two agree everywhere.
+TEST(ExtendedTest, LogQuickAndLongSeriesAgree) {
+    Operands operands(31);
+    long long mismatches = 0;
+    const long long count = OperandCount() * 2;
+    for (long long n = 0; n < count; ++n) {
+        const P a = LogArgument(operands, n);
+        if (!SameBits(Log(a), LogBySeries(a)) && ++mismatches <= 5)
+            ADD_FAILURE() << "log " << Describe(a) << ": " << Describe(Log(a)) << " against "
+                          << Describe(LogBySeries(a));
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 #if defined(VORN_HAVE_MPFR)
 
 // An MPFR number holding a portable value exactly.
@@ -364,6 +409,48 @@ TEST(ExtendedTest, LogarithmCorrectlyRounded) {
     RecordProperty("x87_log_misses_fyl2xp1", std::to_string(hardware_misses_near_one));
     RecordProperty("x87_log_misses_fyl2x", std::to_string(hardware_misses_far));
 #endif
+}
+
+// The quick series stays within a few units of 2^-110 of ln 2_64 * log2 a, well inside
+// the margin Log leaves before it asks the long series (64 units, shared by both
+// series' errors).
+TEST(ExtendedTest, QuickLogarithmWithinItsErrorBound) {
+    Exact ln2(64), x(64), exact(400), quick(400), difference(400);
+    mpfr_set_uj_2exp(ln2.get(), 0xb17217f7d1cf79acu, -64, MPFR_RNDN);
+    Operands operands(37);
+    double worst = 0.0;
+    long long used = 0;
+    const long long count = OperandCount();
+    for (long long n = 0; n < count; ++n) {
+        const P a = LogArgument(operands, n);
+        const LogFixedPoint value = QuickLogFixedPoint(a);
+        if (!value.used)
+            continue;
+        ++used;
+        x.Set(a);
+        mpfr_log2(exact.get(), x.get(), MPFR_RNDN);
+        mpfr_mul(exact.get(), exact.get(), ln2.get(), MPFR_RNDN);
+        mpfr_mul_2si(exact.get(), exact.get(), 110, MPFR_RNDN);
+        mpfr_set_uj_2exp(quick.get(), static_cast<std::uint64_t>(value.magnitude >> 64), 64, MPFR_RNDN);
+        mpfr_add_ui(quick.get(), quick.get(), 0, MPFR_RNDN);
+        Exact low(400);
+        mpfr_set_uj(low.get(), static_cast<std::uint64_t>(value.magnitude), MPFR_RNDN);
+        mpfr_add(quick.get(), quick.get(), low.get(), MPFR_RNDN);
+        if (value.negative)
+            mpfr_neg(quick.get(), quick.get(), MPFR_RNDN);
+        mpfr_sub(difference.get(), quick.get(), exact.get(), MPFR_RNDN);
+        // The k ln 2 term, with ln 2 to 112 bits, is up to |k| / 4 units off; the long
+        // series has the same term bit for bit, so that part of the error is shared.
+        const int k = a.Exponent() + 63 + (a.Mantissa() > 0xb504f333f9de6485u ? 1 : 0);
+        const double units = std::fabs(mpfr_get_d(difference.get(), MPFR_RNDN)) - std::abs(k) / 4.0;
+        if (units > worst)
+            worst = units;
+        if (units > 4.0)
+            ADD_FAILURE() << "quick log " << Describe(a) << " off by " << units << " units of 2^-110 beyond k ln 2";
+    }
+    EXPECT_GT(used, count / 2);
+    std::cout << "quick logarithm: at most " << worst << " units of 2^-110 off beyond k ln 2 over " << used
+              << " arguments\n";
 }
 
 #endif
