@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "design_state.h"
 #include "full_design.h"
 #include "generator.h"
 #include "population_model.h"
+#include "random_source.h"
 
 namespace {
 
@@ -22,6 +24,37 @@ void BM_GenerateDataFullDesign(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * vorn::kMaxCases * vorn::kMaxVars);
 }
 BENCHMARK(BM_GenerateDataFullDesign)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The random stream of a full design alone, the part that cannot be shared between
+// threads: 108000 accepted pairs, then the same pairs' normal deviates.
+constexpr int kFullDesignPairs = vorn::kMaxCases * vorn::kMaxVars;
+
+void BM_DrawPolarPairs(benchmark::State& state) {
+    for (auto _ : state) {
+        vorn::RandomModuleState module;
+        vorn::Int32 seed = -12345;
+        double sum = 0.0;
+        for (int p = 0; p < kFullDesignPairs; ++p)
+            sum += vorn::DrawPolarPair(module, seed).x;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_DrawPolarPairs)->Unit(benchmark::kMillisecond);
+
+void BM_PolarNormals(benchmark::State& state) {
+    std::vector<vorn::PolarPair> pairs;
+    vorn::RandomModuleState module;
+    vorn::Int32 seed = -12345;
+    for (int p = 0; p < kFullDesignPairs; ++p)
+        pairs.push_back(vorn::DrawPolarPair(module, seed));
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const vorn::PolarPair& pair : pairs)
+            sum += vorn::PolarNormals(pair).first;
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_PolarNormals)->Unit(benchmark::kMillisecond);
 
 // The population model of the same design: every variable censored at both limits in
 // every cell, so each of the 630 pairs needs a censored covariance in each of 64 cells.

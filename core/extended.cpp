@@ -62,7 +62,7 @@ int CompareMagnitude(const PortableExtended& a, const PortableExtended& b) {
 }
 
 // The high 128 bits of the 256-bit product.
-Uint128 MulHigh(Uint128 a, Uint128 b, Uint128* low = nullptr) {
+[[gnu::always_inline]] inline Uint128 MulHigh(Uint128 a, Uint128 b, Uint128* low = nullptr) {
     const auto a0 = static_cast<std::uint64_t>(a);
     const auto a1 = static_cast<std::uint64_t>(a >> 64);
     const auto b0 = static_cast<std::uint64_t>(b);
@@ -84,6 +84,18 @@ Uint128 Magnitude(Int128 a) { return a < 0 ? static_cast<Uint128>(-a) : static_c
 Int128 MulHighSigned(Int128 a, Int128 b) {
     const auto high = static_cast<Int128>(MulHigh(Magnitude(a), Magnitude(b)));
     return (a < 0) != (b < 0) ? -high : high;
+}
+
+// floor(a b / 2^128) for signed a and b: the unsigned product's high half, less b where
+// a is negative and a where b is. No branch on the signs, which are random in the quick
+// logarithm's series; it rounds down where MulHighSigned truncates, which the quick
+// series' error bound allows for.
+[[gnu::always_inline]] inline Int128 MulHighFloor(Int128 a, Int128 b) {
+    const auto ua = static_cast<Uint128>(a);
+    const auto ub = static_cast<Uint128>(b);
+    const Uint128 a_negative = Uint128{0} - (ua >> 127);
+    const Uint128 b_negative = Uint128{0} - (ub >> 127);
+    return static_cast<Int128>(MulHigh(ua, ub) - (ub & a_negative) - (ua & b_negative));
 }
 
 // 1/(n + 1) with 126 fraction bits, the coefficients of ln(1 + z)/z.
@@ -123,7 +135,7 @@ struct LogReduction {
     Int128 z_scaled;
 };
 
-LogReduction ReduceForLog(const PortableExtended& a) {
+[[gnu::always_inline]] inline LogReduction ReduceForLog(const PortableExtended& a) {
     const std::uint64_t mantissa = a.Mantissa();
     const bool halved = mantissa > kSqrt2Mantissa;
     const int shift = halved ? 64 : 63;
@@ -157,6 +169,15 @@ PortableExtended LogOfUnusual(const PortableExtended& a) {
     const Uint128 product = static_cast<Uint128>(k < 0 ? -k : k) * kLn2Mantissa;
     return Round(k < 0, product, -64);
 }
+
+// The quick logarithm's range of k, which keeps |ln a| below 2^14; the x87's exponents
+// lie within it.
+constexpr int kQuickLogMaxK = 16448;
+
+// 1/3 with 64 fraction bits, and rho - 1 with 126, below 2^61.
+constexpr std::int64_t kThirdQ64 = 0x5555555555555555;
+constexpr std::int64_t kRhoEpsilonQ126 = static_cast<std::int64_t>(kRhoQ126 - (Int128{1} << 126));
+static_assert(kRhoEpsilonQ126 > 0 && kRhoEpsilonQ126 < (std::int64_t{1} << 61));
 
 // Units of 2^-110 by which the quick logarithm may stand from the long series' value
 // before the long series is asked (see Log).
@@ -430,33 +451,47 @@ PortableExtended LogBySeries(const PortableExtended& a) {
 // and the long series decides. For arguments drawn at random that is about one in
 // 2^23. Arguments within 2^-17 of 1, whose logarithm needs its relative precision, go
 // to the long series as well.
-LogFixedPoint QuickLogFixedPoint(const PortableExtended& a) {
+namespace {
+
+[[gnu::always_inline]] inline LogFixedPoint QuickLog(const PortableExtended& a) {
     if (!IsSeriesArgument(a))
         return {};
     const LogReduction first = ReduceForLog(a);
     const int shift = first.shift;
     // j = round(z * 2^16), z = z_scaled * 2^-(shift + 10).
     const auto j = static_cast<int>((first.z_scaled + (Int128{1} << (shift - 7))) >> (shift - 6));
-    if (first.k == 0 && first.entry->r == 1024 && j == 0)
+    if ((first.k == 0 && first.entry->r == 1024 && j == 0) || first.k > kQuickLogMaxK || first.k < -kQuickLogMaxK)
         return {};
     const LogStepEntry& step = kLogStepTable[j - kLogStepFirst];
     const Uint128 fr = static_cast<Uint128>(a.Mantissa()) * static_cast<unsigned>(first.entry->r);
     const Int128 z = (static_cast<Int128>(fr * step.q) - (Int128{1} << (shift + 34))) *
                      (Int128{1} << (93 - shift));  // z' with 127 fraction bits, exact
-    const Int128 z2 = MulHighSigned(z, z);         // z'^2, 126 fraction bits: z'^2 / 2 in Q127
-    const Int128 z3 = MulHighSigned(z2, z);        // z'^3, Q125
-    // 1/3 - z'/4 + z'^2/5 - z'^3/6 in Q126.
-    const Int128 c = kInverses[2] - MulHighSigned(z, kInverses[3]) * 2 + MulHighSigned(z2, kInverses[4]) * 4 -
-                     MulHighSigned(z3, kInverses[5]) * 8;
-    const Int128 series = z - z2 + MulHighSigned(z3, c) * 16;  // ln(1 + z'), Q127
+    // z'^2 in full: as z'^2 / 2 it is the series' second term, needed to 2^-120.
+    const Uint128 z_sign = Uint128{0} - (static_cast<Uint128>(z) >> 127);
+    const Uint128 z_magnitude = (static_cast<Uint128>(z) ^ z_sign) - z_sign;
+    const auto z2 = static_cast<Int128>(MulHigh(z_magnitude, z_magnitude));  // Q126, below 2^92.1
+    // The rest, z'^3 (1/3 - z'/4 + z'^2/5 - z'^3/6), below 2^-52, on 64-bit words: z' in
+    // Q79 and z'^2 in Q96, both below 2^63.
+    const auto z64 = static_cast<std::int64_t>(z >> 48);
+    const auto z2_64 = static_cast<std::int64_t>(z2 >> 30);
+    const auto z3_64 = static_cast<std::int64_t>((static_cast<Int128>(z2_64) * z64) >> 62);      // Q113
+    const std::int64_t c = kThirdQ64 - (z64 >> 15) / 4 + (z2_64 >> 32) / 5 - (z3_64 >> 49) / 6;  // Q64
+    const Int128 series = z - z2 + ((static_cast<Int128>(z3_64) * c) >> 50);                     // ln(1 + z'), Q127
     const Int128 ln =
         static_cast<Int128>(first.k) * (kLn2Q127 >> 15) + (series >> 15) - first.entry->ln - step.ln;  // Q112
-    const Int128 result = MulHighSigned(ln, kRhoQ126);  // Q110, at least 2^-17.1 in magnitude
+    // ln * rho with rho = 1 + epsilon: epsilon's product needs only ln's top bits (|ln| is
+    // below 2^14, so ln / 2^64 fits in 63 bits).
+    const Int128 scaled = ln + ((static_cast<Int128>(static_cast<std::int64_t>(ln >> 64)) * kRhoEpsilonQ126) >> 62);
+    const Int128 result = scaled >> 2;  // Q110, at least 2^-17.1 in magnitude
     return {true, result < 0, Magnitude(result)};
 }
 
+}  // namespace
+
+LogFixedPoint QuickLogFixedPoint(const PortableExtended& a) { return QuickLog(a); }
+
 PortableExtended Log(const PortableExtended& a) {
-    const LogFixedPoint quick = QuickLogFixedPoint(a);
+    const LogFixedPoint quick = QuickLog(a);
     if (!quick.used) [[unlikely]]
         return LogBySeries(a);
     const int dropped = TopBit(quick.magnitude) - 63;
@@ -514,25 +549,13 @@ PortableExtended ToPortable(X87Extended a) {
     return PortableExtended::FromParts(negative, exponent - zeros, mantissa << zeros);
 }
 
-X87Extended FromPortable(const PortableExtended& a) {
+X87Extended FromUnusualPortable(const PortableExtended& a) {
     switch (a.Class()) {
         case Kind::NaN: return X87Extended(std::numeric_limits<long double>::quiet_NaN());
         case Kind::Infinite:
             return X87Extended(a.Negative() ? -std::numeric_limits<long double>::infinity()
                                             : std::numeric_limits<long double>::infinity());
         case Kind::Finite: break;
-    }
-    const int biased = a.Exponent() + 63 + 16383;
-    if (a.Mantissa() != 0 && biased >= 1 && biased <= 0x7ffe) {
-        // A normal x87 value: its bytes straight from the fields.
-        const auto top = static_cast<std::uint16_t>(biased | (a.Negative() ? 0x8000 : 0));
-        unsigned char bytes[sizeof(long double)] = {};
-        const std::uint64_t mantissa = a.Mantissa();
-        std::memcpy(bytes, &mantissa, sizeof mantissa);
-        std::memcpy(bytes + 8, &top, sizeof top);
-        long double value = 0.0L;
-        std::memcpy(&value, bytes, sizeof value);
-        return X87Extended(value);
     }
     const long double magnitude = std::ldexp(static_cast<long double>(a.Mantissa()), a.Exponent());
     return X87Extended(a.Negative() ? -magnitude : magnitude);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace vorn {
 
@@ -309,7 +310,23 @@ private:
 
 // The exact conversions between the two, bit for bit.
 PortableExtended ToPortable(X87Extended a);
-X87Extended FromPortable(const PortableExtended& a);
+X87Extended FromUnusualPortable(const PortableExtended& a);
+inline X87Extended FromPortable(const PortableExtended& a) {
+    const int biased = a.Exponent() + 63 + 16383;
+    if (a.Class() == PortableExtended::Kind::Finite && a.Mantissa() != 0 && biased >= 1 && biased <= 0x7ffe)
+        [[likely]] {
+        // A normal x87 value: its ten bytes straight from the fields.
+        const auto top = static_cast<std::uint16_t>(biased | (a.Negative() ? 0x8000 : 0));
+        unsigned char bytes[sizeof(long double)] = {};
+        const std::uint64_t mantissa = a.Mantissa();
+        std::memcpy(bytes, &mantissa, sizeof mantissa);
+        std::memcpy(bytes + 8, &top, sizeof top);
+        long double value = 0.0L;
+        std::memcpy(&value, bytes, sizeof value);
+        return X87Extended(value);
+    }
+    return FromUnusualPortable(a);
+}
 
 // The logarithm is the portable one on the x87 too: FYL2X is not correctly rounded
 // (on an AMD EPYC some 2.7% of its results for arguments in (0, 1) lie one unit in the
@@ -328,5 +345,14 @@ using Extended = X87Extended;
 #else
 using Extended = PortableExtended;
 #endif
+
+// Log(Extended(x)) for a double x: the portable logarithm takes the double as it is.
+inline Extended LogOfDouble(double x) {
+#if defined(VORN_HAVE_X87_EXTENDED) && !defined(VORN_PORTABLE_FLOAT)
+    return FromPortable(Log(PortableExtended(x)));
+#else
+    return Log(PortableExtended(x));
+#endif
+}
 
 }  // namespace vorn

@@ -1,5 +1,7 @@
 #include "random_source.h"
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -30,10 +32,10 @@ constexpr std::int64_t kSlotNumerator = 16;
 constexpr std::int64_t kSlotDenominator = 1073741797;
 
 // 1/m1 held in extended precision; the division rounds once to the nearest value.
-const Extended kScale = Extended(1.0) / Extended(2147483563.0);
+const PortableExtended kScale = PortableExtended(1.0) / PortableExtended(2147483563.0);
 // 1 - 1.2e-7 as an extended constant (the quotient rounds once, as the decimal literal
 // 0.99999988L does); the capped result is its nearest double.
-const Extended kCeiling = Extended(99999988.0) / Extended(100000000.0);
+const PortableExtended kCeiling = PortableExtended(99999988.0) / PortableExtended(100000000.0);
 constexpr double kCeilingResult = 0.99999988;
 
 static_assert(kM1 / kA1 == kQ1 && kM1 % kA1 == kR1);
@@ -72,7 +74,8 @@ struct Words {
 
 // Rebuilds the second component, the table and the output from a state of zero or
 // less; 0 and INT32_MIN (whose negation does not fit) both start from 1.
-void Initialise(Words& words, RandomModuleState& module) {
+// Out of line and by value, so that the draws keep their words in registers.
+[[gnu::noinline]] Words Initialise(Words words, RandomModuleState& module) {
     Int32 s = (words.first == 0 || words.first == std::numeric_limits<Int32>::min()) ? 1 : -words.first;
     words.second = s;
     for (int j = kTableSize + kWarmUp; j >= 1; --j) {
@@ -82,11 +85,39 @@ void Initialise(Words& words, RandomModuleState& module) {
     }
     words.first = s;
     words.output = module.ShuffleTable[1];
+    return words;
+}
+
+// output * (1/m1) rounded to 64 bits, capped, rounded to a double, in integers: the
+// random stream's one thread does it several times faster than through the x87's
+// registers. The exact product of the 31-bit output and the 64-bit mantissa has at most
+// 95 bits; shifted up to bit 127, its high word is the mantissa before rounding and its
+// low word the bits that decide it (ties to even).
+inline double Uniform(Int32 output) {
+    using Uint128 = PortableExtended::Uint128;
+    const Uint128 product = static_cast<Uint128>(static_cast<std::uint32_t>(output)) * kScale.Mantissa();
+    const auto high = static_cast<std::uint64_t>(product >> 64);
+    const auto low = static_cast<std::uint64_t>(product);
+    if (high == 0) [[unlikely]]  // output 1: the product is the mantissa itself
+        return static_cast<double>(kScale);
+    const int zeros = std::countl_zero(high);  // 33..63
+    const std::uint64_t top = (high << zeros) | (low >> (64 - zeros));
+    const std::uint64_t rest = low << zeros;
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    std::uint64_t mantissa = top + static_cast<std::uint64_t>((rest > kHalf) | ((rest == kHalf) & ((top & 1) != 0)));
+    int exponent = kScale.Exponent() + 64 - zeros;
+    if (mantissa == 0) {  // carried out of 64 bits
+        mantissa = kHalf;
+        ++exponent;
+    }
+    if (exponent > kCeiling.Exponent() || (exponent == kCeiling.Exponent() && mantissa >= kCeiling.Mantissa()))
+        return kCeilingResult;
+    return static_cast<double>(PortableExtended::FromParts(false, exponent, mantissa));
 }
 
 inline double Draw(Words& words, RandomModuleState& module) {
     if (words.first <= 0)
-        Initialise(words, module);
+        words = Initialise(words, module);
 
     words.first = FirstStep(words.first);
     words.second = SecondStep(words.second);
@@ -97,15 +128,12 @@ inline double Draw(Words& words, RandomModuleState& module) {
     if (slot < 1 || slot > kTableSize)
         slot = slot < 1 ? 1 : kTableSize;
 
-    words.output = module.ShuffleTable[slot] - words.second;
+    // Half the differences wrap, at random: a mask, not a branch.
+    const Int32 difference = module.ShuffleTable[slot] - words.second;
     module.ShuffleTable[slot] = words.first;
-    if (words.output < 1)
-        words.output += kWrap;
+    words.output = difference + (kWrap & -static_cast<Int32>(difference < 1));
 
-    const Extended t = Extended(static_cast<double>(words.output)) * kScale;
-    if (t < kCeiling)
-        return static_cast<double>(t);
-    return kCeilingResult;
+    return Uniform(words.output);
 }
 
 // 2u - 1 rounded to a double, as from extended precision. For u from 2^-13 up the exact
@@ -119,6 +147,8 @@ inline double Centre(double u) {
 }
 
 }  // namespace
+
+double UniformOfOutput(Int32 output) { return Uniform(output); }
 
 double UniformDeviate(RandomModuleState& module, Int32& state) {
     Words words = Words::Load(module, state);
@@ -136,7 +166,11 @@ PolarPair DrawPolarPair(RandomModuleState& module, Int32& state) {
     do {
         pair.x = Centre(Draw(words, module));
         pair.y = Centre(Draw(words, module));
-        s = static_cast<double>(Extended(pair.x) * pair.x + Extended(pair.y) * pair.y);
+        // In doubles the sum of squares lies within 2^-50 of the extended one (both are
+        // 0 only when x and y are), which is needed only close to 1.
+        s = pair.x * pair.x + pair.y * pair.y;
+        if (std::fabs(s - 1.0) < 0x1p-40)
+            s = static_cast<double>(Extended(pair.x) * pair.x + Extended(pair.y) * pair.y);
     } while (!(s > 0.0 && s < 1.0));
     words.Save(module, state);
     return pair;
@@ -144,7 +178,7 @@ PolarPair DrawPolarPair(RandomModuleState& module, Int32& state) {
 
 NormalPair PolarNormals(PolarPair pair) {
     const double s = static_cast<double>(Extended(pair.x) * pair.x + Extended(pair.y) * pair.y);
-    const double f = static_cast<double>(Sqrt(Extended(-2.0) * Log(Extended(s)) / s));
+    const double f = static_cast<double>(Sqrt(Extended(-2.0) * LogOfDouble(s) / s));
     // The deviate of the first uniform waits; the second one's is handed out first.
     return {static_cast<double>(Extended(pair.y) * f), static_cast<double>(Extended(pair.x) * f)};
 }

@@ -21,6 +21,10 @@ struct RandomModuleState {
 // [1/2147483563, 0.99999988].
 [[nodiscard]] double UniformDeviate(RandomModuleState& module, Int32& state);
 
+// The deviate of one output of the generator, 1..2147483562: output / 2147483563 in
+// extended precision, capped below 1 - 1.2e-7, rounded to a double.
+[[nodiscard]] double UniformOfOutput(Int32 output);
+
 // A standard normal deviate by Marsaglia's polar method; the second deviate of each
 // pair is kept in module.SpareNormal for the next call.
 [[nodiscard]] double NormalDeviate(RandomModuleState& module, Int32& state);

@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "clock_random.h"
+#include "extended.h"
 
 namespace vorn {
 namespace {
@@ -19,6 +22,33 @@ struct SeedCase {
     std::vector<double> first_five;
     Int32 state_after_five;
 };
+
+// The deviate of an output is computed in integers; here in extended precision as
+// written: output * (1/m1), capped at 1 - 1.2e-7, rounded to a double. Every output
+// with VORN_EVERY_OUTPUT=1 (some seconds); otherwise every 997th and the edges.
+TEST(UniformDeviateTest, OutputsBecomeTheExtendedPrecisionQuotient) {
+    const Extended scale = Extended(1.0) / Extended(2147483563.0);
+    const Extended ceiling = Extended(99999988.0) / Extended(100000000.0);
+    const auto expected = [&](Int32 output) {
+        const Extended t = Extended(static_cast<double>(output)) * scale;
+        return t < ceiling ? static_cast<double>(t) : 0.99999988;
+    };
+    const bool every = std::getenv("VORN_EVERY_OUTPUT") != nullptr;
+    const Int32 step = every ? 1 : 997;
+    const Int32 last = 2147483562;
+    // The ceiling lies between the outputs 2147483305 and 2147483306.
+    std::vector<Int32> outputs = {1, 2, 3, 1 << 30, (1 << 30) + 1, last - 258, last - 257, last - 256, last - 1, last};
+    for (Int32 output = 1; output <= last - step; output += step)
+        outputs.push_back(output);
+    long long mismatches = 0;
+    for (const Int32 output : outputs) {
+        const double got = UniformOfOutput(output);
+        const double want = expected(output);
+        if (std::memcmp(&got, &want, sizeof got) != 0 && ++mismatches <= 5)
+            ADD_FAILURE() << "output " << output << ": " << got << " instead of " << want;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
 
 TEST(UniformDeviateTest, FirstDrawsAndStateWordFromKnownSeeds) {
     const std::vector<double> from_one{0.2853808991, 0.2533581893, 0.09346853101, 0.6084968907, 0.9034202601};
