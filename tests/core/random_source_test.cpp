@@ -36,17 +36,18 @@ TEST(UniformDeviateTest, OutputsBecomeTheExtendedPrecisionQuotient) {
     const bool every = std::getenv("VORN_EVERY_OUTPUT") != nullptr;
     const Int32 step = every ? 1 : 997;
     const Int32 last = 2147483562;
-    // The ceiling lies between the outputs 2147483305 and 2147483306.
-    std::vector<Int32> outputs = {1, 2, 3, 1 << 30, (1 << 30) + 1, last - 258, last - 257, last - 256, last - 1, last};
-    for (Int32 output = 1; output <= last - step; output += step)
-        outputs.push_back(output);
     long long mismatches = 0;
-    for (const Int32 output : outputs) {
+    const auto check = [&](Int32 output) {
         const double got = UniformOfOutput(output);
         const double want = expected(output);
         if (std::memcmp(&got, &want, sizeof got) != 0 && ++mismatches <= 5)
             ADD_FAILURE() << "output " << output << ": " << got << " instead of " << want;
-    }
+    };
+    // The ceiling lies between the outputs 2147483305 and 2147483306.
+    for (const Int32 output : {1, 2, 3, 1 << 30, (1 << 30) + 1, last - 258, last - 257, last - 256, last - 1, last})
+        check(output);
+    for (Int32 output = 1; output <= last - step; output += step)
+        check(output);
     EXPECT_EQ(mismatches, 0);
 }
 
