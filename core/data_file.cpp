@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "file_number_in_place.h"
 #include "number_text.h"
@@ -73,21 +74,21 @@ private:
 
     std::ostream* out_;
     // Not std::vector<char>, whose resize writes every new character: only the
-    // characters formatted are touched.
+    // characters formatted are touched, in pages from PageMemory.
     struct Block {
-        explicit Block(std::size_t size) : size_(size), chars_(new char[size]) {}
-        [[nodiscard]] char* data() const { return chars_.get(); }
+        explicit Block(std::size_t size) : size_(size), memory_(size) {}
+        [[nodiscard]] char* data() const { return static_cast<char*>(memory_.data()); }
         [[nodiscard]] std::size_t size() const { return size_; }
         void resize(std::size_t size) {
-            std::unique_ptr<char[]> chars(new char[size]);
-            std::memcpy(chars.get(), chars_.get(), std::min(size, size_));
-            chars_ = std::move(chars);
+            PageMemory memory(size);
+            std::memcpy(memory.data(), data(), std::min(size, size_));
+            memory_ = std::move(memory);
             size_ = size;
         }
 
     private:
         std::size_t size_;
-        std::unique_ptr<char[]> chars_;
+        PageMemory memory_;
     };
     Block block_;
     std::size_t used_ = 0;

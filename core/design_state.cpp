@@ -16,38 +16,27 @@ bool IsNoLimit(double x) {
     return value > lower && value < upper;
 }
 
-namespace {
-
-double* ZeroedCells(std::size_t size) {
-    void* cells = std::calloc(size, sizeof(double));
-    if (cells == nullptr)
-        throw std::bad_alloc();
-    return static_cast<double*>(cells);
-}
-
-}  // namespace
-
 CaseTable::CaseTable(int rows, int columns)
-    : columns_(columns + 1), size_(static_cast<std::size_t>(rows + 1) * (columns + 1)), cells_(ZeroedCells(size_)) {}
+    : columns_(columns + 1),
+      size_(static_cast<std::size_t>(rows + 1) * (columns + 1)),
+      memory_(size_ * sizeof(double)) {}
 
 CaseTable::CaseTable(const CaseTable& other)
-    : columns_(other.columns_), size_(other.size_), cells_(ZeroedCells(size_)) {
-    std::memcpy(cells_.get(), other.cells_.get(), size_ * sizeof(double));
+    : columns_(other.columns_), size_(other.size_), memory_(size_ * sizeof(double)) {
+    std::memcpy(Cells(), other.Cells(), size_ * sizeof(double));
 }
 
 CaseTable& CaseTable::operator=(const CaseTable& other) {
     if (this != &other) {
         if (size_ != other.size_) {
-            cells_.reset(ZeroedCells(other.size_));
+            memory_ = PageMemory(other.size_ * sizeof(double));
             size_ = other.size_;
         }
         columns_ = other.columns_;
-        std::memcpy(cells_.get(), other.cells_.get(), size_ * sizeof(double));
+        std::memcpy(Cells(), other.Cells(), size_ * sizeof(double));
     }
     return *this;
 }
-
-void CaseTable::Free::operator()(double* cells) const noexcept { std::free(cells); }
 
 DesignState::DesignState() : GeneratedData(kMaxCases, kTableColumns), Deviates(kMaxCases, kTableColumns) {}
 

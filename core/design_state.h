@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "int32.h"
+#include "prefault.h"
 #include "random_source.h"
 
 namespace vorn {
@@ -36,10 +37,9 @@ using SquareTable = std::array<std::array<double, N + 1>, N + 1>;
 
 // A rows x columns table of reals indexed (row, column) from 1, kept on the heap
 // because the two case tables are about a megabyte each. Allocated once, when the
-// design record is made; never resized. Its zeros come from calloc, which gets fresh
-// zero pages from the system for a table this large: a run touches only the rows its
-// design uses, so a small design in a fresh process does not pay for zeroing and
-// faulting in the whole table.
+// design record is made; never resized. Its zeros are fresh zero pages from the system
+// (PageMemory): a run touches only the rows its design uses, so a small design in a
+// fresh process does not pay for zeroing and faulting in the whole table.
 class CaseTable {
 public:
     CaseTable(int rows, int columns);
@@ -49,19 +49,17 @@ public:
     CaseTable& operator=(CaseTable&&) noexcept = default;
     ~CaseTable() = default;
 
-    double& operator()(int row, int column) { return cells_[Index(row, column)]; }
-    double operator()(int row, int column) const { return cells_[Index(row, column)]; }
+    double& operator()(int row, int column) { return Cells()[Index(row, column)]; }
+    double operator()(int row, int column) const { return Cells()[Index(row, column)]; }
 
 private:
-    struct Free {
-        void operator()(double* cells) const noexcept;
-    };
+    [[nodiscard]] double* Cells() const { return static_cast<double*>(memory_.data()); }
     [[nodiscard]] std::size_t Index(int row, int column) const {
         return static_cast<std::size_t>(row) * columns_ + column;
     }
     int columns_;
     std::size_t size_;
-    std::unique_ptr<double[], Free> cells_;
+    PageMemory memory_;
 };
 
 // Per-variable parameters, entry v for variable v.

@@ -13,4 +13,30 @@ namespace vorn {
 // are not changed, and pages already present stay as they are.
 void PrefaultForWriting(void* begin, std::size_t bytes) noexcept;
 
+// Zeroed memory of at least `bytes` for the large tables and text blocks of a run. On
+// Linux, from 256 kB on, a mapping of its own aligned to 2 MiB and offered to the
+// system's transparent huge pages: a 2 MiB page is faulted in at once, where its 512
+// small pages would each trap on their first write, and on a virtual machine that
+// first write of a small page costs some microseconds even after PrefaultForWriting
+// (about 11 us here, so 5 ms for the two case tables of a full design). Elsewhere, and
+// for smaller sizes, calloc. Throws std::bad_alloc when there is no memory.
+class PageMemory {
+public:
+    PageMemory() = default;
+    explicit PageMemory(std::size_t bytes);
+    ~PageMemory();
+    PageMemory(PageMemory&& other) noexcept;
+    PageMemory& operator=(PageMemory&& other) noexcept;
+    PageMemory(const PageMemory&) = delete;
+    PageMemory& operator=(const PageMemory&) = delete;
+
+    [[nodiscard]] void* data() const { return data_; }
+
+private:
+    void Release() noexcept;
+
+    void* data_ = nullptr;
+    std::size_t mapped_ = 0;  // the mapping's length; 0 for memory from calloc
+};
+
 }  // namespace vorn

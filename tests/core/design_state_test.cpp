@@ -1,8 +1,12 @@
 #include "design_state.h"
 
+#include <cstdint>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 #include "design_texts.h"
+#include "prefault.h"
 
 namespace vorn {
 namespace {
@@ -33,6 +37,48 @@ TEST(DesignState, LimitTestTreatsTheNarrowBandAsNoLimit) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(IsNoLimit(c.value), c.no_limit);
     }
+}
+
+// Small blocks from calloc, large ones mapped on their own; either way zeroed and
+// writable to the last byte, and owned by one object at a time.
+TEST(PageMemory, ZeroedWritableAndMovable) {
+    for (const std::size_t bytes : {std::size_t{1}, std::size_t{4096}, std::size_t{256} * 1024 - 1,
+                                    std::size_t{256} * 1024, std::size_t{984} * 1024, std::size_t{5} << 20}) {
+        PageMemory memory(bytes);
+        auto* chars = static_cast<unsigned char*>(memory.data());
+        ASSERT_NE(chars, nullptr);
+        bool zero = true;
+        for (std::size_t i = 0; i < bytes; i += 997)
+            zero = zero && chars[i] == 0;
+        EXPECT_TRUE(zero && chars[bytes - 1] == 0) << bytes;
+        chars[0] = 1;
+        chars[bytes - 1] = 2;
+#if defined(__linux__)
+        if (bytes >= std::size_t{256} * 1024) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(chars) % (std::size_t{2} << 20), 0u) << bytes;
+        }
+#endif
+        PageMemory moved(std::move(memory));
+        EXPECT_EQ(memory.data(), nullptr);
+        EXPECT_EQ(moved.data(), chars);
+        PageMemory assigned(16);
+        assigned = std::move(moved);
+        EXPECT_EQ(static_cast<unsigned char*>(assigned.data())[bytes - 1], 2);
+    }
+}
+
+// A copied case table is a table of its own.
+TEST(CaseTable, CopiesAreIndependent) {
+    CaseTable table(kMaxCases, kTableColumns);
+    table(kMaxCases, kTableColumns) = 7.5;
+    CaseTable copy(table);
+    copy(1, 1) = 3.0;
+    EXPECT_EQ(copy(kMaxCases, kTableColumns), 7.5);
+    EXPECT_EQ(table(1, 1), 0.0);
+    CaseTable small(2, 2);
+    small = copy;
+    EXPECT_EQ(small(kMaxCases, kTableColumns), 7.5);
+    EXPECT_EQ(small(1, 1), 3.0);
 }
 
 TEST(MemoryDesignTexts, KeepsCellTextsByPositionWhateverTheGridSize) {
