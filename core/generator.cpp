@@ -167,9 +167,7 @@ public:
                 return;
             const long long first = chunk * kChunkPairs;
             const long long last = std::min(first + kChunkPairs, pairs_);
-            for (long long drawn = drawn_.load(std::memory_order_acquire); drawn < last;
-                 drawn = drawn_.load(std::memory_order_acquire))
-                drawn_.wait(drawn, std::memory_order_acquire);
+            static_cast<void>(AwaitCount(drawn_, last));
             StreamCursor cursor(design_, 2 * first);
             for (long long p = first; p < last; ++p) {
                 double& first_place = cursor.Next();
@@ -189,9 +187,7 @@ public:
 
     // Returns when every chunk is transformed.
     void WaitTransformed() {
-        for (long long done = transformed_.load(std::memory_order_acquire); done < chunks_;
-             done = transformed_.load(std::memory_order_acquire))
-            transformed_.wait(done, std::memory_order_acquire);
+        static_cast<void>(AwaitCount(transformed_, chunks_));
     }
 
 private:
@@ -200,9 +196,11 @@ private:
     DesignState& design_;
     long long pairs_;
     long long chunks_;
-    std::atomic<long long> drawn_{0};
-    std::atomic<long long> next_chunk_{0};
-    std::atomic<long long> transformed_{0};
+    // On lines of their own: the drawing thread writes the first, the transforming
+    // threads the others, and each polls what the other writes.
+    alignas(64) std::atomic<long long> drawn_{0};
+    alignas(64) std::atomic<long long> next_chunk_{0};
+    alignas(64) std::atomic<long long> transformed_{0};
 };
 
 // Steps 8 and 9 for a range of cases, once every deviate is in place: each case's
