@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "errors.h"
 #include "extended.h"
@@ -186,9 +187,7 @@ public:
     }
 
     // Returns when every chunk is transformed.
-    void WaitTransformed() {
-        static_cast<void>(AwaitCount(transformed_, chunks_));
-    }
+    void WaitTransformed() { static_cast<void>(AwaitCount(transformed_, chunks_)); }
 
 private:
     static constexpr long long kChunkPairs = 2048;
@@ -211,11 +210,14 @@ private:
 // each kind the earliest case.
 class ScoreMaker {
 public:
-    explicit ScoreMaker(DesignState& design) : design_(design) {
+    explicit ScoreMaker(DesignState& design) : design_(design), factor_columns_(kMaxVars + 1) {
         for (int v = 1; v <= design.NumVars; ++v) {
             has_min_[v] = !IsNoLimit(design.VarParams.MinScore[v]);
             has_max_[v] = !IsNoLimit(design.VarParams.MaxScore[v]);
         }
+        for (int k = 1; k <= design.NumVars; ++k)
+            for (int v = k; v <= design.NumVars; ++v)
+                factor_columns_[k][v] = design.LowerFactor[v][k];
     }
 
     // Cases first..last (1-based, inclusive); nothing when last < first.
@@ -267,8 +269,9 @@ private:
             y.fill(0.0);
             for (int k = 1; k <= num_vars; ++k) {
                 const Extended d = deviates(i, k);
+                const auto& column = factor_columns_[k];
                 for (int v = k; v <= num_vars; ++v)
-                    y[v] = static_cast<double>(y[v] + design_.LowerFactor[v][k] * d);
+                    y[v] = static_cast<double>(y[v] + column[v] * d);
             }
             for (int v = 1; v <= num_vars; ++v) {
                 if (std::isinf(y[v]))
@@ -316,6 +319,9 @@ private:
     DesignState& design_;
     std::array<bool, kMaxVars + 1> has_min_{};
     std::array<bool, kMaxVars + 1> has_max_{};
+    // Column k of L from the diagonal down, converted once: the correlation step reads
+    // each entry for every case, and in the portable build a conversion is not free.
+    std::vector<std::array<Extended, kMaxVars + 1>> factor_columns_;
     std::mutex mutex_;
     std::optional<FoundFault> fault_;
 };
