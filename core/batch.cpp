@@ -666,6 +666,11 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
 
     const long long total = options.count.value_or(1);
     const OutputPlan outputs = PlanOutputs(options, total);
+    if (const std::optional<std::string> twice = outputs.FindPlannedTwice()) {
+        sink.Error("Two outputs of this run would be the file \"" + VisibleText(*twice) +
+                   "\", one written over the other; choose another name for the combined file or the output.");
+        return BatchStatus::InvalidDesign;
+    }
     if (const std::optional<FileIdentity> input = IdentityOf(options.setup_path)) {
         if (const std::optional<std::string> clash = outputs.FindFile(*input)) {
             sink.Error("The output file \"" + VisibleText(*clash) + "\" is the setup file \"" +

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <system_error>
 
@@ -131,6 +132,42 @@ std::optional<std::string> OutputPlan::FindFile(const FileIdentity& identity) co
                 }
             }
         }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> OutputPlan::FindPlannedTwice() const {
+    std::map<std::string, std::string> resolved_folders;
+    const auto same_place = [&resolved_folders](const std::string& a, const std::string& b) {
+        if (NameOf(a) != NameOf(b))
+            return false;
+        const auto resolved = [&resolved_folders](const std::string& path) {
+            const std::string folder = FolderOf(path);
+            auto found = resolved_folders.find(folder);
+            if (found == resolved_folders.end()) {
+                std::error_code error;
+                fs::path canonical = fs::weakly_canonical(folder, error);
+                found = resolved_folders
+                            .emplace(folder, error ? fs::path(folder).lexically_normal().string() : canonical.string())
+                            .first;
+            }
+            return found->second;
+        };
+        return resolved(a) == resolved(b);
+    };
+
+    for (std::size_t i = 0; i < once_.size(); ++i) {
+        for (std::size_t j = i + 1; j < once_.size(); ++j)
+            if (same_place(once_[i], once_[j]))
+                return once_[i];
+        // A data set's file carries its number: only the numbers in the name (and 1, for
+        // a run of one data set that names its files without one) can match.
+        std::vector<long long> indexes = NumbersIn(NameOf(once_[i]));
+        indexes.push_back(1);
+        for (const PathOfDataSet& path_of : per_data_set_)
+            for (const long long index : indexes)
+                if (index >= 1 && index <= count_ && same_place(once_[i], path_of(index)))
+                    return once_[i];
     }
     return std::nullopt;
 }

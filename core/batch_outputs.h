@@ -32,6 +32,12 @@ public:
     // checked for the planned paths of the first data set and the files written once.
     [[nodiscard]] std::optional<std::string> FindFile(const FileIdentity& identity) const;
 
+    // A path that two planned outputs share, so that one would write over the other
+    // (say a combined file named as the first data set's file), in the form the first
+    // of them names it; nothing when every output has a path of its own. Folders are
+    // compared once symbolic links and "." and ".." are resolved; names as they are.
+    [[nodiscard]] std::optional<std::string> FindPlannedTwice() const;
+
     [[nodiscard]] long long Count() const { return count_; }
 
 private:

@@ -549,6 +549,50 @@ TEST_F(BatchTest, NeverWritesOverItsInput) {
     EXPECT_EQ(WrittenFileText(folder_ / "d_02.TXT"), design);
 }
 
+// A combined file named as another output of the same run would write over it, or it
+// over the combined file: refused before anything is written.
+TEST_F(BatchTest, NoTwoOutputsShareAName) {
+    struct Case {
+        const char* what;
+        const char* combined;
+        long long count;  // 0: no -n
+        bool data_only;
+        const char* clash;  // "": no clash
+    };
+    const Case cases[] = {
+        {"the only data file", "d.TXT", 0, false, "d.TXT"},
+        {"the first data file", "d_0001.TXT", 3, false, "d_0001.TXT"},
+        {"a later report", "d_0003_INFO.TXT", 3, false, "d_0003_INFO.TXT"},
+        {"spelled otherwise", "sub/../d_0002.TXT", 3, false, "sub/../d_0002.TXT"},
+        {"the manifest", "d_MANIFEST.csv", 2, false, "d_MANIFEST.csv"},
+        {"the study's setup file", "d_SETUP.TXT", 2, true, "d_SETUP.TXT"},
+        {"a data set beyond the count", "d_0004.TXT", 3, false, ""},
+        {"a data file not written", "d_0001.TXT", 2, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "sub");
+        BatchOptions options = Options("d.TXT");
+        options.combined_path = (folder_ / c.combined).string();
+        options.data_only = c.data_only;
+        if (c.count > 0)
+            options.count = c.count;
+        sink_.errors.clear();
+        if (*c.clash == '\0') {
+            EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+            EXPECT_TRUE(fs::exists(*options.combined_path));
+            continue;
+        }
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        EXPECT_EQ(FolderFiles(), std::set<std::string>{"sub"});
+        ASSERT_EQ(sink_.errors.size(), 1u);
+        EXPECT_EQ(sink_.errors[0], "Two outputs of this run would be the file \"" + (folder_ / c.clash).string() +
+                                       "\", one written over the other; choose another name for the combined file "
+                                       "or the output.");
+    }
+}
+
 // While another run holds the data file's name, a run refuses at once and writes nothing.
 TEST_F(BatchTest, RefusesWhileAnotherRunHoldsTheName) {
     const BatchOptions options = Options("study.TXT");
