@@ -29,15 +29,20 @@ void PrefaultForWriting(void* begin, std::size_t bytes) noexcept {
 #endif
 }
 
+// AddressSanitizer watches the bounds of memory from the allocator, not of a mapping.
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+#define VORN_MAP_LARGE_BLOCKS 1
+
 namespace {
 
 constexpr std::size_t kMapFrom = std::size_t{256} * 1024;
 constexpr std::size_t kHugePage = std::size_t{2} * 1024 * 1024;
 
 }  // namespace
+#endif
 
 PageMemory::PageMemory(std::size_t bytes) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(VORN_MAP_LARGE_BLOCKS)
     if (bytes >= kMapFrom) {
         // Map one huge page more than needed and trim to a 2 MiB boundary on both sides.
         const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
@@ -79,7 +84,7 @@ PageMemory& PageMemory::operator=(PageMemory&& other) noexcept {
 void PageMemory::Release() noexcept {
     if (data_ == nullptr)
         return;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+#if defined(VORN_MAP_LARGE_BLOCKS)
     if (mapped_ != 0) {
         munmap(data_, mapped_);
         data_ = nullptr;

@@ -53,7 +53,7 @@ TEST(PageMemory, ZeroedWritableAndMovable) {
         EXPECT_TRUE(zero && chars[bytes - 1] == 0) << bytes;
         chars[0] = 1;
         chars[bytes - 1] = 2;
-#if defined(__linux__)
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
         if (bytes >= std::size_t{256} * 1024) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(chars) % (std::size_t{2} << 20), 0u) << bytes;
         }
