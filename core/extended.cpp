@@ -86,18 +86,6 @@ Int128 MulHighSigned(Int128 a, Int128 b) {
     return (a < 0) != (b < 0) ? -high : high;
 }
 
-// floor(a b / 2^128) for signed a and b: the unsigned product's high half, less b where
-// a is negative and a where b is. No branch on the signs, which are random in the quick
-// logarithm's series; it rounds down where MulHighSigned truncates, which the quick
-// series' error bound allows for.
-[[gnu::always_inline]] inline Int128 MulHighFloor(Int128 a, Int128 b) {
-    const auto ua = static_cast<Uint128>(a);
-    const auto ub = static_cast<Uint128>(b);
-    const Uint128 a_negative = Uint128{0} - (ua >> 127);
-    const Uint128 b_negative = Uint128{0} - (ub >> 127);
-    return static_cast<Int128>(MulHigh(ua, ub) - (ub & a_negative) - (ua & b_negative));
-}
-
 // 1/(n + 1) with 126 fraction bits, the coefficients of ln(1 + z)/z.
 constexpr int kSeriesTerms = 14;
 constexpr auto kInverses = [] {
@@ -441,6 +429,8 @@ PortableExtended LogBySeries(const PortableExtended& a) {
     return Round(result < 0, Magnitude(result), -110);
 }
 
+namespace {
+
 // The quick path reduces twice: after z = f r - 1 as above, a second table gives Q near
 // 2^24 / (1 + z), so that z' = (1 + z) Q 2^-24 - 1 is exact and below 2^-16.99; the
 // series of ln(1 + z') then needs six terms instead of fourteen.
@@ -451,8 +441,6 @@ PortableExtended LogBySeries(const PortableExtended& a) {
 // and the long series decides. For arguments drawn at random that is about one in
 // 2^23. Arguments within 2^-17 of 1, whose logarithm needs its relative precision, go
 // to the long series as well.
-namespace {
-
 [[gnu::always_inline]] inline LogFixedPoint QuickLog(const PortableExtended& a) {
     if (!IsSeriesArgument(a))
         return {};
@@ -494,10 +482,14 @@ PortableExtended Log(const PortableExtended& a) {
     const LogFixedPoint quick = QuickLog(a);
     if (!quick.used) [[unlikely]]
         return LogBySeries(a);
+    // The quick value is at least 2^-17.1, so some 30 bits lie beyond the 64 kept; the
+    // first test only keeps the shifts below defined whatever happens.
+    if (quick.magnitude < (Uint128{1} << 80)) [[unlikely]]
+        return LogBySeries(a);
     const int dropped = TopBit(quick.magnitude) - 63;
     const Uint128 rest = quick.magnitude & ((Uint128{1} << dropped) - 1);
     const Uint128 half = Uint128{1} << (dropped - 1);
-    if (dropped < 8 || (rest > half ? rest - half : half - rest) <= kLogMargin) [[unlikely]]
+    if ((rest > half ? rest - half : half - rest) <= kLogMargin) [[unlikely]]
         return LogBySeries(a);
     return Round(quick.negative, quick.magnitude, -110);
 }
