@@ -360,45 +360,25 @@ PortableExtended operator/(const PortableExtended& a, const PortableExtended& b)
     return PortableExtended::FromParts(negative, exponent, quotient);
 }
 
-PortableExtended Sqrt(const PortableExtended& a) {
+PortableExtended PortableExtended::SqrtSpecial(PortableExtended a) {
     if (IsNaN(a) || IsZero(a))
         return a;
     if (a.Negative())
         return PortableExtended::NotANumber();
-    if (IsInfinite(a))
-        return a;
-    // a = N * 2^(exponent - shift) with N in [2^126, 2^128) and an even power of two;
-    // the root's mantissa is floor(sqrt N), rounded up when N - r^2 exceeds r (no exact
-    // half exists).
-    const int shift = (a.Exponent() & 1) != 0 ? 63 : 64;
-    const Uint128 n = static_cast<Uint128>(a.mantissa_) << shift;
-    int exponent = (a.Exponent() - shift) / 2;
-    // The double root of the mantissa has 53 good bits; one Newton step r + (n - r^2)/2r,
-    // its quotient taken in doubles, leaves an error of a unit or two, which the loops
-    // below remove. The remainder fits in 80 bits; its top bits suffice for the step.
-    const double scaled = static_cast<double>(a.mantissa_) * (shift == 64 ? 1.0 : 0.5);
-    const double estimate = std::sqrt(scaled) * 0x1p32;
-    Uint128 r = estimate >= 0x1p64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
-    const auto rest = static_cast<Int128>(n - r * r);  // |rest| < 2^80, wraps back to its sign
-    const auto step = static_cast<std::int64_t>(static_cast<double>(static_cast<std::int64_t>(rest >> 20)) * 0x1p20 /
-                                                (2.0 * static_cast<double>(r)));
-    r = static_cast<Uint128>(static_cast<Int128>(r) + step);
-    if (r > ~std::uint64_t{0})
-        r = ~std::uint64_t{0};
-    if (r < (Uint128{1} << 63))
-        r = Uint128{1} << 63;
-    while (r * r > n)
-        --r;
-    while (r < ~std::uint64_t{0} && (r + 1) * (r + 1) <= n)
-        ++r;
-    auto root = static_cast<std::uint64_t>(r);
-    if (n - r * r > r) {
-        if (++root == 0) {
-            root = std::uint64_t{1} << 63;
-            ++exponent;
-        }
-    }
-    return PortableExtended::FromParts(false, exponent, root);
+    return a;  // +infinity
+}
+
+std::uint64_t PortableExtended::NearestRoot(Uint128 n, std::uint64_t estimate) {
+    // floor(sqrt n) first, then up by one when n - root^2 exceeds root: (root + 1/2)^2 is
+    // never an integer, so there is no tie.
+    Uint128 root = estimate;
+    while (root * root > n)
+        --root;
+    while (root < ~std::uint64_t{0} && (root + 1) * (root + 1) <= n)
+        ++root;
+    if (n - root * root > root)
+        ++root;  // below 2^64: n <= (2^64 - 1)^2 + 2^64 - 1
+    return static_cast<std::uint64_t>(root);
 }
 
 // ln 2_64 * log2 a rounded once, where ln 2_64 is ln 2 rounded to 64 bits. With
