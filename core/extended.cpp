@@ -107,21 +107,6 @@ constexpr auto kInverses = [] {
     return inverses;
 }();
 
-// (high * 2^64 + low) / divisor for high < divisor: the quotient fits in 64 bits, and
-// the remainder is returned in rest. The x86-64's DIV does it in one instruction;
-// elsewhere the compiler's 128-bit division.
-std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& rest) {
-#if defined(__x86_64__)
-    std::uint64_t quotient = 0;
-    __asm__("divq %[divisor]" : "=a"(quotient), "=d"(rest) : [divisor] "rm"(divisor), "a"(low), "d"(high));
-    return quotient;
-#else
-    const Uint128 numerator = (static_cast<Uint128>(high) << 64) | low;
-    rest = static_cast<std::uint64_t>(numerator % divisor);
-    return static_cast<std::uint64_t>(numerator / divisor);
-#endif
-}
-
 // sqrt(2) * 2^63 rounded up: mantissas above it have their fraction halved for the
 // logarithm, which keeps the reduced argument within [1/sqrt 2, sqrt 2].
 constexpr std::uint64_t kSqrt2Mantissa = 0xb504f333f9de6485u;
@@ -330,7 +315,8 @@ PortableExtended PortableExtended::AddSpecial(PortableExtended a, PortableExtend
     return IsZero(a) ? b : a;
 }
 
-PortableExtended operator/(const PortableExtended& a, const PortableExtended& b) {
+// At least one operand zero, infinite or NaN.
+PortableExtended PortableExtended::DivideSpecial(PortableExtended a, PortableExtended b) {
     const bool negative = a.Negative() != b.Negative();
     if (IsNaN(a) || IsNaN(b))
         return PortableExtended::NotANumber();
@@ -340,24 +326,7 @@ PortableExtended operator/(const PortableExtended& a, const PortableExtended& b)
         return Zero(negative);
     if (IsZero(b))
         return IsZero(a) ? PortableExtended::NotANumber() : PortableExtended::Infinity(negative);
-    if (IsZero(a))
-        return Zero(negative);
-    // A 64-bit quotient in [2^63, 2^64) and its remainder decide the rounding exactly:
-    // up when twice the remainder exceeds the divisor, or equals it with the quotient odd.
-    const bool whole = a.mantissa_ >= b.mantissa_;
-    const int shift = whole ? 63 : 64;
-    std::uint64_t rest = 0;
-    auto quotient =
-        DivideWide(whole ? a.mantissa_ >> 1 : a.mantissa_, whole ? a.mantissa_ << 63 : 0, b.mantissa_, rest);
-    int exponent = a.Exponent() - b.Exponent() - shift;
-    const std::uint64_t other = b.mantissa_ - rest;  // rest < divisor: no wrap
-    if (rest > other || (rest == other && (quotient & 1) != 0)) {
-        if (++quotient == 0) {
-            quotient = std::uint64_t{1} << 63;
-            ++exponent;
-        }
-    }
-    return PortableExtended::FromParts(negative, exponent, quotient);
+    return Zero(negative);  // a is zero, b finite and not
 }
 
 PortableExtended PortableExtended::SqrtSpecial(PortableExtended a) {

@@ -94,7 +94,31 @@ public:
         }
         return MultiplySpecial(a, b);
     }
-    friend PortableExtended operator/(const PortableExtended& a, const PortableExtended& b);
+    // Inline for finite non-zero operands. The rounding stays a branch: a branch-free
+    // choice after the division measured slower on an AMD EPYC, as the CPU then waits
+    // on DIV's result to go on.
+    [[gnu::always_inline]] friend PortableExtended operator/(const PortableExtended& a, const PortableExtended& b) {
+        if (BothOrdinary(a, b)) [[likely]] {
+            // The quotient of a's mantissa times 2^63 (when it is at least b's) or 2^64
+            // lies in [2^63, 2^64); with its remainder it decides the rounding exactly:
+            // up when the remainder exceeds the divisor's other part, or equals it with
+            // the quotient odd. A carry out of the word leaves 2^64, which is 2^63 one place up.
+            const bool whole = a.mantissa_ >= b.mantissa_;
+            std::uint64_t rest = 0;
+            std::uint64_t quotient =
+                DivideWide(whole ? a.mantissa_ >> 1 : a.mantissa_, whole ? a.mantissa_ << 63 : 0, b.mantissa_, rest);
+            std::int64_t exponent = (a.head_ >> 3) - (b.head_ >> 3) - (whole ? 63 : 64);
+            const std::uint64_t other = b.mantissa_ - rest;  // rest < divisor: no wrap
+            if (rest > other || (rest == other && (quotient & 1) != 0)) {
+                if (++quotient == 0) {
+                    quotient = std::uint64_t{1} << 63;
+                    ++exponent;
+                }
+            }
+            return Ordinary(static_cast<std::uint64_t>(a.head_ ^ b.head_) & 1, exponent, quotient);
+        }
+        return DivideSpecial(a, b);
+    }
     // Inline for positive finite arguments: the polar method takes a root of every pair
     // of normal deviates.
     [[gnu::always_inline]] friend PortableExtended Sqrt(const PortableExtended& a) {
@@ -305,7 +329,24 @@ private:
     static double UnusualToDouble(PortableExtended x);
     static PortableExtended AddSpecial(PortableExtended a, PortableExtended b);
     static PortableExtended MultiplySpecial(PortableExtended a, PortableExtended b);
+    static PortableExtended DivideSpecial(PortableExtended a, PortableExtended b);
     static PortableExtended SqrtSpecial(PortableExtended a);
+
+    // (high * 2^64 + low) / divisor for high < divisor: the quotient fits in 64 bits, and
+    // the remainder is returned in rest. The x86-64's DIV does it in one instruction;
+    // elsewhere the compiler's 128-bit division.
+    [[gnu::always_inline]] static std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                                           std::uint64_t& rest) {
+#if defined(__x86_64__)
+        std::uint64_t quotient = 0;
+        __asm__("divq %[divisor]" : "=a"(quotient), "=d"(rest) : [divisor] "rm"(divisor), "a"(low), "d"(high));
+        return quotient;
+#else
+        const Uint128 numerator = (static_cast<Uint128>(high) << 64) | low;
+        rest = static_cast<std::uint64_t>(numerator % divisor);
+        return static_cast<std::uint64_t>(numerator / divisor);
+#endif
+    }
     static bool LessSpecial(PortableExtended a, PortableExtended b);
     static bool EqualSpecial(PortableExtended a, PortableExtended b);
 
