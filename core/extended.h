@@ -95,8 +95,7 @@ public:
         return MultiplySpecial(a, b);
     }
     // Inline for finite non-zero operands. The rounding stays a branch: a branch-free
-    // choice after the division measured slower on an AMD EPYC, as the CPU then waits
-    // on DIV's result to go on.
+    // choice after the division measured slower on an AMD EPYC than the predicted one.
     [[gnu::always_inline]] friend PortableExtended operator/(const PortableExtended& a, const PortableExtended& b) {
         if (BothOrdinary(a, b)) [[likely]] {
             // The quotient of a's mantissa times 2^63 (when it is at least b's) or 2^64
@@ -195,10 +194,10 @@ public:
     // the mantissa's top bit set and odd 0 or 1; within [2^63, 2^64). A double's root
     // of N's top 53 bits, r0 = sqrt N + e with |e| < 2^12, then one Newton step
     // r0 + (N - r0^2) / 2 r0, whose quotient is a product with 1 / sqrt y taken from
-    // doubles: the step leaves e^2 / 2 r0 < 2^-41 and the doubles' roundings below
-    // 2^-39 more, so only a root whose fraction lies within 2^-38 of one half can come
-    // out one off, and the exact check in Sqrt catches it. No division waits on the
-    // remainder.
+    // doubles: the step leaves e^2 / 2 r0 < 2^-40, and the doubles' roundings (five of
+    // relative size 2^-53 on a step below 2^12) add less than 2^-38.6, so only a root
+    // whose fraction lies within 2^-38 of one half can come out one off, and the exact
+    // check in Sqrt catches it. No division waits on the remainder.
     [[gnu::always_inline]] static std::uint64_t SqrtEstimate(std::uint64_t mantissa, std::uint64_t odd) {
         // y = N 2^-126 in [1, 4), its mantissa truncated to 53 bits.
         const double y = std::bit_cast<double>(((std::uint64_t{1024} - odd) << 52) | ((mantissa << 1) >> 12));
@@ -213,7 +212,8 @@ public:
         // the addition of 1.5 * 2^52, whose sum has unit spacing.
         const double sum = static_cast<double>(top) * scale + 0x1.8p52;
         const std::int64_t step = std::bit_cast<std::int64_t>(sum) - std::bit_cast<std::int64_t>(0x1.8p52);
-        // Never past 2^64 - 1: the one argument whose root lies within 2^-64 of 2^64 - 1/2.
+        // Never past 2^64 - 1: the all-ones mantissa with an even exponent has its root
+        // just below 2^64 - 1/2.
         const auto room = static_cast<std::int64_t>(~r0);
         return r0 + static_cast<std::uint64_t>(step < room ? step : room);
     }
