@@ -95,21 +95,6 @@ constexpr auto kInverses = [] {
     return inverses;
 }();
 
-// (high * 2^64 + low) / divisor for high < divisor: the quotient fits in 64 bits, and
-// the remainder is returned in rest. The x86-64's DIV does it in one instruction;
-// elsewhere the compiler's 128-bit division.
-std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor, std::uint64_t& rest) {
-#if defined(__x86_64__)
-    std::uint64_t quotient = 0;
-    __asm__("divq %[divisor]" : "=a"(quotient), "=d"(rest) : [divisor] "rm"(divisor), "a"(low), "d"(high));
-    return quotient;
-#else
-    const Uint128 numerator = (static_cast<Uint128>(high) << 64) | low;
-    rest = static_cast<std::uint64_t>(numerator % divisor);
-    return static_cast<std::uint64_t>(numerator / divisor);
-#endif
-}
-
 // sqrt(2) * 2^63 rounded up: mantissas above it have their fraction halved for the
 // logarithm, which keeps the reduced argument within [1/sqrt 2, sqrt 2].
 constexpr std::uint64_t kSqrt2Mantissa = 0xb504f333f9de6485u;
@@ -318,7 +303,8 @@ PortableExtended PortableExtended::AddSpecial(PortableExtended a, PortableExtend
     return IsZero(a) ? b : a;
 }
 
-PortableExtended operator/(const PortableExtended& a, const PortableExtended& b) {
+// At least one operand zero, infinite or NaN.
+PortableExtended PortableExtended::DivideSpecial(PortableExtended a, PortableExtended b) {
     const bool negative = a.Negative() != b.Negative();
     if (IsNaN(a) || IsNaN(b))
         return PortableExtended::NotANumber();
@@ -328,65 +314,28 @@ PortableExtended operator/(const PortableExtended& a, const PortableExtended& b)
         return Zero(negative);
     if (IsZero(b))
         return IsZero(a) ? PortableExtended::NotANumber() : PortableExtended::Infinity(negative);
-    if (IsZero(a))
-        return Zero(negative);
-    // A 64-bit quotient in [2^63, 2^64) and its remainder decide the rounding exactly:
-    // up when twice the remainder exceeds the divisor, or equals it with the quotient odd.
-    const bool whole = a.mantissa_ >= b.mantissa_;
-    const int shift = whole ? 63 : 64;
-    std::uint64_t rest = 0;
-    auto quotient =
-        DivideWide(whole ? a.mantissa_ >> 1 : a.mantissa_, whole ? a.mantissa_ << 63 : 0, b.mantissa_, rest);
-    int exponent = a.Exponent() - b.Exponent() - shift;
-    const std::uint64_t other = b.mantissa_ - rest;  // rest < divisor: no wrap
-    if (rest > other || (rest == other && (quotient & 1) != 0)) {
-        if (++quotient == 0) {
-            quotient = std::uint64_t{1} << 63;
-            ++exponent;
-        }
-    }
-    return PortableExtended::FromParts(negative, exponent, quotient);
+    return Zero(negative);  // a is zero, b finite and not
 }
 
-PortableExtended Sqrt(const PortableExtended& a) {
+PortableExtended PortableExtended::SqrtSpecial(PortableExtended a) {
     if (IsNaN(a) || IsZero(a))
         return a;
     if (a.Negative())
         return PortableExtended::NotANumber();
-    if (IsInfinite(a))
-        return a;
-    // a = N * 2^(exponent - shift) with N in [2^126, 2^128) and an even power of two;
-    // the root's mantissa is floor(sqrt N), rounded up when N - r^2 exceeds r (no exact
-    // half exists).
-    const int shift = (a.Exponent() & 1) != 0 ? 63 : 64;
-    const Uint128 n = static_cast<Uint128>(a.mantissa_) << shift;
-    int exponent = (a.Exponent() - shift) / 2;
-    // The double root of the mantissa has 53 good bits; one Newton step r + (n - r^2)/2r,
-    // its quotient taken in doubles, leaves an error of a unit or two, which the loops
-    // below remove. The remainder fits in 80 bits; its top bits suffice for the step.
-    const double scaled = static_cast<double>(a.mantissa_) * (shift == 64 ? 1.0 : 0.5);
-    const double estimate = std::sqrt(scaled) * 0x1p32;
-    Uint128 r = estimate >= 0x1p64 ? ~std::uint64_t{0} : static_cast<std::uint64_t>(estimate);
-    const auto rest = static_cast<Int128>(n - r * r);  // |rest| < 2^80, wraps back to its sign
-    const auto step = static_cast<std::int64_t>(static_cast<double>(static_cast<std::int64_t>(rest >> 20)) * 0x1p20 /
-                                                (2.0 * static_cast<double>(r)));
-    r = static_cast<Uint128>(static_cast<Int128>(r) + step);
-    if (r > ~std::uint64_t{0})
-        r = ~std::uint64_t{0};
-    if (r < (Uint128{1} << 63))
-        r = Uint128{1} << 63;
-    while (r * r > n)
-        --r;
-    while (r < ~std::uint64_t{0} && (r + 1) * (r + 1) <= n)
-        ++r;
-    auto root = static_cast<std::uint64_t>(r);
-    if (n - r * r > r) {
-        if (++root == 0) {
-            root = std::uint64_t{1} << 63;
-            ++exponent;
-        }
-    }
-    return PortableExtended::FromParts(false, exponent, root);
+    return a;  // +infinity
+}
+
+std::uint64_t PortableExtended::NearestRoot(Uint128 n, std::uint64_t estimate) {
+    // floor(sqrt n) first, then up by one when n - root^2 exceeds root: (root + 1/2)^2 is
+    // never an integer, so there is no tie.
+    Uint128 root = estimate;
+    while (root * root > n)
+        --root;
+    while (root < ~std::uint64_t{0} && (root + 1) * (root + 1) <= n)
+        ++root;
+    if (n - root * root > root)
+        ++root;  // below 2^64: n <= (2^64 - 1)^2 + 2^64 - 1
+    return static_cast<std::uint64_t>(root);
 }
 
 // ln 2_64 * log2 a rounded once, where ln 2_64 is ln 2 rounded to 64 bits. With

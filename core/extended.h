@@ -94,8 +94,51 @@ public:
         }
         return MultiplySpecial(a, b);
     }
-    friend PortableExtended operator/(const PortableExtended& a, const PortableExtended& b);
-    friend PortableExtended Sqrt(const PortableExtended& a);
+    // Inline for finite non-zero operands. The rounding stays a branch: a branch-free
+    // choice after the division measured slower on an AMD EPYC than the predicted one.
+    [[gnu::always_inline]] friend PortableExtended operator/(const PortableExtended& a, const PortableExtended& b) {
+        if (BothOrdinary(a, b)) [[likely]] {
+            // The quotient of a's mantissa times 2^63 (when it is at least b's) or 2^64
+            // lies in [2^63, 2^64); with its remainder it decides the rounding exactly:
+            // up when the remainder exceeds the divisor's other part, or equals it with
+            // the quotient odd. A carry out of the word leaves 2^64, which is 2^63 one place up.
+            const bool whole = a.mantissa_ >= b.mantissa_;
+            std::uint64_t rest = 0;
+            std::uint64_t quotient =
+                DivideWide(whole ? a.mantissa_ >> 1 : a.mantissa_, whole ? a.mantissa_ << 63 : 0, b.mantissa_, rest);
+            std::int64_t exponent = (a.head_ >> 3) - (b.head_ >> 3) - (whole ? 63 : 64);
+            const std::uint64_t other = b.mantissa_ - rest;  // rest < divisor: no wrap
+            if (rest > other || (rest == other && (quotient & 1) != 0)) {
+                if (++quotient == 0) {
+                    quotient = std::uint64_t{1} << 63;
+                    ++exponent;
+                }
+            }
+            return Ordinary(static_cast<std::uint64_t>(a.head_ ^ b.head_) & 1, exponent, quotient);
+        }
+        return DivideSpecial(a, b);
+    }
+    // Inline for positive finite arguments: the polar method takes a root of every pair
+    // of normal deviates.
+    [[gnu::always_inline]] friend PortableExtended Sqrt(const PortableExtended& a) {
+        if ((a.mantissa_ >> 63) > (static_cast<std::uint64_t>(a.head_) & 1)) [[likely]] {  // ordinary, positive
+            // a = N 2^(exponent - shift), N = mantissa 2^shift in [2^126, 2^128), with the
+            // power of two even; the root's mantissa is sqrt N rounded to an integer, which
+            // lies in [2^63, 2^64): sqrt N < 2^64 - 1/2.
+            const std::int64_t exponent = a.head_ >> 3;
+            const auto odd = static_cast<std::uint64_t>(exponent) & 1;
+            const Uint128 n = static_cast<Uint128>(a.mantissa_) << (64 - odd);
+            std::uint64_t root = SqrtEstimate(a.mantissa_, odd);
+            // Exact check: root is sqrt N rounded when (root - 1/2)^2 < N < (root + 1/2)^2,
+            // that is -root < N - root^2 <= root (no half exists), or in unsigned words
+            // N - root^2 + root - 1 < 2 root.
+            const Uint128 square = static_cast<Uint128>(root) * root;
+            if (n - square + (root - 1) >= static_cast<Uint128>(root) * 2) [[unlikely]]
+                root = NearestRoot(n, root);
+            return Ordinary(0, (exponent - 64 + static_cast<std::int64_t>(odd)) >> 1, root);
+        }
+        return SqrtSpecial(a);
+    }
     // For a positive finite argument; 0 gives -infinity, a negative value or NaN a NaN.
     friend PortableExtended Log(const PortableExtended& a);
 
@@ -146,6 +189,37 @@ public:
         }
         return FromParts(negative, exponent + shift, static_cast<std::uint64_t>(kept));
     }
+
+    // sqrt N rounded to an integer, or rarely one off, for N = mantissa 2^(64 - odd) with
+    // the mantissa's top bit set and odd 0 or 1; within [2^63, 2^64). A double's root
+    // of N's top 53 bits, r0 = sqrt N + e with |e| < 2^12, then one Newton step
+    // r0 + (N - r0^2) / 2 r0, whose quotient is a product with 1 / sqrt y taken from
+    // doubles: the step leaves e^2 / 2 r0 < 2^-40, and the doubles' roundings (five of
+    // relative size 2^-53 on a step below 2^12) add less than 2^-38.6, so only a root
+    // whose fraction lies within 2^-38 of one half can come out one off, and the exact
+    // check in Sqrt catches it. No division waits on the remainder.
+    [[gnu::always_inline]] static std::uint64_t SqrtEstimate(std::uint64_t mantissa, std::uint64_t odd) {
+        // y = N 2^-126 in [1, 4), its mantissa truncated to 53 bits.
+        const double y = std::bit_cast<double>(((std::uint64_t{1024} - odd) << 52) | ((mantissa << 1) >> 12));
+        const double root = std::sqrt(y);  // [1, 2): its 52 fraction bits are r0's bits 62..11
+        // 2^-48 / root for the step below, without waiting on root for a division.
+        const double scale = root * (0x1p-48 / y);
+        const std::uint64_t r0 = (std::bit_cast<std::uint64_t>(root) << 11) | (std::uint64_t{1} << 63);
+        // N - r0^2, below 2^77 in magnitude: its bits 16 to 79 as a signed word.
+        const Uint128 residual = (static_cast<Uint128>(mantissa) << (64 - odd)) - static_cast<Uint128>(r0) * r0;
+        const auto top = static_cast<std::int64_t>(static_cast<std::uint64_t>(residual >> 16));
+        // The step (N - r0^2) / 2 r0, below 2^12 in magnitude, rounded to an integer by
+        // the addition of 1.5 * 2^52, whose sum has unit spacing.
+        const double sum = static_cast<double>(top) * scale + 0x1.8p52;
+        const std::int64_t step = std::bit_cast<std::int64_t>(sum) - std::bit_cast<std::int64_t>(0x1.8p52);
+        // Never past 2^64 - 1: the all-ones mantissa with an even exponent has its root
+        // just below 2^64 - 1/2.
+        const auto room = static_cast<std::int64_t>(~r0);
+        return r0 + static_cast<std::uint64_t>(step < room ? step : room);
+    }
+    // sqrt n rounded to an integer for n in [2^126, 2^128), from any estimate in
+    // [2^63, 2^64) by steps of one.
+    static std::uint64_t NearestRoot(Uint128 n, std::uint64_t estimate);
 
 private:
     // The sign, the kind and the exponent share one word, (exponent << 3) | (kind << 1) |
@@ -255,6 +329,24 @@ private:
     static double UnusualToDouble(PortableExtended x);
     static PortableExtended AddSpecial(PortableExtended a, PortableExtended b);
     static PortableExtended MultiplySpecial(PortableExtended a, PortableExtended b);
+    static PortableExtended DivideSpecial(PortableExtended a, PortableExtended b);
+    static PortableExtended SqrtSpecial(PortableExtended a);
+
+    // (high * 2^64 + low) / divisor for high < divisor: the quotient fits in 64 bits, and
+    // the remainder is returned in rest. The x86-64's DIV does it in one instruction;
+    // elsewhere the compiler's 128-bit division.
+    [[gnu::always_inline]] static std::uint64_t DivideWide(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                                           std::uint64_t& rest) {
+#if defined(__x86_64__)
+        std::uint64_t quotient = 0;
+        __asm__("divq %[divisor]" : "=a"(quotient), "=d"(rest) : [divisor] "rm"(divisor), "a"(low), "d"(high));
+        return quotient;
+#else
+        const Uint128 numerator = (static_cast<Uint128>(high) << 64) | low;
+        rest = static_cast<std::uint64_t>(numerator % divisor);
+        return static_cast<std::uint64_t>(numerator / divisor);
+#endif
+    }
     static bool LessSpecial(PortableExtended a, PortableExtended b);
     static bool EqualSpecial(PortableExtended a, PortableExtended b);
 

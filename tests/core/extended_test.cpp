@@ -286,6 +286,98 @@ TEST(ExtendedTest, LogQuickAndLongSeriesAgree) {
     EXPECT_EQ(mismatches, 0);
 }
 
+using Uint128 = P::Uint128;
+
+// sqrt n rounded to an integer is r exactly when (r - 1/2)^2 < n < (r + 1/2)^2.
+bool IsNearestRoot(Uint128 n, std::uint64_t r) {
+    const Uint128 square = static_cast<Uint128>(r) * r;
+    return square < n + r && n <= square + r;
+}
+
+// Square roots whose fraction lies within 2^-60 of one half, where the root's quick
+// estimate may round the wrong way: N = R^2 + R + d for small even d, which needs
+// (2R + 1)^2 = 1 - 4d modulo 2^(shift + 2) for N = mantissa * 2^shift. The odd square
+// root of 1 - 4d comes bit by bit (Hensel's lifting). The exact root rounds to R + 1
+// when d > 0 and to R otherwise.
+struct HardRoot {
+    P argument;
+    P root;
+    std::uint64_t mantissa;
+    bool odd;
+};
+
+std::vector<HardRoot> HardRoots() {
+    std::vector<HardRoot> cases;
+    for (int d = -40; d <= 40; d += 2) {
+        for (const int shift : {63, 64}) {
+            const Uint128 c = Uint128{1} - static_cast<Uint128>(4 * static_cast<std::int64_t>(d));
+            Uint128 x = 1;
+            for (int k = 3; k < shift + 2; ++k)
+                if ((((x * x - c) >> k) & 1) != 0)
+                    x += Uint128{1} << (k - 1);
+            for (const Uint128 odd_root : {x, Uint128{0} - x}) {
+                const Uint128 mask = (Uint128{1} << shift) - 1;
+                const auto low_bits = static_cast<std::uint64_t>(((odd_root - 1) >> 1) & mask);
+                if ((low_bits >> 63) == 0 && shift == 64)
+                    continue;  // R is fixed modulo 2^64 and lies below 2^63
+                const std::uint64_t r = low_bits | (std::uint64_t{1} << 63);
+                const Uint128 n = static_cast<Uint128>(r) * r + r + static_cast<Uint128>(static_cast<std::int64_t>(d));
+                EXPECT_EQ(n & mask, 0u) << "construction, d " << d;
+                const Uint128 m = n >> shift;
+                if ((m >> 63) != 1 || r == ~std::uint64_t{0})
+                    continue;
+                const int exponent = -shift;  // odd exponent for shift 63, even for 64
+                cases.push_back({P::FromParts(false, exponent, static_cast<std::uint64_t>(m)),
+                                 P::FromParts(false, (exponent - shift) / 2, d > 0 ? r + 1 : r),
+                                 static_cast<std::uint64_t>(m), shift == 63});
+            }
+        }
+    }
+    return cases;
+}
+
+TEST(ExtendedTest, SqrtRoundsRootsNearAHalf) {
+    const std::vector<HardRoot> cases = HardRoots();
+    ASSERT_GT(cases.size(), 40u);
+    int estimates_off = 0;
+    for (const HardRoot& c : cases) {
+        SCOPED_TRACE(Describe(c.argument));
+        EXPECT_EQ(Describe(Sqrt(c.argument)), Describe(c.root));
+        const Uint128 n = static_cast<Uint128>(c.mantissa) << (c.odd ? 63 : 64);
+        estimates_off += P::SqrtEstimate(c.mantissa, c.odd ? 1 : 0) != c.root.Mantissa() ? 1 : 0;
+        // The exact fix-up from estimates further off than the quick one ever is.
+        for (const std::int64_t miss : {-300, -2, -1, 1, 2, 300}) {
+            const std::uint64_t estimate = c.root.Mantissa() + static_cast<std::uint64_t>(miss);
+            if ((estimate >> 63) == 1) {
+                EXPECT_EQ(P::NearestRoot(n, estimate), c.root.Mantissa()) << "estimate off by " << miss;
+            }
+        }
+    }
+    // These arguments do reach the exact fix-up in Sqrt, so the test above covers it.
+    EXPECT_GT(estimates_off, 0);
+}
+
+// The quick estimate of the root's mantissa, a Newton step from a double's root with
+// its remainder divided by multiplication, is off only for roots within 2^-38 of a half,
+// about one in 2^37 random arguments: none of these should be off.
+TEST(ExtendedTest, SqrtEstimateWithinItsErrorBound) {
+    Operands operands(41);
+    long long off = 0;
+    std::vector<std::uint64_t> mantissas = {0x8000000000000000u, 0x8000000000000001u, 0xb504f333f9de6484u,
+                                            0xb504f333f9de6485u, 0xfffffffffffff800u, 0xffffffffffffffffu};
+    const long long count = OperandCount();
+    for (long long n = 0; n < count; ++n)
+        mantissas.push_back(operands.Bits() | (std::uint64_t{1} << 63));
+    for (const std::uint64_t m : mantissas) {
+        for (const std::uint64_t odd : {0u, 1u}) {
+            const std::uint64_t estimate = P::SqrtEstimate(m, odd);
+            if (!IsNearestRoot(static_cast<Uint128>(m) << (64 - odd), estimate) && ++off <= 5)
+                ADD_FAILURE() << "estimate of the root of " << std::hex << m << (odd != 0 ? " * 2^63" : " * 2^64");
+        }
+    }
+    EXPECT_EQ(off, 0);
+}
+
 #if defined(VORN_HAVE_MPFR)
 
 // An MPFR number holding a portable value exactly.
