@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace vorn {
 
@@ -59,8 +60,27 @@ public:
 private:
     static constexpr int kBoxes = 7;
     static constexpr int kGrids = 3;
+
+    // A grid's texts by position: row by row for the positions a design uses (up to a
+    // few thousand cells in some 40 columns), in a map for any other, a negative one say.
+    class GridCells {
+    public:
+        [[nodiscard]] const std::string* Find(int column, int row) const;
+        void Set(int column, int row, const std::string& text);
+        // Makes room for columns x rows cells, as the grid is about to show them.
+        void Reserve(int columns, int rows);
+
+    private:
+        static constexpr int kMaxRowColumns = 256;
+        static constexpr int kMaxRows = 4096;
+        [[nodiscard]] static bool InRows(int column, int row);
+
+        std::vector<std::vector<std::string>> rows_;
+        std::map<std::pair<int, int>, std::string> outside_;
+    };
+
     std::array<std::string, kBoxes> boxes_;
-    std::array<std::map<std::pair<int, int>, std::string>, kGrids> cells_;
+    std::array<GridCells, kGrids> cells_;
     std::array<std::pair<int, int>, kGrids> sizes_{};
     char separator_;
 };

@@ -1,7 +1,9 @@
 #include "design_state.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -92,6 +94,36 @@ TEST(MemoryDesignTexts, KeepsCellTextsByPositionWhateverTheGridSize) {
     texts.SetBoxText(Box::Seed, "12");
     EXPECT_EQ(texts.BoxText(Box::Seed), "12");
     EXPECT_EQ(texts.BoxText(Box::Title), "");
+}
+
+// Cells set inside and far outside the grid's size, before any size is given, at
+// negative positions and beyond the widest grid: each keeps its own text, an empty text
+// removes it, a copy keeps them all and the grids do not share cells.
+TEST(MemoryDesignTexts, KeepsEveryPositionApart) {
+    const std::vector<std::pair<int, int>> positions = {{0, 0},   {1, 0},      {0, 1},      {40, 64},    {41, 65},
+                                                        {3, 200}, {255, 4095}, {256, 0},    {0, 4096},   {-1, 0},
+                                                        {0, -1},  {-7, -9},    {100000, 3}, {2, 1000000}};
+    MemoryDesignTexts texts;
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        texts.SetCellText(Grid::CellSetup, positions[i].first, positions[i].second, "t" + std::to_string(i));
+    texts.SetGridSize(Grid::CellSetup, 41, 65);  // sized after some cells were set
+    texts.SetCellText(Grid::Correlations, 1, 1, "0.5");
+
+    MemoryDesignTexts copy = texts;
+    texts.SetCellText(Grid::CellSetup, 40, 64, "");
+    texts.SetCellText(Grid::CellSetup, -7, -9, "");
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const auto [column, row] = positions[i];
+        SCOPED_TRACE(std::to_string(column) + "," + std::to_string(row));
+        const bool removed = (column == 40 && row == 64) || (column == -7 && row == -9);
+        EXPECT_EQ(texts.CellText(Grid::CellSetup, column, row), removed ? "" : "t" + std::to_string(i));
+        EXPECT_EQ(copy.CellText(Grid::CellSetup, column, row), "t" + std::to_string(i));
+        EXPECT_EQ(texts.CellText(Grid::VarInfo, column, row), "");
+    }
+    EXPECT_EQ(texts.CellText(Grid::CellSetup, 1, 1), "");
+    EXPECT_EQ(texts.CellText(Grid::CellSetup, 39, 64), "");
+    EXPECT_EQ(texts.CellText(Grid::Correlations, 1, 1), "0.5");
+    EXPECT_EQ(texts.GridSize(Grid::CellSetup), std::make_pair(41, 65));
 }
 
 }  // namespace
