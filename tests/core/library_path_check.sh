@@ -5,7 +5,12 @@
 # Usage: library_path_check.sh PROGRAM...
 status=0
 for program in "$@"; do
-    paths=$(readelf -d "$program" | sed -n 's/.*(R[UN]*PATH).*\[\(.*\)\]$/\1/p')
+    if ! dynamic=$(readelf -d "$program"); then
+        echo "$program: cannot be read"
+        status=1
+        continue
+    fi
+    paths=$(printf '%s\n' "$dynamic" | sed -n 's/.*(R[UN]*PATH).*\[\(.*\)\]$/\1/p')
     [ -z "$paths" ] && continue
     printf '%s\n' "$paths" | while IFS= read -r path; do
         # Split on ':' keeping empty entries: a leading, trailing or doubled colon.
