@@ -271,7 +271,7 @@ private:
                 const Extended d = deviates(i, k);
                 const auto& column = factor_columns_[k];
                 for (int v = k; v <= num_vars; ++v)
-                    y[v] = static_cast<double>(y[v] + column[v] * d);
+                    y[v] = static_cast<double>(y[v] + Extended(column[v]) * d);
             }
             for (int v = 1; v <= num_vars; ++v) {
                 if (std::isinf(y[v]))
@@ -319,9 +319,16 @@ private:
     DesignState& design_;
     std::array<bool, kMaxVars + 1> has_min_{};
     std::array<bool, kMaxVars + 1> has_max_{};
-    // Column k of L from the diagonal down, converted once: the correlation step reads
-    // each entry for every case, and in the portable build a conversion is not free.
-    std::vector<std::array<Extended, kMaxVars + 1>> factor_columns_;
+    // Column k of L from the diagonal down, contiguous: the correlation step reads each
+    // entry for every case. The portable build keeps them converted, a conversion not
+    // being free there; the x87 keeps the doubles, which it loads and converts at once
+    // several times faster than it loads its own ten-byte format.
+#if defined(VORN_HAVE_X87_EXTENDED) && !defined(VORN_PORTABLE_FLOAT)
+    using FactorEntry = double;
+#else
+    using FactorEntry = Extended;
+#endif
+    std::vector<std::array<FactorEntry, kMaxVars + 1>> factor_columns_;
     std::mutex mutex_;
     std::optional<FoundFault> fault_;
 };
