@@ -168,7 +168,7 @@ public:
                 return;
             const long long first = chunk * kChunkPairs;
             const long long last = std::min(first + kChunkPairs, pairs_);
-            static_cast<void>(AwaitCount(drawn_, last));
+            AwaitCount(drawn_, last);
             StreamCursor cursor(design_, 2 * first);
             for (long long p = first; p < last; ++p) {
                 double& first_place = cursor.Next();
@@ -187,7 +187,7 @@ public:
     }
 
     // Returns when every chunk is transformed.
-    void WaitTransformed() { static_cast<void>(AwaitCount(transformed_, chunks_)); }
+    void WaitTransformed() { AwaitCount(transformed_, chunks_); }
 
 private:
     static constexpr long long kChunkPairs = 2048;
