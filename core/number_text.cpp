@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "errors.h"
+#include "file_number_in_place.h"
 
 namespace vorn {
 
@@ -402,7 +403,18 @@ std::string RightAligned(std::string text, int width) {
     return text;
 }
 
-std::string FileField(double x, int width, int decimals) { return RightAligned(FileNumber(x, decimals), width); }
+std::string FileField(double x, int width, int decimals) {
+    // The in-place form where it applies (the same characters as FileNumber's), which
+    // spares the report's thousands of fields FileNumber's digit strings.
+    std::array<char, kFileNumberRoom> room{};
+    if (char* end = TryWriteFileNumber(room.data(), x, decimals)) {
+        const auto length = static_cast<int>(end - room.data());
+        std::string field(static_cast<std::size_t>(std::max(width - length, 0)), ' ');
+        field.append(room.data(), static_cast<std::size_t>(length));
+        return field;
+    }
+    return RightAligned(FileNumber(x, decimals), width);
+}
 
 std::string IntField(long long n, int width) { return RightAligned(std::to_string(n), width); }
 

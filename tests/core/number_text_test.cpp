@@ -320,6 +320,32 @@ TEST(FileField, RightAlignedNeverCut) {
     EXPECT_EQ(IntField(0, 0), "0");
 }
 
+// Fields inside and outside the range that is formatted without digit strings, at both
+// of its edges, read as the file number right-aligned.
+TEST(FileField, SameAsTheFileNumberOnEitherSideOfTheFastRange) {
+    struct Case {
+        double x;
+        int width;
+        int decimals;
+        std::string field;
+    };
+    const Case cases[] = {
+        {1e15, 20, 1, "  1000000000000000.0"},
+        {999999999999999.9, 20, 0, "    1000000000000000"},
+        {1e-4, 8, 5, " 0.00010"},
+        {9.9e-5, 8, 5, " 0.00010"},
+        {-0.0, 4, 1, " 0.0"},
+        {-2.5, 3, 0, " -3"},
+        {0.125, 6, 2, "  0.13"},
+        {1.0, 3, 41, "1." + std::string(41, '0')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(FileField(c.x, c.width, c.decimals), c.field);
+        EXPECT_EQ(FileField(c.x, c.width, c.decimals), RightAligned(FileNumber(c.x, c.decimals), c.width));
+    }
+}
+
 // ---- FourDecimalText ---------------------------------------------------------------
 
 TEST(FourDecimalText, HalfAwayFromZeroAlwaysFourDigits) {
