@@ -292,17 +292,22 @@ public:
             std::string data;
             if (options_.combined_path)
                 data = Render(data_writer);
-            for (const auto& [name, writer] : writers) {
-                if (!keep_bytes) {
-                    WriteTextFile(name, writer);
-                    continue;
+            if (!keep_bytes) {
+                // Without the combined files the data file leads; the setup file reads
+                // the texts, which stay on this thread.
+                std::vector<RunFile> after;
+                for (std::size_t i = 1; i < writers.size(); ++i)
+                    after.push_back({writers[i].first, writers[i].second, writers[i].first == names.setup});
+                WriteRunFiles(design, after, set_threads_);
+            } else {
+                for (const auto& [name, writer] : writers) {
+                    std::string rendered;
+                    const std::string& bytes =
+                        (name == names.data && options_.combined_path) ? data : (rendered = Render(writer));
+                    if (!keep)
+                        WriteTextFile(name, [&bytes](std::ostream& out) { out << bytes; });
+                    result.manifest_rows += ManifestRow(index, seed, ManifestName(name, files_.manifest), bytes);
                 }
-                std::string rendered;
-                const std::string& bytes =
-                    (name == names.data && options_.combined_path) ? data : (rendered = Render(writer));
-                if (!keep)
-                    WriteTextFile(name, [&bytes](std::ostream& out) { out << bytes; });
-                result.manifest_rows += ManifestRow(index, seed, ManifestName(name, files_.manifest), bytes);
             }
             if (options_.combined_path) {
                 const std::string prefix = std::to_string(index) + ',' + std::to_string(seed) + ',';

@@ -1,12 +1,17 @@
 #include "data_file.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <exception>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "file_number_in_place.h"
 #include "number_text.h"
@@ -52,6 +57,8 @@ public:
             used_ = 0;
         }
     }
+
+    [[nodiscard]] std::size_t Capacity() const { return block_.size(); }
 
     // The text gathered without a stream.
     [[nodiscard]] std::string_view Text() const { return {block_.data(), used_}; }
@@ -123,49 +130,127 @@ void WriteRows(BlockWriter& writer, const DesignState& design, int first, int la
     }
 }
 
-// From this many fields on, formatting half the lines on a second thread pays for
+// From this many fields on, formatting part of the lines on a second thread pays for
 // starting it.
 constexpr long long kParallelMinFields = 16384;
 
-}  // namespace
+// Groups of this many cases are what the two threads take in turn: some 15 kB of text
+// for the full design, small enough for the threads to end close together.
+constexpr int kGroupCases = 64;
 
-void WriteDataFile(std::ostream& out, const DesignState& design, int threads) {
-    const int factors = design.NumFactors;
-    const int vars = design.NumVars;
-    BlockWriter writer(&out);
-
-    for (int k = 1; k <= factors; ++k) {
+// The header line.
+void WriteHeader(BlockWriter& writer, const DesignState& design) {
+    for (int k = 1; k <= design.NumFactors; ++k) {
         writer.Put(k == 1 ? "factor" : ",factor");
         writer.Put(std::to_string(k));
     }
-    for (int v = 1; v <= vars; ++v) {
+    for (int v = 1; v <= design.NumVars; ++v) {
         writer.Put(",score");
         writer.Put(std::to_string(v));
     }
     writer.Put("\r\n");
+}
 
-    const int cases = design.TotalCases;
-    const long long fields = static_cast<long long>(cases) * (factors + vars);
-    if (threads < 2 || fields < kParallelMinFields) {
-        WriteRows(writer, design, 1, cases);
+}  // namespace
+
+struct SharedDataFile::Shared {
+    explicit Shared(const DesignState& d)
+        : design(d),
+          groups((d.TotalCases + kGroupCases - 1) / kGroupCases),
+          bounds(static_cast<std::uint64_t>(groups) << 32),
+          helper_text(nullptr, static_cast<std::size_t>(d.TotalCases / 2 + 1) * (d.NumFactors + d.NumVars) * 8) {
+        helper_groups.reserve(static_cast<std::size_t>(groups));
+    }
+
+    // The next group from the front or from the back, -1 when none is left. The front
+    // (next group for the writer) is the low half of one word, the back (one past the
+    // helper's next group) the high half, so that a claim sees both.
+    int Claim(bool from_front) {
+        std::uint64_t now = bounds.load(std::memory_order_relaxed);
+        for (;;) {
+            const auto front = static_cast<std::uint32_t>(now);
+            const auto back = static_cast<std::uint32_t>(now >> 32);
+            if (front >= back)
+                return -1;
+            const std::uint64_t next = from_front ? now + 1 : now - (std::uint64_t{1} << 32);
+            if (bounds.compare_exchange_weak(now, next, std::memory_order_relaxed))
+                return static_cast<int>(from_front ? front : back - 1);
+        }
+    }
+
+    [[nodiscard]] int FirstCase(int group) const { return group * kGroupCases + 1; }
+    [[nodiscard]] int LastCase(int group) const { return std::min((group + 1) * kGroupCases, design.TotalCases); }
+
+    const DesignState& design;
+    const int groups;
+    std::atomic<std::uint64_t> bounds;
+    // The helper's groups, in the order it took them (the file's order reversed), and
+    // where each one's text lies in helper_text.
+    BlockWriter helper_text;
+    std::vector<std::pair<std::size_t, std::size_t>> helper_groups;
+    std::exception_ptr failure;
+    // The helper's finished groups; past any count once its formatting has failed.
+    std::atomic<long long> helper_done{0};
+};
+
+SharedDataFile::SharedDataFile(const DesignState& design) : shared_(std::make_unique<Shared>(design)) {}
+
+SharedDataFile::~SharedDataFile() = default;
+
+void SharedDataFile::Help() noexcept {
+    Shared& s = *shared_;
+    try {
+        // Faulted in at once, and here rather than on the writing thread.
+        const std::size_t estimate = s.helper_text.Capacity();
+        PrefaultForWriting(s.helper_text.Reserve(estimate), estimate);
+        for (int group = s.Claim(false); group >= 0; group = s.Claim(false)) {
+            const std::size_t start = s.helper_text.Text().size();
+            WriteRows(s.helper_text, s.design, s.FirstCase(group), s.LastCase(group));
+            s.helper_groups.emplace_back(start, s.helper_text.Text().size() - start);
+            s.helper_done.fetch_add(1, std::memory_order_release);
+            s.helper_done.notify_all();
+        }
+    } catch (...) {
+        s.failure = std::current_exception();
+        s.helper_done.store(std::numeric_limits<long long>::max(), std::memory_order_release);
+        s.helper_done.notify_all();
+    }
+}
+
+void SharedDataFile::Write(std::ostream& out) {
+    Shared& s = *shared_;
+    BlockWriter writer(&out);
+    WriteHeader(writer, s.design);
+    for (int group = s.Claim(true); group >= 0; group = s.Claim(true))
+        WriteRows(writer, s.design, s.FirstCase(group), s.LastCase(group));
+    // Nothing is left to take, so the back no longer moves: the helper took the groups
+    // from there on.
+    const auto back = static_cast<std::uint32_t>(s.bounds.load(std::memory_order_relaxed) >> 32);
+    AwaitCount(s.helper_done, s.groups - static_cast<long long>(back));
+    if (s.failure)
+        std::rethrow_exception(s.failure);
+    const std::string_view text = s.helper_text.Text();
+    for (auto group = s.helper_groups.rbegin(); group != s.helper_groups.rend(); ++group)
+        writer.Put(text.substr(group->first, group->second));
+    writer.Flush();
+}
+
+bool SplitDataFilePays(const DesignState& design, int threads) {
+    const long long fields = static_cast<long long>(design.TotalCases) * (design.NumFactors + design.NumVars);
+    return threads >= 2 && fields >= kParallelMinFields;
+}
+
+void WriteDataFile(std::ostream& out, const DesignState& design, int threads) {
+    if (!SplitDataFilePays(design, threads)) {
+        BlockWriter writer(&out);
+        WriteHeader(writer, design);
+        WriteRows(writer, design, 1, design.TotalCases);
         writer.Flush();
         return;
     }
 
-    // The second half of the lines is formatted into memory on a second thread while
-    // this one writes the first half to the stream.
-    const int middle = cases / 2;
-    const std::size_t estimate = static_cast<std::size_t>(cases - middle) * (factors + vars) * 8;
-    BlockWriter second_half(nullptr, estimate);
-    PrefaultForWriting(second_half.Reserve(estimate), estimate);
-    RunOnTwoThreads(
-        [&] {
-            WriteRows(writer, design, 1, middle);
-            writer.Flush();
-        },
-        [&] { WriteRows(second_half, design, middle + 1, cases); });
-    writer.Put(second_half.Text());
-    writer.Flush();
+    SharedDataFile shared(design);
+    RunOnTwoThreads([&] { shared.Write(out); }, [&] { shared.Help(); });
 }
 
 }  // namespace vorn

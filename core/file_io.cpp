@@ -369,8 +369,7 @@ void WholeFileWriter::Commit() {
     s.slot = -1;
 }
 
-void WriteTextFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
-    WholeFileWriter file(path);
+void WriteInto(WholeFileWriter& file, const std::function<void(std::ostream&)>& write) {
     try {
         write(file.Stream());
     } catch (const WritesStopped&) {
@@ -380,9 +379,14 @@ void WriteTextFile(const std::string& path, const std::function<void(std::ostrea
         // older runtimes throw an ios_base::failure of another ABI. A kept errno tells a
         // write failure from an exception of the writer's own.
         if (const int error = static_cast<DescriptorOutputBuffer*>(file.Stream().rdbuf())->Error(); error != 0)
-            ThrowFileError("write", path, error);
+            ThrowFileError("write", file.Path(), error);
         throw;
     }
+}
+
+void WriteTextFile(const std::string& path, const std::function<void(std::ostream&)>& write) {
+    WholeFileWriter file(path);
+    WriteInto(file, write);
     file.Commit();
 }
 

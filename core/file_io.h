@@ -63,6 +63,10 @@ private:
 // temporary file is removed and `path` is left as it was.
 void WriteTextFile(const std::string& path, const std::function<void(std::ostream&)>& write);
 
+// WriteTextFile without the commit: `file`'s stream handed to `write`, a failed write
+// thrown as a FileError naming the file. The caller commits.
+void WriteInto(WholeFileWriter& file, const std::function<void(std::ostream&)>& write);
+
 // Removes every temporary file that a WholeFileWriter of this process has created and
 // not yet renamed or removed. Async-signal-safe: meant for a handler of a fatal signal.
 void RemovePendingTemporaryFiles() noexcept;

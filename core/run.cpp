@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <ostream>
 
 #include "clock_random.h"
@@ -16,6 +17,7 @@
 #include "info_report.h"
 #include "number_text.h"
 #include "setup_file.h"
+#include "two_threads.h"
 #include "var_info_logic.h"
 
 namespace vorn {
@@ -139,6 +141,56 @@ void StartRun(DesignState& design, DesignTexts& texts, const AboutCaptions& abou
     design.ContactLine = about.contact;
 }
 
+void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after, int threads) {
+    if (!SplitDataFilePays(design, threads)) {
+        WriteTextFile(design.DataFileName, [&](std::ostream& out) { WriteDataFile(out, design, threads); });
+        for (const RunFile& file : after)
+            WriteTextFile(file.path, file.write);
+        return;
+    }
+
+    // Every file goes into its temporary file on one of the two threads, and a failure
+    // is kept for its turn: the commits below go in order, so the outcome is that of
+    // writing the files one after another. Within a thread a failure ends that thread's
+    // files, which come later in the order anyway.
+    std::vector<std::unique_ptr<WholeFileWriter>> written(after.size());
+    std::vector<std::exception_ptr> failures(after.size());
+    const auto write_own = [&](bool calling_thread) {
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (after[i].on_calling_thread != calling_thread)
+                continue;
+            try {
+                written[i] = std::make_unique<WholeFileWriter>(after[i].path);
+                WriteInto(*written[i], after[i].write);
+            } catch (...) {
+                failures[i] = std::current_exception();
+                return;
+            }
+        }
+    };
+
+    // This thread writes its own files first, then the data file with the second thread
+    // (SharedDataFile), which then writes the files that may be written beside; the
+    // second thread may start late, and then this one formats more of the data file.
+    SharedDataFile data_file(design);
+    RunOnTwoThreads(
+        [&] {
+            write_own(true);
+            WholeFileWriter data(design.DataFileName);
+            WriteInto(data, [&](std::ostream& out) { data_file.Write(out); });
+            data.Commit();
+        },
+        [&] {
+            data_file.Help();
+            write_own(false);
+        });
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (failures[i])
+            std::rethrow_exception(failures[i]);
+        written[i]->Commit();
+    }
+}
+
 bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about, RunHost& host) {
     for (const std::string& problem : {RunLayoutProblem(design), RunDecimalsProblem(design)}) {
         if (!problem.empty()) {
@@ -151,10 +203,11 @@ bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions&
 
     try {
         GenerateData(design);
-        WriteTextFile(design.DataFileName, [&](std::ostream& out) { WriteDataFile(out, design); });
-        WriteTextFile(design.InfoFileName, [&](std::ostream& out) { WriteInfoReport(out, design); });
-        WriteTextFile(design.SetupFileName,
-                      [&](std::ostream& out) { WriteSetupFile(out, design, texts, SetupForm::Run); });
+        WriteRunFiles(design,
+                      {{design.InfoFileName, [&](std::ostream& out) { WriteInfoReport(out, design); }},
+                       {design.SetupFileName,
+                        [&](std::ostream& out) { WriteSetupFile(out, design, texts, SetupForm::Run); }, true}},
+                      DefaultGenerationThreads());
     } catch (const Error& error) {
         host.ReportError(error.Kind(), error.what());
         return false;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "design_state.h"
 #include "design_texts.h"
@@ -60,6 +63,24 @@ public:
 // About copies. For vorn-batch, which then generates and writes the files itself.
 void StartRun(DesignState& design, DesignTexts& texts, const AboutCaptions& about);
 
+// A file a run writes after the data file: its name, what writes it, and whether that
+// must happen on the calling thread (a writer that reads the texts: the windows' texts
+// belong to the windows' thread).
+struct RunFile {
+    std::string path;
+    std::function<void(std::ostream&)> write;
+    bool on_calling_thread = false;
+};
+
+// The data file at design.DataFileName, then each file of `after`, with the outcome of
+// writing them whole one after another (WriteTextFile): a failure is thrown once the
+// files before it are committed, and leaves its file and those after it as they were.
+// With `threads` 2 or more and a data file large enough to pay for it, a second thread
+// formats the data file's last lines and then writes the files of `after` that may run
+// beside into their temporary files, while this thread writes the data file's first
+// lines; every commit happens here, in order.
+void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after, int threads);
+
 // The generation run of step 4:
 //  1. refuse through host.ReportError(ErrorKind::Input), changing nothing, when RunLayoutProblem or
 //     RunDecimalsProblem finds one;
@@ -68,7 +89,8 @@ void StartRun(DesignState& design, DesignTexts& texts, const AboutCaptions& abou
 //  3. GeneratorState := -Seed when Seed >= 0, else Seed; the About copies;
 //  4. GenerateData;
 //  5. the data file at DataFileName, the report at InfoFileName, the setup file (run
-//     form) at SetupFileName, each written whole (WriteTextFile) before the next;
+//     form) at SetupFileName, each written whole and committed before the next
+//     (WriteRunFiles);
 //  6. host.ShowRunMessage(RunMessage(design)).
 // A vorn::Error from generation or a file (FileError, FloatingFault, WritesStopped...)
 // goes to host.ReportError(its kind, what()), any other exception to

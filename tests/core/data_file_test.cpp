@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "number_text.h"
 #include "writers_fixture.h"
@@ -137,6 +138,42 @@ TEST(DataFileTest, TwoThreadsWriteTheSameLinesInOrder) {
         std::ostringstream out;
         WriteDataFile(out, *design, threads);
         EXPECT_TRUE(out.str() == expected);  // not printed: some 1.5 MB
+        EXPECT_EQ(out.str().size(), expected.size());
+    }
+}
+
+// Wherever the two threads meet, the file is the same: the helper taking every group
+// before the writer starts, none (it starts after the writer is through), or some.
+TEST(DataFileTest, SharedFileIsTheSameWhereverTheThreadsMeet) {
+    constexpr int kCases = 1000;  // 15 groups of 64 and one of 40
+    auto design = PlainDesign(1, 4, kCases);
+    for (int i = 1; i <= kCases; ++i)
+        for (int v = 1; v <= 4; ++v)
+            design->GeneratedData(i, 1 + v) = i + v / 8.0;
+    for (int v = 1; v <= 4; ++v)
+        design->VarParams.Decimals[v] = 3;
+    std::ostringstream one;
+    WriteDataFile(one, *design, 1);
+    const std::string expected = one.str();
+    ASSERT_TRUE(expected.ends_with("\r\n1,1000.125,1000.250,1000.375,1000.500\r\n"));
+
+    enum Meeting { HelperFirst, HelperLast, Together };
+    for (const Meeting meeting : {HelperFirst, HelperLast, Together}) {
+        SCOPED_TRACE(meeting);
+        SharedDataFile shared(*design);
+        std::ostringstream out;
+        if (meeting == HelperFirst) {
+            shared.Help();
+            shared.Write(out);
+        } else if (meeting == HelperLast) {
+            shared.Write(out);
+            shared.Help();
+        } else {
+            std::thread helper([&] { shared.Help(); });
+            shared.Write(out);
+            helper.join();
+        }
+        EXPECT_TRUE(out.str() == expected);
         EXPECT_EQ(out.str().size(), expected.size());
     }
 }

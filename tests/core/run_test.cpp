@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -396,6 +397,88 @@ TEST_F(RunTest, WriterExceptionPassesThroughAndClosesTheFile) {
     EXPECT_EQ(OpenFileCount(), open_before);
     // Written whole or not at all: nothing under the name, no temporary beside it.
     EXPECT_TRUE(fs::is_empty(folder_));
+}
+
+// The files of a run written by two threads: the same bytes as by one, and a failure at
+// any file, on either thread, ends as writing the files one after another would: the
+// files before it committed, it and those after it as they were, nothing left behind.
+TEST_F(RunTest, RunFilesOnTwoThreadsEndAsOneAfterAnother) {
+    // 3000 cases of 6 variables: a data file large enough to be split between threads.
+    DesignState& d = *design_;
+    d.NumFactors = 1;
+    d.NumVars = 6;
+    d.FirstScoreColumn = 2;
+    d.TotalColumns = 8;
+    d.TotalCases = 3000;
+    for (int i = 1; i <= d.TotalCases; ++i) {
+        d.GeneratedData(i, 1) = i % 3 + 1;
+        for (int v = 1; v <= d.NumVars; ++v)
+            d.GeneratedData(i, 1 + v) = (i * 31 + v * 977) % 10007 / 8.0;
+    }
+    for (int v = 1; v <= d.NumVars; ++v)
+        d.VarParams.Decimals[v] = v % 4;
+    const std::vector<fs::path> names = {folder_ / "first.txt", folder_ / "second.txt", folder_ / "third.txt"};
+    const auto text_of = [](std::string text) { return [text](std::ostream& out) { out << text; }; };
+    const auto failing = [](std::ostream& out) {
+        out << "begun";
+        throw std::runtime_error("writer failed");
+    };
+
+    std::vector<RunFile> files;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        files.push_back({names[i].string(), text_of("new " + std::to_string(i)), i == 1});
+    WriteRunFiles(d, files, 1);
+    const std::string data = FileText(d.DataFileName);
+    ASSERT_GT(data.size(), 100000u);
+    fs::remove(d.DataFileName);
+    WriteRunFiles(d, files, 2);
+    EXPECT_TRUE(FileText(d.DataFileName) == data);  // not printed: some 150 kB
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(FileText(names[i].string()), "new " + std::to_string(i));
+
+    // -1: the data file's name is a folder; 0 to 2: that file's writer fails, on the
+    // second thread or on the calling one.
+    for (const int threads : {1, 2}) {
+        for (int failing_file = -1; failing_file < 3; ++failing_file) {
+            for (const bool on_calling_thread : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << threads << " threads, file " << failing_file << ", "
+                                                  << (on_calling_thread ? "calling" : "second") << " thread");
+                for (const auto& entry : fs::directory_iterator(folder_))
+                    fs::remove_all(entry.path());
+                for (const fs::path& name : names)
+                    std::ofstream(name) << "old";
+                design_->DataFileName = (folder_ / "data.csv").string();
+                if (failing_file < 0)
+                    fs::create_directory(design_->DataFileName);
+                std::vector<RunFile> run = files;
+                if (failing_file >= 0) {
+                    run[failing_file].write = failing;
+                    run[failing_file].on_calling_thread = on_calling_thread;
+                }
+                const int open_before = OpenFileCount();
+
+                try {
+                    WriteRunFiles(d, run, threads);
+                    ADD_FAILURE() << "no failure";
+                } catch (const FileError& error) {
+                    EXPECT_EQ(failing_file, -1) << error.what();
+                } catch (const std::runtime_error& error) {
+                    EXPECT_EQ(error.what(), std::string("writer failed"));
+                }
+
+                EXPECT_EQ(OpenFileCount(), open_before);
+                if (failing_file >= 0) {
+                    EXPECT_TRUE(FileText(d.DataFileName) == data);
+                }
+                for (int i = 0; i < 3; ++i) {
+                    EXPECT_EQ(FileText(names[i].string()), i < failing_file ? "new " + std::to_string(i) : "old") << i;
+                }
+                for (const auto& entry : fs::directory_iterator(folder_)) {
+                    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
