@@ -217,8 +217,11 @@ std::string TemporaryPath(const std::string& path) {
 // every block.
 class DescriptorOutputBuffer final : public std::streambuf {
 public:
-    explicit DescriptorOutputBuffer(int descriptor) : descriptor_(descriptor), buffer_(kBufferSize) {
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
+    // The buffer is left uninitialised: its pages are touched only as far as a file
+    // fills it, and not at all by pieces that go out directly (xsputn).
+    explicit DescriptorOutputBuffer(int descriptor)
+        : descriptor_(descriptor), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {
+        setp(buffer_.get(), buffer_.get() + kBufferSize);
     }
 
     // errno of the first failed write, 0 when none failed.
@@ -229,22 +232,23 @@ public:
         if (error_ != 0)
             return false;
         ThrowIfStopped();
-        const char* next = pbase();
-        while (next < pptr()) {
-            const ssize_t written = WriteSome(descriptor_, next, static_cast<std::size_t>(pptr() - next));
-            if (written < 0) {
-                if (errno == EINTR)
-                    continue;
-                error_ = errno != 0 ? errno : EIO;
-                return false;
-            }
-            next += written;
-        }
-        setp(buffer_.data(), buffer_.data() + buffer_.size());
+        if (!WriteAll(pbase(), pptr()))
+            return false;
+        setp(buffer_.get(), buffer_.get() + kBufferSize);
         return true;
     }
 
 protected:
+    // A piece as large as the buffer goes out directly after what is buffered: through
+    // the buffer it would cost a copy of every byte of a large file.
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        if (count < static_cast<std::streamsize>(kBufferSize))
+            return std::streambuf::xsputn(text, count);
+        if (!Drain() || !WriteAll(text, text + count))
+            return 0;
+        return count;
+    }
+
     int_type overflow(int_type ch) override {
         if (!Drain())
             return traits_type::eof();
@@ -260,8 +264,23 @@ protected:
 private:
     static constexpr std::size_t kBufferSize = 64 * 1024;
 
+    // Writes first..last; false, with the error kept, when a write fails.
+    bool WriteAll(const char* first, const char* last) {
+        while (first < last) {
+            const ssize_t written = WriteSome(descriptor_, first, static_cast<std::size_t>(last - first));
+            if (written < 0) {
+                if (errno == EINTR)
+                    continue;
+                error_ = errno != 0 ? errno : EIO;
+                return false;
+            }
+            first += written;
+        }
+        return true;
+    }
+
     int descriptor_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
     int error_ = 0;
 };
 

@@ -337,6 +337,36 @@ TEST(WholeFileWrites, ReplaceTheNameNeverTheOldFile) {
     EXPECT_EQ(LeftTemporaries(folder.Path()), std::vector<std::string>{});
 }
 
+// Pieces of text larger than the writer's buffer go out without it: in order with the
+// buffered ones around them, and a disk that fills during one fails the file as any
+// other write does.
+TEST(WholeFileWrites, LargePiecesInOrderAndTheirFailureNamed) {
+    TempFolder folder;
+    const fs::path path = folder.Path() / "large.TXT";
+    const std::string large(150000, 'x');
+    const auto write = [&](std::ostream& out) {
+        out << "small\r\n";
+        out.write(large.data(), static_cast<std::streamsize>(large.size()));
+        out << "between\r\n" << large << "end\r\n";
+    };
+    WriteTextFile(path.string(), write);
+    EXPECT_TRUE(FileText(path) == "small\r\n" + large + "between\r\n" + large + "end\r\n");
+
+    for (const rlim_t limit : {rlim_t{100}, rlim_t{200000}}) {
+        SCOPED_TRACE(limit);
+        WriteBytes(path, "old\r\n");
+        try {
+            const FileSizeLimit full(limit);
+            WriteTextFile(path.string(), write);
+            ADD_FAILURE() << "written";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.what(), "Cannot write file \"" + path.string() + "\": File too large");
+        }
+        EXPECT_EQ(FileText(path), "old\r\n");
+        EXPECT_EQ(LeftTemporaries(folder.Path()), std::vector<std::string>{});
+    }
+}
+
 // A stop request (a signal) ends the write in progress: its temporary file goes, the
 // name keeps what it held. A signal handler's cleanup finds a writer's temporary file.
 TEST(WholeFileWrites, StopRequestAndSignalCleanupLeaveNoTemporary) {
