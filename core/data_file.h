@@ -14,8 +14,8 @@ namespace vorn {
 // (FileNumber). Every line, the last included, ends with CR LF. The header is written
 // even when TotalCases is 0.
 //
-// With `threads` 2 or more and a file large enough to pay for it, the second half of
-// the lines is formatted on a second thread; the text is the same either way.
+// With `threads` 2 or more and a file large enough to pay for it, a second thread
+// formats part of the lines (SharedDataFile); the text is the same either way.
 void WriteDataFile(std::ostream& out, const DesignState& design, int threads = DefaultGenerationThreads());
 
 // For a data file written by two threads: whether the file is large enough to pay for
