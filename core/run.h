@@ -75,10 +75,11 @@ struct RunFile {
 // The data file at design.DataFileName, then each file of `after`, with the outcome of
 // writing them whole one after another (WriteTextFile): a failure is thrown once the
 // files before it are committed, and leaves its file and those after it as they were.
-// With `threads` 2 or more and a data file large enough to pay for it, a second thread
-// formats the data file's last lines and then writes the files of `after` that may run
-// beside into their temporary files, while this thread writes the data file's first
-// lines; every commit happens here, in order.
+// With `threads` 2 or more and a data file large enough to pay for it, this thread
+// writes the files marked on_calling_thread into their temporary files and then the
+// data file, a second thread helps format the data file (SharedDataFile) and then
+// writes the other files into their temporary files; every commit happens here, in
+// order.
 void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after, int threads);
 
 // The generation run of step 4:
@@ -89,7 +90,7 @@ void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after,
 //  3. GeneratorState := -Seed when Seed >= 0, else Seed; the About copies;
 //  4. GenerateData;
 //  5. the data file at DataFileName, the report at InfoFileName, the setup file (run
-//     form) at SetupFileName, each written whole and committed before the next
+//     form) at SetupFileName, each written whole, committed in this order
 //     (WriteRunFiles);
 //  6. host.ShowRunMessage(RunMessage(design)).
 // A vorn::Error from generation or a file (FileError, FloatingFault, WritesStopped...)
