@@ -38,6 +38,10 @@ void BatchEquivalenceTest::windowsAndBatchWriteSameBytes_data() {
     QTest::newRow("two by three") << QStringLiteral("two_by_three.TXT") << QStringLiteral("31") << QByteArray();
     QTest::newRow("two by three, large seed")
         << QStringLiteral("two_by_three.TXT") << QStringLiteral("9999999") << QByteArray();
+    // The largest design, whose files the run writes on two threads: the setup file on
+    // the windows' thread, which it reads the texts of.
+    QTest::newRow("full capacity, two threads")
+        << QStringLiteral("../bench/full_capacity.TXT") << QStringLiteral("77") << QByteArray();
     // Any title the reader takes: longer than the toolkit's default box, bytes of another
     // code page that are no UTF-8, a lone CR and a NUL.
     QTest::newRow("title of 40000 bytes, not UTF-8")
