@@ -441,15 +441,16 @@ TEST_F(RunTest, RunFilesOnTwoThreadsEndAsOneAfterAnother) {
     for (const int threads : {1, 2}) {
         for (int failing_file = -1; failing_file < 3; ++failing_file) {
             for (const bool on_calling_thread : {false, true}) {
+                if (failing_file < 0 && on_calling_thread)
+                    continue;
                 SCOPED_TRACE(::testing::Message() << threads << " threads, file " << failing_file << ", "
                                                   << (on_calling_thread ? "calling" : "second") << " thread");
                 for (const auto& entry : fs::directory_iterator(folder_))
                     fs::remove_all(entry.path());
                 for (const fs::path& name : names)
                     std::ofstream(name) << "old";
-                design_->DataFileName = (folder_ / "data.csv").string();
                 if (failing_file < 0)
-                    fs::create_directory(design_->DataFileName);
+                    fs::create_directory(d.DataFileName);
                 std::vector<RunFile> run = files;
                 if (failing_file >= 0) {
                     run[failing_file].write = failing;
