@@ -264,16 +264,18 @@ public:
 
             // Each file's writer, in the order the files are written. Their bytes are kept
             // only for the manifest and the combined files; otherwise each file is written
-            // straight from its writer, as a run from the windows writes it.
+            // straight from its writer, as a run from the windows writes it. The setup file
+            // reads the texts, which stay on this thread.
             using Writer = std::function<void(std::ostream&)>;
-            std::vector<std::pair<std::string, Writer>> writers;
+            std::vector<RunFile> writers;
             const Writer data_writer = [&](std::ostream& out) { WriteDataFile(out, design, set_threads_); };
             if (!(options_.data_only && options_.combined_path))
-                writers.emplace_back(names.data, data_writer);
+                writers.push_back({names.data, data_writer});
             if (!options_.data_only) {
-                writers.emplace_back(names.info, [&](std::ostream& out) { WriteInfoReport(out, design); });
-                writers.emplace_back(names.setup,
-                                     [&](std::ostream& out) { WriteSetupFile(out, design, texts, SetupForm::Run); });
+                writers.push_back({names.info, [&](std::ostream& out) { WriteInfoReport(out, design); }});
+                writers.push_back({names.setup,
+                                   [&](std::ostream& out) { WriteSetupFile(out, design, texts, SetupForm::Run); },
+                                   true});
             }
             std::optional<AnswerKey> key;
             std::string key_csv;
@@ -282,9 +284,9 @@ public:
                 if (options_.combined_path)
                     key_csv = Render([&](std::ostream& out) { WriteAnswerKeyCsv(out, design, *key); });
                 if (!options_.data_only) {
-                    writers.emplace_back(names.summary, [&](std::ostream& out) { WriteAnswerKey(out, design, *key); });
-                    writers.emplace_back(names.summary_csv,
-                                         [&](std::ostream& out) { WriteAnswerKeyCsv(out, design, *key); });
+                    writers.push_back({names.summary, [&](std::ostream& out) { WriteAnswerKey(out, design, *key); }});
+                    writers.push_back(
+                        {names.summary_csv, [&](std::ostream& out) { WriteAnswerKeyCsv(out, design, *key); }});
                 }
             }
 
@@ -293,20 +295,16 @@ public:
             if (options_.combined_path)
                 data = Render(data_writer);
             if (!keep_bytes) {
-                // Without the combined files the data file leads; the setup file reads
-                // the texts, which stay on this thread.
-                std::vector<RunFile> after;
-                for (std::size_t i = 1; i < writers.size(); ++i)
-                    after.push_back({writers[i].first, writers[i].second, writers[i].first == names.setup});
-                WriteRunFiles(design, after, set_threads_);
+                // Without the combined files the data file leads.
+                WriteRunFiles(design, {writers.begin() + 1, writers.end()}, set_threads_);
             } else {
-                for (const auto& [name, writer] : writers) {
+                for (const RunFile& file : writers) {
                     std::string rendered;
                     const std::string& bytes =
-                        (name == names.data && options_.combined_path) ? data : (rendered = Render(writer));
+                        (file.path == names.data && options_.combined_path) ? data : (rendered = Render(file.write));
                     if (!keep)
-                        WriteTextFile(name, [&bytes](std::ostream& out) { out << bytes; });
-                    result.manifest_rows += ManifestRow(index, seed, ManifestName(name, files_.manifest), bytes);
+                        WriteTextFile(file.path, [&bytes](std::ostream& out) { out << bytes; });
+                    result.manifest_rows += ManifestRow(index, seed, ManifestName(file.path, files_.manifest), bytes);
                 }
             }
             if (options_.combined_path) {
