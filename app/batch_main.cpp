@@ -13,6 +13,7 @@
 
 #include "batch.h"
 #include "batch_outputs.h"
+#include "prefault.h"
 #include "vorn_version.h"
 
 namespace {
@@ -31,6 +32,9 @@ int UsableProcessors() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A run is short: the blocks it allocates go onto one huge page, not hundreds of small
+    // ones each faulted in as it is first written.
+    vorn::PlaceHeapOnHugePage();
     vorn::BatchOptions options;
     options.jobs = std::min(UsableProcessors(), vorn::kMaxBatchJobs);
     std::string seed;

@@ -9,6 +9,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace vorn {
 
@@ -28,6 +31,50 @@ void PrefaultForWriting(void* begin, std::size_t bytes) noexcept {
     static_cast<void>(bytes);
 #endif
 }
+
+#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
+
+void PlaceHeapOnHugePage() noexcept {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (page_size <= 0 || kHuge % static_cast<std::uintptr_t>(page_size) != 0)
+        return;
+    const auto page = static_cast<std::uintptr_t>(page_size);
+    // The block below must come from the heap, not a mapping of its own, and freeing it
+    // must not give the huge page back to the system.
+    if (mallopt(M_MMAP_THRESHOLD, 4 << 20) == 0 || mallopt(M_TRIM_THRESHOLD, 32 << 20) == 0)
+        return;
+    void* const end = sbrk(0);
+    if (end == reinterpret_cast<void*>(-1))
+        return;
+    const auto top = reinterpret_cast<std::uintptr_t>(end);
+    const std::uintptr_t boundary = (top + page + kHuge - 1) / kHuge * kHuge;
+    // The break moves to a page below the boundary. The allocator finds its heap no
+    // longer ends where it left it, so it continues from the new break: its bookkeeping
+    // on that page, the blocks after it above the boundary. The pages skipped are never
+    // written and cost nothing.
+    if (sbrk(static_cast<std::intptr_t>(boundary - page - top)) == reinterpret_cast<void*>(-1))
+        return;
+    // A block across the whole huge page makes the allocator extend the heap over it
+    // while writing only below it (the block's header) and above it (the rest's header);
+    // once the block is freed the heap hands out memory from the page below the boundary
+    // upward. The advice goes only to memory that is certainly this block's.
+    const std::size_t bytes = kHuge + 2 * page;
+    void* const block = std::malloc(bytes);
+    if (block == nullptr)
+        return;
+    const auto start = reinterpret_cast<std::uintptr_t>(block);
+    if (start <= boundary && start + bytes >= boundary + kHuge)
+        static_cast<void>(madvise(reinterpret_cast<void*>(boundary), kHuge, MADV_HUGEPAGE));
+    std::free(block);
+}
+
+#else
+
+void PlaceHeapOnHugePage() noexcept {}
+
+#endif
 
 // AddressSanitizer watches the bounds of memory from the allocator, not of a mapping.
 #if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)

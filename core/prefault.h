@@ -20,6 +20,17 @@ void PrefaultForWriting(void* begin, std::size_t bytes) noexcept;
 // first write of a small page costs some microseconds even after PrefaultForWriting
 // (about 11 us here, so 5 ms for the two case tables of a full design). Elsewhere, and
 // for smaller sizes, calloc. Throws std::bad_alloc when there is no memory.
+// Makes the main heap's next growth start a page below a 2 MiB boundary and offers the
+// 2 MiB above it to the system's transparent huge pages, so that the first 2 MiB of
+// small blocks a short process allocates after this call lie on one huge page: one
+// fault instead of a trap for each small page as it is first written (about 11 us
+// each on a virtual machine, some 150 of them in one fresh run of the full design).
+// Blocks of up to 4 MiB then come from the heap, and its free top is kept up to 32 MiB
+// instead of being given back. Linux with the GNU C library only, and not under a
+// sanitizer, which brings its own allocator; elsewhere, and whenever a step fails, the
+// heap stays as it was. Call it once, at the start of main, before any other thread.
+void PlaceHeapOnHugePage() noexcept;
+
 class PageMemory {
 public:
     PageMemory() = default;

@@ -1,6 +1,9 @@
 #include "design_state.h"
 
 #include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +71,64 @@ TEST(PageMemory, ZeroedWritableAndMovable) {
         EXPECT_EQ(static_cast<unsigned char*>(assigned.data())[bytes - 1], 2);
     }
 }
+
+#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The mapping of this process that holds `address`, as /proc/self/smaps lists it: its
+// first line and its fields.
+std::string MappingOf(const void* address) {
+    std::ifstream smaps("/proc/self/smaps");
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    std::string line;
+    std::string found;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t start = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> start >> dash >> end && dash == '-' && line.find(':') > line.find(' ')) {
+            if (inside)
+                break;
+            inside = start <= at && at < end;
+        }
+        if (inside)
+            found += line + "\n";
+    }
+    return found;
+}
+
+// After the call, new small blocks lie on the 2 MiB above a boundary, in a mapping of
+// its own that the system may back with a huge page.
+TEST(PlaceHeapOnHugePage, NewBlocksLieOnOneHugePageOfTheHeap) {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(setting, modes);
+    if (modes.empty() || modes.find("[never]") != std::string::npos)
+        GTEST_SKIP() << "no transparent huge pages here";
+
+    PlaceHeapOnHugePage();
+    // Larger than any free block the test's earlier allocations may have left.
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (int i = 0; i < 8; ++i)
+        blocks.push_back(std::make_unique<char[]>(std::size_t{100} * 1024));
+    const std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto first = reinterpret_cast<std::uintptr_t>(blocks.front().get());
+    const std::uintptr_t boundary = (first + huge - 1) / huge * huge;
+    for (const auto& block : blocks) {
+        const auto at = reinterpret_cast<std::uintptr_t>(block.get());
+        EXPECT_TRUE(at == first || (at >= boundary && at + 100 * 1024 <= boundary + huge))
+            << std::hex << at << " beside the boundary " << boundary;
+    }
+    const std::string mapping = MappingOf(blocks[4].get());
+    std::ostringstream start;
+    start << std::hex << boundary << '-';
+    EXPECT_EQ(mapping.rfind(start.str(), 0), 0u) << mapping;
+    // "hg": advised for huge pages.
+    const std::size_t flags = mapping.find("VmFlags:");
+    ASSERT_NE(flags, std::string::npos) << mapping;
+    EXPECT_NE(mapping.find(" hg", flags), std::string::npos) << mapping;
+}
+#endif
 
 // A copied case table is a table of its own.
 TEST(CaseTable, CopiesAreIndependent) {
