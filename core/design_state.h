@@ -42,23 +42,50 @@ using SquareTable = std::array<std::array<double, N + 1>, N + 1>;
 // fresh process does not pay for zeroing and faulting in the whole table.
 class CaseTable {
 public:
+    // The bytes of a rows x columns table.
+    [[nodiscard]] static std::size_t Bytes(int rows, int columns);
+
+    // With memory of its own.
     CaseTable(int rows, int columns);
+    // In `cells`, zeroed memory of Bytes(rows, columns) that outlives the table (a copy
+    // of the table has memory of its own).
+    CaseTable(int rows, int columns, void* cells);
     CaseTable(const CaseTable& other);
     CaseTable& operator=(const CaseTable& other);
-    CaseTable(CaseTable&&) noexcept = default;
-    CaseTable& operator=(CaseTable&&) noexcept = default;
+    CaseTable(CaseTable&& other) noexcept;
+    CaseTable& operator=(CaseTable&& other) noexcept;
     ~CaseTable() = default;
 
     double& operator()(int row, int column) { return Cells()[Index(row, column)]; }
     double operator()(int row, int column) const { return Cells()[Index(row, column)]; }
 
 private:
-    [[nodiscard]] double* Cells() const { return static_cast<double*>(memory_.data()); }
+    [[nodiscard]] double* Cells() const { return cells_; }
     [[nodiscard]] std::size_t Index(int row, int column) const {
         return static_cast<std::size_t>(row) * columns_ + column;
     }
     int columns_;
     std::size_t size_;
+    PageMemory memory_;  // none when the cells lie in memory owned elsewhere
+    double* cells_;
+};
+
+// The memory of a new design record's two case tables, one block: together they are
+// just under 2 MiB, so that one huge page holds both where two would each be zeroed
+// for half their size. The tables of a copied record have memory of their own, so a
+// copy of this holds none; a move carries the block with the tables that lie in it.
+class CaseTablesMemory {
+public:
+    explicit CaseTablesMemory(std::size_t bytes) : memory_(bytes) {}
+    CaseTablesMemory(const CaseTablesMemory&) {}
+    CaseTablesMemory& operator=(const CaseTablesMemory&) { return *this; }
+    CaseTablesMemory(CaseTablesMemory&&) noexcept = default;
+    CaseTablesMemory& operator=(CaseTablesMemory&&) noexcept = default;
+    ~CaseTablesMemory() = default;
+
+    [[nodiscard]] char* data() const { return static_cast<char*>(memory_.data()); }
+
+private:
     PageMemory memory_;
 };
 
@@ -123,7 +150,8 @@ struct DesignState {
     bool InputInvalid = false;
     std::string InputMessage;
 
-    // Run outputs and working storage.
+    // Run outputs and working storage. The tables' memory comes before them.
+    CaseTablesMemory CaseMemory;
     CaseTable GeneratedData;
     CaseTable Deviates;
     Int32 LastScoreColumn = 0;

@@ -414,23 +414,27 @@ void GenerateData(DesignState& design, int threads) {
     // not become this run's first deviate.
     design.Random.SpareReady = 0;
 
-    PrefaultRows(design.GeneratedData, total_cases);
-    PrefaultRows(design.Deviates, total_cases);
+    const auto prepare_tables = [&] {
+        PrefaultRows(design.GeneratedData, total_cases);
+        PrefaultRows(design.Deviates, total_cases);
 
-    // Cases are numbered cell by cell; a cell of size 0 or less contributes none.
-    int counter = 0;
-    for (int c = 1; c <= num_cells; ++c) {
-        for (int n = 0; n < design.CellN[c]; ++n) {
-            ++counter;
-            for (int f = 1; f <= num_factors; ++f)
-                design.GeneratedData(counter, f) = design.CellTable[c][f];
+        // Cases are numbered cell by cell; a cell of size 0 or less contributes none.
+        int counter = 0;
+        for (int c = 1; c <= num_cells; ++c) {
+            for (int n = 0; n < design.CellN[c]; ++n) {
+                ++counter;
+                for (int f = 1; f <= num_factors; ++f)
+                    design.GeneratedData(counter, f) = design.CellTable[c][f];
+            }
         }
-    }
+    };
 
     const long long scores = static_cast<long long>(total_cases) * num_vars;
+    const bool parallel = threads >= 2 && scores >= kParallelMinScores;
+    if (!parallel)
+        prepare_tables();
     if (scores == 0)
         return;
-    const bool parallel = threads >= 2 && scores >= kParallelMinScores;
     DeviateStream stream(design);
     ScoreMaker maker(design);
     if (!parallel) {
@@ -440,10 +444,12 @@ void GenerateData(DesignState& design, int threads) {
     } else {
         // The second thread turns drawn pairs into deviates while this one draws the
         // rest; both then take what is left, and each makes the scores of half the
-        // cases once every deviate is ready.
+        // cases once every deviate is ready. The tables are faulted in after the second
+        // thread is asked for, while it starts: it touches them only once pairs are drawn.
         const int middle = total_cases / 2;
         RunOnTwoThreads(
             [&] {
+                prepare_tables();
                 stream.DrawAll();
                 stream.TransformChunks();
                 stream.WaitTransformed();

@@ -144,6 +144,36 @@ TEST(CaseTable, CopiesAreIndependent) {
     EXPECT_EQ(small(1, 1), 3.0);
 }
 
+// A new record's two tables share one block; a copied record's tables are its own, and
+// a moved one takes its tables' cells along.
+TEST(CaseTable, RecordsCopiedAndMovedKeepTheirOwnCases) {
+    auto first = std::make_unique<DesignState>();
+    EXPECT_EQ(&first->Deviates(0, 0), &first->GeneratedData(kMaxCases, kTableColumns) + 1);
+    first->GeneratedData(kMaxCases, kTableColumns) = 1.5;
+    first->Deviates(1, 1) = 2.5;
+
+    auto copy = std::make_unique<DesignState>(*first);
+    copy->Deviates(1, 1) = 9.0;
+    EXPECT_EQ(first->Deviates(1, 1), 2.5);
+    EXPECT_EQ(copy->GeneratedData(kMaxCases, kTableColumns), 1.5);
+
+    auto moved = std::make_unique<DesignState>(std::move(*first));
+    first.reset();
+    EXPECT_EQ(moved->Deviates(1, 1), 2.5);
+    moved->Deviates(2, 2) = 4.0;
+    EXPECT_EQ(moved->GeneratedData(kMaxCases, kTableColumns), 1.5);
+
+    *copy = *moved;
+    moved->Deviates(1, 1) = 7.0;
+    EXPECT_EQ(copy->Deviates(1, 1), 2.5);
+    EXPECT_EQ(copy->Deviates(2, 2), 4.0);
+
+    *moved = std::move(*copy);
+    copy.reset();
+    EXPECT_EQ(moved->Deviates(1, 1), 2.5);
+    EXPECT_EQ(moved->Deviates(2, 2), 4.0);
+}
+
 TEST(MemoryDesignTexts, KeepsCellTextsByPositionWhateverTheGridSize) {
     MemoryDesignTexts texts;
     texts.SetGridSize(Grid::VarInfo, 7, 4);
