@@ -82,21 +82,22 @@ private:
 
     std::ostream* out_;
     // Not std::vector<char>, whose resize writes every new character: only the
-    // characters formatted are touched, in pages from PageMemory.
+    // characters formatted are touched. From the allocator, not a mapping of its own:
+    // a run after the first reuses the block's pages instead of faulting in fresh ones.
     struct Block {
-        explicit Block(std::size_t size) : size_(size), memory_(size) {}
-        [[nodiscard]] char* data() const { return static_cast<char*>(memory_.data()); }
+        explicit Block(std::size_t size) : size_(size), memory_(std::make_unique_for_overwrite<char[]>(size)) {}
+        [[nodiscard]] char* data() const { return memory_.get(); }
         [[nodiscard]] std::size_t size() const { return size_; }
         void resize(std::size_t size) {
-            PageMemory memory(size);
-            std::memcpy(memory.data(), data(), std::min(size, size_));
+            auto memory = std::make_unique_for_overwrite<char[]>(size);
+            std::memcpy(memory.get(), data(), std::min(size, size_));
             memory_ = std::move(memory);
             size_ = size;
         }
 
     private:
         std::size_t size_;
-        PageMemory memory_;
+        std::unique_ptr<char[]> memory_;
     };
     Block block_;
     std::size_t used_ = 0;
