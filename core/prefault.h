@@ -13,13 +13,6 @@ namespace vorn {
 // are not changed, and pages already present stay as they are.
 void PrefaultForWriting(void* begin, std::size_t bytes) noexcept;
 
-// Zeroed memory of at least `bytes` for the large tables and text blocks of a run. On
-// Linux, from 256 kB on, a mapping of its own aligned to 2 MiB and offered to the
-// system's transparent huge pages: a 2 MiB page is faulted in at once, where its 512
-// small pages would each trap on their first write, and on a virtual machine that
-// first write of a small page costs some microseconds even after PrefaultForWriting
-// (about 11 us here, so 5 ms for the two case tables of a full design). Elsewhere, and
-// for smaller sizes, calloc. Throws std::bad_alloc when there is no memory.
 // Makes the main heap's next growth start a page below a 2 MiB boundary and offers the
 // 2 MiB above it to the system's transparent huge pages, so that the first 2 MiB of
 // small blocks a short process allocates after this call lie on one huge page: one
@@ -31,6 +24,13 @@ void PrefaultForWriting(void* begin, std::size_t bytes) noexcept;
 // heap stays as it was. Call it once, at the start of main, before any other thread.
 void PlaceHeapOnHugePage() noexcept;
 
+// Zeroed memory of at least `bytes` for the large tables of a run. On Linux, from
+// 256 kB on, a mapping of its own aligned to 2 MiB and offered to the system's
+// transparent huge pages: a 2 MiB page is faulted in at once, where its 512
+// small pages would each trap on their first write, and on a virtual machine that
+// first write of a small page costs some microseconds even after PrefaultForWriting
+// (about 11 us here, so 5 ms for the two case tables of a full design). Elsewhere, and
+// for smaller sizes, calloc. Throws std::bad_alloc when there is no memory.
 class PageMemory {
 public:
     PageMemory() = default;
