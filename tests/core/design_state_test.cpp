@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include "design_texts.h"
 #include "prefault.h"
 
@@ -97,6 +101,25 @@ std::string MappingOf(const void* address) {
     return found;
 }
 
+// Whether a mapping's flags say it was advised for huge pages ("hg").
+bool AdvisedForHugePages(const std::string& mapping) {
+    const std::size_t flags = mapping.find("VmFlags:");
+    return flags != std::string::npos && mapping.find(" hg", flags) != std::string::npos;
+}
+
+// Whether this system's smaps shows the advice at all: an emulator (qemu running a
+// cross-built test) makes its own smaps, without it.
+bool AdviceShows() {
+    const std::size_t huge = std::size_t{2} << 20;
+    void* raw = mmap(nullptr, 2 * huge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED)
+        return false;
+    auto* aligned = reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(raw) + huge - 1) / huge * huge);
+    const bool shows = madvise(aligned, huge, MADV_HUGEPAGE) == 0 && AdvisedForHugePages(MappingOf(aligned));
+    munmap(raw, 2 * huge);
+    return shows;
+}
+
 // After the call, new small blocks lie on the 2 MiB above a boundary, in a mapping of
 // its own that the system may back with a huge page.
 TEST(PlaceHeapOnHugePage, NewBlocksLieOnOneHugePageOfTheHeap) {
@@ -119,14 +142,13 @@ TEST(PlaceHeapOnHugePage, NewBlocksLieOnOneHugePageOfTheHeap) {
         EXPECT_TRUE(at == first || (at >= boundary && at + 100 * 1024 <= boundary + huge))
             << std::hex << at << " beside the boundary " << boundary;
     }
+    if (!AdviceShows())
+        GTEST_SKIP() << "the memory's advice does not show in /proc/self/smaps here";
     const std::string mapping = MappingOf(blocks[4].get());
     std::ostringstream start;
     start << std::hex << boundary << '-';
     EXPECT_EQ(mapping.rfind(start.str(), 0), 0u) << mapping;
-    // "hg": advised for huge pages.
-    const std::size_t flags = mapping.find("VmFlags:");
-    ASSERT_NE(flags, std::string::npos) << mapping;
-    EXPECT_NE(mapping.find(" hg", flags), std::string::npos) << mapping;
+    EXPECT_TRUE(AdvisedForHugePages(mapping)) << mapping;
 }
 #endif
 
