@@ -39,17 +39,23 @@ public:
     // Rounds once to the nearest double, ties to even; overflows to infinity.
     explicit operator double() const {
         const int top = Exponent() + 63;  // the power of two of the leading bit
-        if (IsOrdinary() && top >= -1022 && top < 1023) [[likely]] {
-            // Up by one when the 11 dropped bits exceed half, or equal it with the kept
-            // part odd; a carry to 2^53 moves into the exponent field, as it should.
-            const std::uint64_t kept = mantissa_ >> 11;
-            const std::uint64_t up = ((mantissa_ & 0x7ff) + (kept & 1) + 0x3ff) >> 11;
-            const std::uint64_t bits = (static_cast<std::uint64_t>(head_ & 1) << 63) +
-                                       (static_cast<std::uint64_t>(top + 1023) << 52) +
-                                       (kept + up - (std::uint64_t{1} << 52));
-            return std::bit_cast<double>(bits);
-        }
+        if (IsOrdinary() && top >= -1022 && top < 1023) [[likely]]
+            return NormalToDouble(Negative(), Exponent(), mantissa_);
         return UnusualToDouble(*this);
+    }
+
+    // The double nearest (-1)^negative * mantissa * 2^exponent, ties to even, for a
+    // mantissa with its top bit set and a value in the range of normal doubles (its
+    // leading bit's power of two, exponent + 63, from -1022 to 1022).
+    static double NormalToDouble(bool negative, int exponent, std::uint64_t mantissa) {
+        // Up by one when the 11 dropped bits exceed half, or equal it with the kept part
+        // odd; a carry to 2^53 moves into the exponent field, as it should.
+        const std::uint64_t kept = mantissa >> 11;
+        const std::uint64_t up = ((mantissa & 0x7ff) + (kept & 1) + 0x3ff) >> 11;
+        const std::uint64_t bits = (static_cast<std::uint64_t>(negative) << 63) +
+                                   (static_cast<std::uint64_t>(exponent + 63 + 1023) << 52) +
+                                   (kept + up - (std::uint64_t{1} << 52));
+        return std::bit_cast<double>(bits);
     }
 
     // The value (-1)^negative * mantissa * 2^exponent; a finite non-zero mantissa has

@@ -88,18 +88,23 @@ struct Words {
     return words;
 }
 
-// output * (1/m1) rounded to 64 bits, capped, rounded to a double, in integers: the
-// random stream's one thread does it several times faster than through the x87's
-// registers. The exact product of the 31-bit output and the 64-bit mantissa has at most
-// 95 bits; shifted up to bit 127, its high word is the mantissa before rounding and its
-// low word the bits that decide it (ties to even).
-inline double Uniform(Int32 output) {
+// output * (1/m1) rounded to 64 bits, in integers: the random stream's one thread does
+// it several times faster than through the x87's registers. The exact product of the
+// 31-bit output and the 64-bit mantissa has at most 95 bits; shifted up to bit 127, its
+// high word is the mantissa before rounding and its low word the bits that decide it
+// (ties to even). Its value is mantissa * 2^exponent.
+struct Quotient {
+    std::uint64_t mantissa;
+    int exponent;
+};
+
+inline Quotient QuotientOf(Int32 output) {
     using Uint128 = PortableExtended::Uint128;
     const Uint128 product = static_cast<Uint128>(static_cast<std::uint32_t>(output)) * kScale.Mantissa();
     const auto high = static_cast<std::uint64_t>(product >> 64);
     const auto low = static_cast<std::uint64_t>(product);
     if (high == 0) [[unlikely]]  // output 1: the product is the mantissa itself
-        return static_cast<double>(kScale);
+        return {kScale.Mantissa(), kScale.Exponent()};
     const int zeros = std::countl_zero(high);  // 33..63
     const std::uint64_t top = (high << zeros) | (low >> (64 - zeros));
     const std::uint64_t rest = low << zeros;
@@ -110,9 +115,37 @@ inline double Uniform(Int32 output) {
         mantissa = kHalf;
         ++exponent;
     }
-    if (exponent > kCeiling.Exponent() || (exponent == kCeiling.Exponent() && mantissa >= kCeiling.Mantissa()))
+    return {mantissa, exponent};
+}
+
+bool Capped(Quotient q) {
+    return q.exponent > kCeiling.Exponent() || (q.exponent == kCeiling.Exponent() && q.mantissa >= kCeiling.Mantissa());
+}
+
+// The smallest output whose quotient reaches the ceiling. The quotient never falls as
+// the output grows, so every output from it up is capped and every one below it is not.
+Int32 FirstCappedOutput() {
+    Int32 below = 1;  // not capped
+    Int32 capped = kM1;
+    while (capped - below > 1) {
+        const Int32 middle = below + (capped - below) / 2;
+        (Capped(QuotientOf(middle)) ? capped : below) = middle;
+    }
+    return capped;
+}
+const Int32 kFirstCapped = FirstCappedOutput();
+
+// The quotient capped and rounded to a double. Outputs 2 up to the first capped one,
+// nearly all those drawn, give normal doubles below the ceiling, rounded straight from
+// the quotient's parts; the rest (1, the capped ones, and any other value a hand-edited
+// module state may produce) take the whole way.
+inline double Uniform(Int32 output) {
+    const Quotient q = QuotientOf(output);
+    if (static_cast<std::uint32_t>(output) - 2U < static_cast<std::uint32_t>(kFirstCapped) - 2U) [[likely]]
+        return PortableExtended::NormalToDouble(false, q.exponent, q.mantissa);
+    if (Capped(q))
         return kCeilingResult;
-    return static_cast<double>(PortableExtended::FromParts(false, exponent, mantissa));
+    return static_cast<double>(PortableExtended::FromParts(false, q.exponent, q.mantissa));
 }
 
 inline double Draw(Words& words, RandomModuleState& module) {
