@@ -407,12 +407,8 @@ std::string FileField(double x, int width, int decimals) {
     // The in-place form where it applies (the same characters as FileNumber's), which
     // spares the report's thousands of fields FileNumber's digit strings.
     std::array<char, kFileNumberRoom> room{};
-    if (char* end = TryWriteFileNumber(room.data(), x, decimals)) {
-        const auto length = static_cast<int>(end - room.data());
-        std::string field(static_cast<std::size_t>(std::max(width - length, 0)), ' ');
-        field.append(room.data(), static_cast<std::size_t>(length));
-        return field;
-    }
+    if (char* end = TryWriteFileNumber(room.data(), x, decimals))
+        return RightAligned(std::string(room.data(), static_cast<std::size_t>(end - room.data())), width);
     return RightAligned(FileNumber(x, decimals), width);
 }
 
