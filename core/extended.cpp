@@ -502,6 +502,69 @@ X87Extended FromUnusualPortable(const PortableExtended& a) {
     return X87Extended(a.Negative() ? -magnitude : magnitude);
 }
 
+namespace {
+
+// Log's value for a double as an x87 value, when the quick series decides its rounding:
+// the fixed-point value rounded on 64-bit words (Log rounds it on 128-bit ones) and
+// scaled by a power of two in the x87's registers, exactly, with no portable value and
+// no ten-byte store between. False where Log asks its long series, or the argument
+// is none for the quick series.
+[[gnu::always_inline]] inline bool QuickX87Log(double x, long double& out) {
+    const LogFixedPoint quick = QuickLog(PortableExtended(x));
+    const auto high = static_cast<std::uint64_t>(quick.magnitude >> 64);
+    const auto low = static_cast<std::uint64_t>(quick.magnitude);
+    // The magnitude is below 2^124 and, as Log requires, at least 2^80.
+    if (!quick.used || high < (std::uint64_t{1} << 16)) [[unlikely]]
+        return false;
+    const int zeros = std::countl_zero(high);  // 4 to 47
+    const std::uint64_t kept = (high << zeros) | ((low >> 1) >> (63 - zeros));
+    // The 64 - zeros bits that go, from the top of a word; their half is its top bit.
+    const std::uint64_t rest = low << zeros;
+    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+    if ((rest > kHalf ? rest - kHalf : kHalf - rest) <= (static_cast<std::uint64_t>(kLogMargin) << zeros)) [[unlikely]]
+        return false;
+    // Exact: an integer of up to 64 bits, up by one (to 2^64 at most), times a power of
+    // two from 2^-93 to 2^-46.
+    long double magnitude = static_cast<long double>(kept);
+    if (rest > kHalf)
+        magnitude += 1.0L;
+    const auto scale = std::bit_cast<double>((static_cast<std::uint64_t>(quick.negative) << 63) |
+                                             (static_cast<std::uint64_t>(1023 + 64 - zeros - 110) << 52));
+    out = magnitude * scale;
+    return true;
+}
+
+long double X87LogOfDoubleBySeries(double x) { return FromPortable(Log(PortableExtended(x))).Raw(); }
+
+}  // namespace
+
+X87Extended X87LogOfDouble(double x) {
+    long double result = 0.0L;
+    if (!QuickX87Log(x, result)) [[unlikely]]
+        result = X87LogOfDoubleBySeries(x);
+    return X87Extended(result);
+}
+
+void X87LogsOfDoubles(const double* x, X87Extended* out, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + 1 < count; i += 2) {
+        // Written out for two arguments, whose chains of dependent multiplications the
+        // processor then runs side by side.
+        long double first = 0.0L;
+        long double second = 0.0L;
+        const bool first_quick = QuickX87Log(x[i], first);
+        const bool second_quick = QuickX87Log(x[i + 1], second);
+        if (!first_quick) [[unlikely]]
+            first = X87LogOfDoubleBySeries(x[i]);
+        if (!second_quick) [[unlikely]]
+            second = X87LogOfDoubleBySeries(x[i + 1]);
+        out[i] = X87Extended(first);
+        out[i + 1] = X87Extended(second);
+    }
+    if (i < count)
+        out[i] = X87LogOfDouble(x[i]);
+}
+
 X87Extended HardwareLog(X87Extended a) {
     long double ln2;
     __asm__("fldln2" : "=t"(ln2));

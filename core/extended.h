@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -432,6 +433,12 @@ inline X87Extended FromPortable(const PortableExtended& a) {
 // processors, so data would depend on the machine.
 inline X87Extended Log(X87Extended a) { return FromPortable(Log(ToPortable(a))); }
 
+// Log(X87Extended(x)) for a double x, bit for bit, by a shorter way than through the
+// portable value where the quick series decides the rounding (all but about one
+// argument in 2^23); and the same for count doubles at once, into out.
+X87Extended X87LogOfDouble(double x);
+void X87LogsOfDoubles(const double* x, X87Extended* out, std::size_t count);
+
 // The hardware logarithm as the GNU C library's logl computes it on x86-64 (FYL2X, or
 // FYL2XP1 on x - 1 when |x - 1| is at most the double 0.29), for tests that measure
 // how often it differs from Log.
@@ -447,9 +454,19 @@ using Extended = PortableExtended;
 // Log(Extended(x)) for a double x: the portable logarithm takes the double as it is.
 inline Extended LogOfDouble(double x) {
 #if defined(VORN_HAVE_X87_EXTENDED) && !defined(VORN_PORTABLE_FLOAT)
-    return FromPortable(Log(PortableExtended(x)));
+    return X87LogOfDouble(x);
 #else
     return Log(PortableExtended(x));
+#endif
+}
+
+// LogOfDouble of x[0] to x[count - 1], into out.
+inline void LogsOfDoubles(const double* x, Extended* out, std::size_t count) {
+#if defined(VORN_HAVE_X87_EXTENDED) && !defined(VORN_PORTABLE_FLOAT)
+    X87LogsOfDoubles(x, out, count);
+#else
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = Log(PortableExtended(x[i]));
 #endif
 }
 

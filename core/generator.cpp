@@ -170,14 +170,24 @@ public:
             const long long last = std::min(first + kChunkPairs, pairs_);
             AwaitCount(drawn_, last);
             StreamCursor cursor(design_, 2 * first);
-            for (long long p = first; p < last; ++p) {
-                double& first_place = cursor.Next();
-                double& spare_place = cursor.Next();
-                const NormalPair normals = PolarNormals(PolarPair{spare_place, first_place});
-                first_place = normals.first;
-                spare_place = normals.spare;
-                if (p + 1 == pairs_) {
-                    design_.Random.SpareNormal = normals.spare;
+            // A block of pairs at a time, gathered from their places and put back.
+            for (long long block_first = first; block_first < last; block_first += kBlockPairs) {
+                const auto count = static_cast<std::size_t>(std::min(kBlockPairs, last - block_first));
+                std::array<double*, 2 * kBlockPairs> places;
+                std::array<PolarPair, kBlockPairs> pairs;
+                std::array<NormalPair, kBlockPairs> normals;
+                for (std::size_t i = 0; i < count; ++i) {
+                    places[2 * i] = &cursor.Next();
+                    places[2 * i + 1] = &cursor.Next();
+                    pairs[i] = PolarPair{*places[2 * i + 1], *places[2 * i]};
+                }
+                PolarNormalsOf(pairs.data(), normals.data(), count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    *places[2 * i] = normals[i].first;
+                    *places[2 * i + 1] = normals[i].spare;
+                }
+                if (block_first + static_cast<long long>(count) == pairs_) {
+                    design_.Random.SpareNormal = normals[count - 1].spare;
                     design_.Random.SpareReady = 0;
                 }
             }
@@ -191,6 +201,7 @@ public:
 
 private:
     static constexpr long long kChunkPairs = 2048;
+    static constexpr long long kBlockPairs = 128;
 
     DesignState& design_;
     long long pairs_;

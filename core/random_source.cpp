@@ -1,5 +1,6 @@
 #include "random_source.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -214,6 +215,24 @@ NormalPair PolarNormals(PolarPair pair) {
     const double f = static_cast<double>(Sqrt(Extended(-2.0) * LogOfDouble(s) / s));
     // The deviate of the first uniform waits; the second one's is handed out first.
     return {static_cast<double>(Extended(pair.y) * f), static_cast<double>(Extended(pair.x) * f)};
+}
+
+void PolarNormalsOf(const PolarPair* pairs, NormalPair* normals, std::size_t count) {
+    constexpr std::size_t kBlock = 128;
+    std::array<double, kBlock> sums;
+    std::array<Extended, kBlock> logs;
+    for (std::size_t first = 0; first < count; first += kBlock) {
+        const std::size_t n = std::min(kBlock, count - first);
+        const PolarPair* const block = pairs + first;
+        for (std::size_t i = 0; i < n; ++i)
+            sums[i] = static_cast<double>(Extended(block[i].x) * block[i].x + Extended(block[i].y) * block[i].y);
+        LogsOfDoubles(sums.data(), logs.data(), n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double f = static_cast<double>(Sqrt(Extended(-2.0) * logs[i] / sums[i]));
+            normals[first + i] = {static_cast<double>(Extended(block[i].y) * f),
+                                  static_cast<double>(Extended(block[i].x) * f)};
+        }
+    }
 }
 
 double NormalDeviate(RandomModuleState& module, Int32& state) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 
 #include "int32.h"
 
@@ -49,5 +50,10 @@ struct NormalPair {
     double spare;
 };
 [[nodiscard]] NormalPair PolarNormals(PolarPair pair);
+
+// PolarNormals of pairs[0] to pairs[count - 1], into normals, bit for bit. Each step
+// runs over a block of pairs before the next one starts, so that the processor overlaps
+// the pairs' work, which for one pair is a single chain of dependent operations.
+void PolarNormalsOf(const PolarPair* pairs, NormalPair* normals, std::size_t count);
 
 }  // namespace vorn

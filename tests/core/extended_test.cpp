@@ -4,6 +4,7 @@
 
 #include "extended.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -285,6 +286,45 @@ TEST(ExtendedTest, LogQuickAndLongSeriesAgree) {
     }
     EXPECT_EQ(mismatches, 0);
 }
+
+#if defined(VORN_HAVE_X87_EXTENDED)
+// The x87's shorter way to the logarithm of a double gives Log's bits: for doubles of
+// every kind, for the arguments where the two series part ways, and for doubles whose
+// quick value lies within Log's margin of a rounding half, which must take the long way.
+TEST(ExtendedTest, X87LogOfDoubleIsLogBitForBit) {
+    std::vector<double> arguments = {0x1.0001406d3c1cp+0, 0x1.fffe18853d7d7p-1, 0x1.fffe54ba94e94p-1,
+                                     0x1.0001e03872275p+0};
+    for (const double near_half : arguments) {
+        const LogFixedPoint quick = QuickLogFixedPoint(P(near_half));
+        ASSERT_TRUE(quick.used) << near_half;
+        const int dropped = P::TopBit(quick.magnitude) - 63;
+        const P::Uint128 rest = quick.magnitude & ((P::Uint128{1} << dropped) - 1);
+        const P::Uint128 half = P::Uint128{1} << (dropped - 1);
+        EXPECT_LE(rest > half ? rest - half : half - rest, 64u) << near_half << " no longer lies near a half";
+    }
+    for (const P& a : SpecialOperands())
+        arguments.push_back(static_cast<double>(a));
+    Operands operands(41);
+    for (long long n = 0; n < OperandCount(); ++n) {
+        arguments.push_back(static_cast<double>(LogArgument(operands, n)));
+        arguments.push_back(std::bit_cast<double>(operands.Bits()));
+    }
+    if (arguments.size() % 2 == 0)
+        arguments.push_back(0.3);  // an odd count: the last argument goes alone
+    std::vector<X87Extended> logs(arguments.size());
+    X87LogsOfDoubles(arguments.data(), logs.data(), arguments.size());
+    long long mismatches = 0;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const P expected = Log(P(arguments[i]));
+        const P one = ToPortable(X87LogOfDouble(arguments[i]));
+        const P in_block = ToPortable(logs[i]);
+        if ((!SameBits(one, expected) || !SameBits(in_block, expected)) && ++mismatches <= 5)
+            ADD_FAILURE() << "log " << arguments[i] << ": " << Describe(one) << " and " << Describe(in_block)
+                          << " instead of " << Describe(expected);
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+#endif
 
 using Uint128 = P::Uint128;
 

@@ -222,6 +222,48 @@ TEST(NormalDeviateTest, SpareSurvivesAnInitialisingState) {
     EXPECT_EQ(other, -12345);
 }
 
+// The polar method's arithmetic written out as plainly as it reads, with the portable
+// logarithm's value as it is: the reference for the shorter ways the source takes.
+NormalPair PlainPolarNormals(PolarPair pair) {
+    const double s = static_cast<double>(Extended(pair.x) * pair.x + Extended(pair.y) * pair.y);
+#if defined(VORN_HAVE_X87_EXTENDED) && !defined(VORN_PORTABLE_FLOAT)
+    const Extended log = FromPortable(Log(PortableExtended(s)));
+#else
+    const Extended log = Log(PortableExtended(s));
+#endif
+    const double f = static_cast<double>(Sqrt(Extended(-2.0) * log / s));
+    return {static_cast<double>(Extended(pair.y) * f), static_cast<double>(Extended(pair.x) * f)};
+}
+
+// One pair at a time and a block at a time give the plain arithmetic's bits: for drawn
+// pairs, in a count that ends in a part block and leaves an odd one out, and for pairs
+// whose sum of squares is a power of two, tiny (a subnormal double), or so close to 1 that its logarithm
+// takes the long series (0x1.fffe18853d7d7p-1 lies within the quick series' margin of
+// a rounding half).
+TEST(NormalDeviateTest, PolarNormalsOneByOneAndInBlocksAsPlainArithmetic) {
+    std::vector<PolarPair> pairs = {{0.5, 0.5},
+                                    {0.0, -0.5},
+                                    {0x1p-300, 0x1.8p-301},
+                                    {0x1.8p-520, 0x1p-521},
+                                    {std::sqrt(0x1.fffe18853d7d7p-1), 0.0},
+                                    {0.6, -std::sqrt(1.0 - 0.36 - 0x1p-20)},
+                                    {std::nextafter(1.0, 0.0), 0x1p-27}};
+    RandomModuleState module;
+    Int32 state = -4711;
+    while (pairs.size() < 301)
+        pairs.push_back(DrawPolarPair(module, state));
+    std::vector<NormalPair> normals(pairs.size());
+    PolarNormalsOf(pairs.data(), normals.data(), pairs.size());
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const NormalPair expected = PlainPolarNormals(pairs[i]);
+        const NormalPair single = PolarNormals(pairs[i]);
+        SCOPED_TRACE(testing::Message() << "pair " << i << ": " << pairs[i].x << ", " << pairs[i].y);
+        EXPECT_EQ(std::memcmp(&single, &expected, sizeof expected), 0) << single.first << ", " << single.spare;
+        EXPECT_EQ(std::memcmp(&normals[i], &expected, sizeof expected), 0)
+            << normals[i].first << ", " << normals[i].spare;
+    }
+}
+
 TEST(NormalDeviateTest, LargeSampleIsStandardNormal) {
     RandomModuleState module;
     Int32 state = -20240601;
