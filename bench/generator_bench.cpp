@@ -56,6 +56,22 @@ void BM_PolarNormals(benchmark::State& state) {
 }
 BENCHMARK(BM_PolarNormals)->Unit(benchmark::kMillisecond);
 
+// The same pairs a block at a time, as the generation makes them.
+void BM_PolarNormalsOf(benchmark::State& state) {
+    std::vector<vorn::PolarPair> pairs;
+    vorn::RandomModuleState module;
+    vorn::Int32 seed = -12345;
+    for (int p = 0; p < kFullDesignPairs; ++p)
+        pairs.push_back(vorn::DrawPolarPair(module, seed));
+    std::vector<vorn::NormalPair> normals(pairs.size());
+    for (auto _ : state) {
+        vorn::PolarNormalsOf(pairs.data(), normals.data(), pairs.size());
+        benchmark::DoNotOptimize(normals.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PolarNormalsOf)->Unit(benchmark::kMillisecond);
+
 // The population model of the same design: every variable censored at both limits in
 // every cell, so each of the 630 pairs needs a censored covariance in each of 64 cells.
 // Target: under 20 ms.
