@@ -72,6 +72,6 @@ CaseTable& CaseTable::operator=(const CaseTable& other) {
 DesignState::DesignState()
     : CaseMemory(2 * CaseTable::Bytes(kMaxCases, kTableColumns)),
       GeneratedData(kMaxCases, kTableColumns, CaseMemory.data()),
-      Deviates(kMaxCases, kTableColumns, CaseMemory.data() + CaseTable::Bytes(kMaxCases, kTableColumns)) {}
+      Deviates(kMaxVars, kMaxCases, CaseMemory.data() + CaseTable::Bytes(kMaxCases, kTableColumns)) {}
 
 }  // namespace vorn

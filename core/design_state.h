@@ -153,6 +153,8 @@ struct DesignState {
     // Run outputs and working storage. The tables' memory comes before them.
     CaseTablesMemory CaseMemory;
     CaseTable GeneratedData;
+    // Variable by case, Deviates(v, i): the generation writes and reads each variable's
+    // deviates case after case.
     CaseTable Deviates;
     Int32 LastScoreColumn = 0;
     std::array<double, kMaxVars + 1> ObservedSD{};

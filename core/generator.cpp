@@ -79,9 +79,10 @@ void PrefaultRows(CaseTable& table, int rows) {
 constexpr long long kParallelMinScores = 4096;
 
 // Where the normal deviates of a run go, in the order they are drawn: the first T x V
-// (T cases, V variables) variable by variable into Deviates, the next T x V case by
-// case into the score columns of GeneratedData, where each waits to become the error
-// part of its score. A cursor walks these places from any deviate on.
+// (T cases, V variables) variable by variable into Deviates, which holds each
+// variable's cases side by side so that the stream writes them one after another, the
+// next T x V case by case into the score columns of GeneratedData, where each waits to
+// become the error part of its score. A cursor walks these places from any deviate on.
 class StreamCursor {
 public:
     StreamCursor(DesignState& design, long long n)
@@ -103,7 +104,7 @@ public:
 
     double& Next() {
         if (!in_errors_) {
-            double& place = deviates_(i_, v_);
+            double& place = deviates_(v_, i_);
             if (++i_ > cases_) {
                 i_ = 1;
                 if (++v_ > vars_) {
@@ -279,7 +280,7 @@ private:
         for (int i = first; i <= last; ++i) {
             y.fill(0.0);
             for (int k = 1; k <= num_vars; ++k) {
-                const Extended d = deviates(i, k);
+                const Extended d = deviates(k, i);
                 const auto& column = factor_columns_[k];
                 for (int v = k; v <= num_vars; ++v)
                     y[v] = static_cast<double>(y[v] + Extended(column[v]) * d);
@@ -287,7 +288,7 @@ private:
             for (int v = 1; v <= num_vars; ++v) {
                 if (std::isinf(y[v]))
                     Fault(kOverflow);
-                deviates(i, v) = y[v];
+                deviates(v, i) = y[v];
             }
         }
     }
@@ -317,7 +318,7 @@ private:
             for (int v = 1; v <= num_vars; ++v) {
                 double& place = data(i, num_factors + v);  // holds the error deviate
                 const double e = Store(Extended(place) * design_.ErrorSD[v]);
-                double x = Store(Extended(deviates(i, v)) * design_.TrueSD[v] + cell_row[num_factors + 1 + v] + e);
+                double x = Store(Extended(deviates(v, i)) * design_.TrueSD[v] + cell_row[num_factors + 1 + v] + e);
                 if (has_min_[v] && x < design_.VarParams.MinScore[v])
                     x = design_.VarParams.MinScore[v];
                 if (has_max_[v] && x > design_.VarParams.MaxScore[v])
@@ -427,7 +428,7 @@ void GenerateData(DesignState& design, int threads) {
 
     const auto prepare_tables = [&] {
         PrefaultRows(design.GeneratedData, total_cases);
-        PrefaultRows(design.Deviates, total_cases);
+        PrefaultRows(design.Deviates, num_vars);
 
         // Cases are numbered cell by cell; a cell of size 0 or less contributes none.
         int counter = 0;

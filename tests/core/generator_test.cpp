@@ -230,7 +230,7 @@ TEST(GenerateDataTest, PerfectCorrelationCopiesTheFirstDeviate) {
         SCOPED_TRACE(i);
         // The second variable's correlated deviate is the first one's, so its score is
         // that deviate times its own TrueSD.
-        EXPECT_EQ(design->Deviates(i, 2), design->Deviates(i, 1));
+        EXPECT_EQ(design->Deviates(2, i), design->Deviates(1, i));
         EXPECT_NEAR(Score(*design, i, 2), 1.5 * Score(*design, i, 1), 1e-13 * std::fabs(Score(*design, i, 2)));
     }
 }
