@@ -100,7 +100,7 @@ bool RoundClearOfHalf(std::uint64_t m, int shift, int decimals, int dropped, std
     // Beyond 21 dropped digits the band below the half is narrower than the fraction's
     // last bit, for every shift up to 64, and holds no fraction at all.
     const std::uint64_t margin = dropped <= 21 ? std::uint64_t{1} << (64 - 3 * dropped) : 0;
-    return up || fraction + margin < kHalf;
+    return up | (fraction + margin < kHalf);  // bitwise: up is as likely as not
 }
 
 // "00" to "99", two characters per pair of digits.
@@ -161,7 +161,9 @@ char* WriteFileNumberInPlace(char* out, double x, int decimals) {
     // point, the whole digits (at least one), the sign.
     std::uint64_t kept = rounded.kept;
     const int kept_scale = rounded.kept_scale;
-    int kept_length = 1;
+    // The magnitude is at least 10^exponent, so a kept value at the requested decimals
+    // has at least exponent + decimals + 1 digits.
+    int kept_length = kept_scale == decimals ? std::max(exponent + decimals + 1, 1) : 1;
     while (kept_length < kExpansionDigits + 1 && kept >= kPowersOfTen64[static_cast<std::size_t>(kept_length)])
         ++kept_length;
     const int whole_length = std::max(kept_length - kept_scale, 1);
