@@ -9,6 +9,8 @@
 #else
 #include <sys/file.h>
 #include <unistd.h>
+
+#include <cstdio>  // renameat2 and RENAME_EXCHANGE, where the C library has them
 #endif
 
 #include <array>
@@ -120,6 +122,34 @@ std::string ReplaceFile(const std::string& from, const std::string& to) {
         return {};
     return SystemReason(errno);
 }
+#endif
+
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+// A regular file (no link, no folder) lies under the name.
+bool NamesRegularFile(const std::string& path) {
+    FileStatus status{};
+    return LinkStatusOf(path, status) == 0 && S_ISREG(status.st_mode);
+}
+
+// Starts writing the file's data out. ext4 does so by itself when a rename replaces a
+// file (its auto_da_alloc safeguard against empty files after a crash), not when an
+// exchange does.
+void StartWriteBack(int descriptor) { ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE); }
+
+// Swaps the files under the two names in one step; false where the system or the file
+// system cannot, and when a folder has come under `to` (swapped back: the rename the
+// caller falls back on refuses it, as it would have).
+bool ExchangeFiles(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0)
+        return false;
+    FileStatus swapped{};
+    if (LinkStatusOf(from, swapped) == 0 && S_ISDIR(swapped.st_mode)) {
+        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
+        return false;
+    }
+    return true;
+}
+#define VORN_EXCHANGE_FILES 1
 #endif
 
 // Why a file of this mode is no regular file; empty for a regular file.
@@ -311,6 +341,8 @@ struct WholeFileWriter::State {
     std::unique_ptr<DescriptorOutputBuffer> buffer;
     std::unique_ptr<std::ostream> stream;
     bool committed = false;
+    // After an exchange the temporary name holds the replaced file, until it is removed.
+    bool holds_replaced = false;
 
     void RemoveTemporary() noexcept {
         if (descriptor >= 0)
@@ -364,6 +396,18 @@ WholeFileWriter::WholeFileWriter(std::string path) : state_(std::make_unique<Sta
 WholeFileWriter::~WholeFileWriter() {
     if (!state_->committed)
         state_->RemoveTemporary();
+    else
+        RemoveReplaced();
+}
+
+void WholeFileWriter::RemoveReplaced() noexcept {
+    State& s = *state_;
+    if (!s.holds_replaced)
+        return;
+    s.holds_replaced = false;
+    RemoveFile(s.temporary);
+    UnregisterTemporary(s.slot);
+    s.slot = -1;
 }
 
 std::ostream& WholeFileWriter::Stream() { return *state_->stream; }
@@ -377,10 +421,25 @@ void WholeFileWriter::Commit() {
     if (!s.buffer->Drain())
         ThrowFileError("write", s.path, s.buffer->Error());
     const int descriptor = s.descriptor;
+#if defined(VORN_EXCHANGE_FILES)
+    // A file under the final name is exchanged with the new one rather than renamed
+    // over: the replaced file is then freed when RemoveReplaced removes it, not within
+    // the rename. The temporary name stays registered while it holds the replaced file.
+    const bool replacing = NamesRegularFile(s.path);
+    if (replacing)
+        StartWriteBack(descriptor);
+#endif
     s.descriptor = -1;
     if (CloseFile(descriptor) != 0 && errno != EINTR)
         ThrowFileError("write", s.path, errno);
     ThrowIfStopped();
+#if defined(VORN_EXCHANGE_FILES)
+    if (replacing && ExchangeFiles(s.temporary, s.path)) {
+        s.committed = true;
+        s.holds_replaced = true;
+        return;
+    }
+#endif
     if (const std::string reason = ReplaceFile(s.temporary, s.path); !reason.empty())
         ThrowFileError(reason == SystemReason(EISDIR) ? "create" : "write", s.path, reason);
     s.committed = true;

@@ -49,8 +49,13 @@ public:
     // The stream over the temporary file; it throws at the first failed write. Bytes go
     // out as they stand: writers end their lines with "\r\n" themselves.
     [[nodiscard]] std::ostream& Stream();
-    // Flushes, closes and renames the temporary file over the final name. Call once.
+    // Flushes, closes and puts the temporary file under the final name in one step. Call
+    // once. A file it replaces may lie on under the temporary name until RemoveReplaced
+    // or the writer's end removes it: freeing a replaced file is most of the time a
+    // replacement takes, which a caller may have done beside other work.
     void Commit();
+    // Removes what Commit replaced, if anything. Never throws.
+    void RemoveReplaced() noexcept;
     [[nodiscard]] const std::string& Path() const;
 
 private:

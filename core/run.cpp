@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "clock_random.h"
@@ -141,6 +143,38 @@ void StartRun(DesignState& design, DesignTexts& texts, const AboutCaptions& abou
     design.ContactLine = about.contact;
 }
 
+namespace {
+
+// The end of one thread's part, for the other to wait on: kDone when it got through,
+// kOver when it ended any other way (an exception), so that no wait outlasts it.
+constexpr long long kDone = 1;
+constexpr long long kOver = 2;
+
+class EndSignal {
+public:
+    explicit EndSignal(std::atomic<long long>& state) : state_(state) {}
+    EndSignal(const EndSignal&) = delete;
+    EndSignal& operator=(const EndSignal&) = delete;
+    ~EndSignal() {
+        if (!done_)
+            Set(kOver);
+    }
+    void Done() {
+        done_ = true;
+        Set(kDone);
+    }
+
+private:
+    void Set(long long value) {
+        state_.store(value, std::memory_order_release);
+        state_.notify_all();
+    }
+    std::atomic<long long>& state_;
+    bool done_ = false;
+};
+
+}  // namespace
+
 void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after, int threads) {
     if (!SplitDataFilePays(design, threads)) {
         WriteTextFile(design.DataFileName, [&](std::ostream& out) { WriteDataFile(out, design, threads); });
@@ -150,8 +184,8 @@ void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after,
     }
 
     // Every file goes into its temporary file on one of the two threads, and a failure
-    // is kept for its turn: the commits below go in order, so the outcome is that of
-    // writing the files one after another. Within a thread a failure ends that thread's
+    // is kept for its turn: the commits go in order, so the outcome is that of writing
+    // the files one after another. Within a thread a failure ends that thread's
     // files, which come later in the order anyway.
     std::vector<std::unique_ptr<WholeFileWriter>> written(after.size());
     std::vector<std::exception_ptr> failures(after.size());
@@ -172,23 +206,42 @@ void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after,
     // This thread writes its own files first, then the data file with the second thread
     // (SharedDataFile), which then writes the files that may be written beside; the
     // second thread may start late, and then this one formats more of the data file.
+    // The files after the data file are committed here, in order, once the second thread
+    // has written its own, while that one frees the file the data file replaced.
     SharedDataFile data_file(design);
+    std::optional<WholeFileWriter> data;
+    std::atomic<long long> data_committed{0};  // kDone once committed, kOver when it will not be
+    std::atomic<long long> beside_written{0};  // kDone once written, kOver when the thread failed
     RunOnTwoThreads(
         [&] {
+            EndSignal data_end(data_committed);
             write_own(true);
-            WholeFileWriter data(design.DataFileName);
-            WriteInto(data, [&](std::ostream& out) { data_file.Write(out); });
-            data.Commit();
+            data.emplace(design.DataFileName);
+            WriteInto(*data, [&](std::ostream& out) { data_file.Write(out); });
+            data->Commit();
+            data_end.Done();
+            AwaitCount(beside_written, kDone);
+            if (beside_written.load(std::memory_order_acquire) != kDone)
+                return;  // the second thread's failure is thrown
+            for (std::size_t i = 0; i < after.size(); ++i) {
+                if (failures[i])
+                    std::rethrow_exception(failures[i]);
+                written[i]->Commit();
+            }
+            for (const auto& file : written)
+                file->RemoveReplaced();
         },
         [&] {
-            data_file.Help();
-            write_own(false);
+            {
+                EndSignal beside_end(beside_written);
+                data_file.Help();
+                write_own(false);
+                beside_end.Done();
+            }
+            AwaitCount(data_committed, kDone);
+            if (data_committed.load(std::memory_order_acquire) == kDone)
+                data->RemoveReplaced();
         });
-    for (std::size_t i = 0; i < after.size(); ++i) {
-        if (failures[i])
-            std::rethrow_exception(failures[i]);
-        written[i]->Commit();
-    }
 }
 
 bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about, RunHost& host) {

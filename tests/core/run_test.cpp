@@ -435,6 +435,15 @@ TEST_F(RunTest, RunFilesOnTwoThreadsEndAsOneAfterAnother) {
     EXPECT_TRUE(FileText(d.DataFileName) == data);  // not printed: some 150 kB
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(FileText(names[i].string()), "new " + std::to_string(i));
+    // Again over every file: each replaced, nothing of the old ones left behind.
+    for (std::size_t i = 0; i < names.size(); ++i)
+        std::ofstream(names[i]) << "old";
+    WriteRunFiles(d, files, 2);
+    EXPECT_TRUE(FileText(d.DataFileName) == data);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(FileText(names[i].string()), "new " + std::to_string(i));
+    for (const auto& entry : fs::directory_iterator(folder_))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 
     // -1: the data file's name is a folder; 0 to 2: that file's writer fails, on the
     // second thread or on the calling one.
