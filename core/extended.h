@@ -434,8 +434,8 @@ inline X87Extended FromPortable(const PortableExtended& a) {
 inline X87Extended Log(X87Extended a) { return FromPortable(Log(ToPortable(a))); }
 
 // Log(X87Extended(x)) for a double x, bit for bit, by a shorter way than through the
-// portable value where the quick series decides the rounding (all but about one
-// argument in 2^23); and the same for count doubles at once, into out.
+// portable value wherever the quick series decides the rounding; and the same for
+// count doubles at once, into out.
 X87Extended X87LogOfDouble(double x);
 void X87LogsOfDoubles(const double* x, X87Extended* out, std::size_t count);
 
