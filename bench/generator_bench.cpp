@@ -41,12 +41,18 @@ void BM_DrawPolarPairs(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPolarPairs)->Unit(benchmark::kMillisecond);
 
-void BM_PolarNormals(benchmark::State& state) {
+// The accepted pairs of a full design, drawn once.
+std::vector<vorn::PolarPair> FullDesignPairs() {
     std::vector<vorn::PolarPair> pairs;
     vorn::RandomModuleState module;
     vorn::Int32 seed = -12345;
     for (int p = 0; p < kFullDesignPairs; ++p)
         pairs.push_back(vorn::DrawPolarPair(module, seed));
+    return pairs;
+}
+
+void BM_PolarNormals(benchmark::State& state) {
+    const std::vector<vorn::PolarPair> pairs = FullDesignPairs();
     for (auto _ : state) {
         double sum = 0.0;
         for (const vorn::PolarPair& pair : pairs)
@@ -58,11 +64,7 @@ BENCHMARK(BM_PolarNormals)->Unit(benchmark::kMillisecond);
 
 // The same pairs a block at a time, as the generation makes them.
 void BM_PolarNormalsOf(benchmark::State& state) {
-    std::vector<vorn::PolarPair> pairs;
-    vorn::RandomModuleState module;
-    vorn::Int32 seed = -12345;
-    for (int p = 0; p < kFullDesignPairs; ++p)
-        pairs.push_back(vorn::DrawPolarPair(module, seed));
+    const std::vector<vorn::PolarPair> pairs = FullDesignPairs();
     std::vector<vorn::NormalPair> normals(pairs.size());
     for (auto _ : state) {
         vorn::PolarNormalsOf(pairs.data(), normals.data(), pairs.size());
