@@ -466,7 +466,7 @@ inline void LogsOfDoubles(const double* x, Extended* out, std::size_t count) {
     X87LogsOfDoubles(x, out, count);
 #else
     for (std::size_t i = 0; i < count; ++i)
-        out[i] = Log(PortableExtended(x[i]));
+        out[i] = LogOfDouble(x[i]);
 #endif
 }
 

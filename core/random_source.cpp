@@ -180,6 +180,19 @@ inline double Centre(double u) {
     return static_cast<double>(Extended(2.0) * u - Extended(1.0));
 }
 
+// The polar method's arithmetic on a pair in its three steps, each result rounded to a
+// double from extended precision: s = x^2 + y^2; f = sqrt(-2 ln s / s) from ln s; and
+// the two deviates, y f (handed out first: the first uniform's deviate waits) and x f.
+inline double SumOfSquares(PolarPair pair) {
+    return static_cast<double>(Extended(pair.x) * pair.x + Extended(pair.y) * pair.y);
+}
+
+inline double PolarFactor(Extended log_s, double s) { return static_cast<double>(Sqrt(Extended(-2.0) * log_s / s)); }
+
+inline NormalPair Deviates(PolarPair pair, double f) {
+    return {static_cast<double>(Extended(pair.y) * f), static_cast<double>(Extended(pair.x) * f)};
+}
+
 }  // namespace
 
 double UniformOfOutput(Int32 output) { return Uniform(output); }
@@ -204,17 +217,15 @@ PolarPair DrawPolarPair(RandomModuleState& module, Int32& state) {
         // 0 only when x and y are), which is needed only close to 1.
         s = pair.x * pair.x + pair.y * pair.y;
         if (std::fabs(s - 1.0) < 0x1p-40)
-            s = static_cast<double>(Extended(pair.x) * pair.x + Extended(pair.y) * pair.y);
+            s = SumOfSquares(pair);
     } while (!(s > 0.0 && s < 1.0));
     words.Save(module, state);
     return pair;
 }
 
 NormalPair PolarNormals(PolarPair pair) {
-    const double s = static_cast<double>(Extended(pair.x) * pair.x + Extended(pair.y) * pair.y);
-    const double f = static_cast<double>(Sqrt(Extended(-2.0) * LogOfDouble(s) / s));
-    // The deviate of the first uniform waits; the second one's is handed out first.
-    return {static_cast<double>(Extended(pair.y) * f), static_cast<double>(Extended(pair.x) * f)};
+    const double s = SumOfSquares(pair);
+    return Deviates(pair, PolarFactor(LogOfDouble(s), s));
 }
 
 void PolarNormalsOf(const PolarPair* pairs, NormalPair* normals, std::size_t count) {
@@ -225,13 +236,10 @@ void PolarNormalsOf(const PolarPair* pairs, NormalPair* normals, std::size_t cou
         const std::size_t n = std::min(kBlock, count - first);
         const PolarPair* const block = pairs + first;
         for (std::size_t i = 0; i < n; ++i)
-            sums[i] = static_cast<double>(Extended(block[i].x) * block[i].x + Extended(block[i].y) * block[i].y);
+            sums[i] = SumOfSquares(block[i]);
         LogsOfDoubles(sums.data(), logs.data(), n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double f = static_cast<double>(Sqrt(Extended(-2.0) * logs[i] / sums[i]));
-            normals[first + i] = {static_cast<double>(Extended(block[i].y) * f),
-                                  static_cast<double>(Extended(block[i].x) * f)};
-        }
+        for (std::size_t i = 0; i < n; ++i)
+            normals[first + i] = Deviates(block[i], PolarFactor(logs[i], sums[i]));
     }
 }
 
