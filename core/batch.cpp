@@ -112,10 +112,15 @@ std::string ManifestRow(long long index, Int32 seed, const std::string& name, st
 // What a --resume run learns from the manifest of an earlier one: per data set, its seed,
 // its files with their sizes, and its rows as written.
 struct ListedDataSet {
-    Int32 seed = 0;
+    long long seed = 0;
     std::vector<std::pair<std::string, std::uintmax_t>> files;
     std::string rows;
 };
+
+// Whether `text` is 1 to `most` decimal digits.
+bool Digits(const std::string& text, std::size_t most) {
+    return !text.empty() && text.size() <= most && text.find_first_not_of("0123456789") == std::string::npos;
+}
 
 std::map<long long, ListedDataSet> ReadManifest(const std::string& path) {
     std::map<long long, ListedDataSet> listed;
@@ -135,12 +140,10 @@ std::map<long long, ListedDataSet> ReadManifest(const std::string& path) {
         const std::string row(text.data() + at, end - at + 1);
         at = end + 1;
         const std::vector<std::string> fields = CsvFields(line);
-        if (fields.size() != 5 || fields[0].empty() || fields[0].find_first_not_of("0123456789") != std::string::npos ||
-            fields[3].find_first_not_of("0123456789") != std::string::npos || fields[3].empty() ||
-            fields[0].size() > 12 || fields[3].size() > 18)
+        if (fields.size() != 5 || !Digits(fields[0], 12) || !Digits(fields[1], 10) || !Digits(fields[3], 18))
             continue;  // the header, or nothing this program wrote
         ListedDataSet& set = listed[std::stoll(fields[0])];
-        set.seed = static_cast<Int32>(std::stoll(fields[1]));
+        set.seed = std::stoll(fields[1]);
         set.files.emplace_back(fields[2], std::stoull(fields[3]));
         set.rows += row;
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -695,6 +696,50 @@ TEST_F(BatchTest, CancelKeepsFinishedSetsListedForResume) {
         RecorderSink resumed;
         ASSERT_EQ(RunBatch(options, resumed), BatchStatus::Success);
         EXPECT_EQ(FolderFiles().size(), 40u + 2u);  // the data files, the setup file and the manifest
+    }
+}
+
+// Every file of `folder` with its bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = WrittenFileText(entry.path());
+    return files;
+}
+
+// Whatever the manifest of an earlier run holds, --resume neither fails nor keeps a data
+// set it does not list exactly as written: the study ends as an uninterrupted run does.
+TEST_F(BatchTest, ResumeTakesAnyManifest) {
+    BatchOptions options = Options("whole/s.TXT");
+    options.seed_text = "5";
+    options.count = 3;
+    options.data_only = true;
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    const std::map<std::string, std::string> whole = FolderBytes(folder_ / "whole");
+    const std::string& manifest = whole.at("s_MANIFEST.csv");
+    const std::string header = manifest.substr(0, manifest.find('\n') + 1);
+
+    const struct {
+        const char* what;
+        std::string manifest;
+    } cases[] = {
+        {"a seed that is no number", header + "1,abc,s_0001.TXT,3,x\n"},
+        {"an empty seed", header + "1,,s_0001.TXT,3,x\n"},
+        {"a seed too large for any number", header + "1,99999999999999999999,s_0001.TXT,3,x\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = folder_ / "resumed";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const auto& [name, bytes] : whole)
+            WriteText(folder / name, bytes);
+        WriteText(folder / "s_MANIFEST.csv", c.manifest);
+        options.output_path = (folder / "s.TXT").string();
+        options.resume = true;
+        RecorderSink resumed;
+        ASSERT_EQ(RunBatch(options, resumed), BatchStatus::Success);
+        EXPECT_EQ(FolderBytes(folder), whole);
     }
 }
 
