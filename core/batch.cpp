@@ -150,25 +150,43 @@ std::map<long long, ListedDataSet> ReadManifest(const std::string& path) {
     return listed;
 }
 
-// Whether the manifest lists data set `index` whole: the same seed, exactly the files
-// this run would write for it, each present with the size listed.
-bool ListedWhole(const std::map<long long, ListedDataSet>& listed, long long index, Int32 seed,
-                 const std::vector<std::string>& names, const std::string& manifest_path) {
+// The manifest rows of data set `index` when the manifest lists it whole: the same seed,
+// exactly the files this run would write for it, each present, and its rows as this run
+// writes them for the bytes now in those files, so that a file changed since or a row
+// edited (another size or SHA-256, line ends or form) makes the data set anew. Nothing
+// when it is not whole.
+std::optional<std::string> ListedRows(const std::map<long long, ListedDataSet>& listed, long long index, Int32 seed,
+                                      const std::vector<std::string>& names, const std::string& manifest_path) {
     const auto found = listed.find(index);
     if (found == listed.end() || found->second.seed != seed || found->second.files.size() != names.size())
-        return false;
-    const fs::path folder = fs::path(manifest_path).parent_path();
+        return std::nullopt;
+    std::string rows;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const auto& [name, bytes] = found->second.files[i];
         if (name != ManifestName(names[i], manifest_path))
-            return false;
+            return std::nullopt;
         std::error_code error;
         const fs::path file = fs::path(names[i]);
         if (!fs::is_regular_file(file, error) || fs::file_size(file, error) != bytes || error)
-            return false;
+            return std::nullopt;
+        std::string text;
+        try {
+            ReadTextFile(
+                names[i],
+                [&text, size = bytes](std::istream& in) {
+                    text.resize(size);
+                    in.read(text.data(), static_cast<std::streamsize>(size));
+                    text.resize(static_cast<std::size_t>(in.gcount()));
+                },
+                bytes);
+        } catch (const FileError&) {
+            return std::nullopt;  // made anew, and a real fault is then reported by its write
+        }
+        rows += ManifestRow(index, seed, name, text);
     }
-    (void)folder;
-    return true;
+    if (rows != found->second.rows)
+        return std::nullopt;
+    return rows;
 }
 
 // What making one data set gave.
@@ -248,9 +266,11 @@ public:
         DataSetResult result;
         const Int32 seed = SeedOfDataSet(first_seed_, index);
         const std::vector<std::string> files = FilesOf(index);
-        const bool keep = options_.resume && ListedWhole(listed_, index, seed, files, files_.manifest);
+        const std::optional<std::string> kept_rows =
+            options_.resume ? ListedRows(listed_, index, seed, files, files_.manifest) : std::nullopt;
+        const bool keep = kept_rows.has_value();
         if (keep && !options_.combined_path) {
-            result.manifest_rows = listed_.at(index).rows;
+            result.manifest_rows = *kept_rows;
             return result;
         }
         try {

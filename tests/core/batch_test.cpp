@@ -719,13 +719,26 @@ TEST_F(BatchTest, ResumeTakesAnyManifest) {
     const std::string& manifest = whole.at("s_MANIFEST.csv");
     const std::string header = manifest.substr(0, manifest.find('\n') + 1);
 
+    std::string crlf;
+    for (const char c : manifest)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string other_sum = manifest;
+    other_sum.replace(manifest.find('\n', header.size()) - 64, 64, std::string(64, '0'));
+    std::string changed = whole.at("s_0002.TXT");
+    char& digit = changed[changed.find_first_of("0123456789", changed.find('\n'))];
+    digit = digit == '9' ? '8' : static_cast<char>(digit + 1);  // the size stays
+
     const struct {
         const char* what;
-        std::string manifest;
+        std::string file;
+        std::string text;
     } cases[] = {
-        {"a seed that is no number", header + "1,abc,s_0001.TXT,3,x\n"},
-        {"an empty seed", header + "1,,s_0001.TXT,3,x\n"},
-        {"a seed too large for any number", header + "1,99999999999999999999,s_0001.TXT,3,x\n"},
+        {"a seed that is no number", "s_MANIFEST.csv", header + "1,abc,s_0001.TXT,3,x\n"},
+        {"an empty seed", "s_MANIFEST.csv", header + "1,,s_0001.TXT,3,x\n"},
+        {"a seed too large for any number", "s_MANIFEST.csv", header + "1,99999999999999999999,s_0001.TXT,3,x\n"},
+        {"CR LF line ends", "s_MANIFEST.csv", crlf},
+        {"another SHA-256", "s_MANIFEST.csv", other_sum},
+        {"a data file changed since", "s_0002.TXT", changed},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -734,7 +747,7 @@ TEST_F(BatchTest, ResumeTakesAnyManifest) {
         fs::create_directories(folder);
         for (const auto& [name, bytes] : whole)
             WriteText(folder / name, bytes);
-        WriteText(folder / "s_MANIFEST.csv", c.manifest);
+        WriteText(folder / c.file, c.text);
         options.output_path = (folder / "s.TXT").string();
         options.resume = true;
         RecorderSink resumed;
