@@ -189,6 +189,21 @@ std::optional<std::string> ListedRows(const std::map<long long, ListedDataSet>& 
     return rows;
 }
 
+// Whether the file at `path` holds exactly `bytes`.
+bool FileHolds(const std::string& path, const std::string& bytes) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error) || fs::file_size(path, error) != bytes.size() || error)
+        return false;
+    std::string text;
+    try {
+        ReadTextFile(
+            path, [&text](std::istream& in) { text.assign(std::istreambuf_iterator<char>(in), {}); }, bytes.size());
+    } catch (const FileError&) {
+        return false;
+    }
+    return text == bytes;
+}
+
 // What making one data set gave.
 struct DataSetResult {
     enum class Outcome { Done, Stopped, Failed };
@@ -265,14 +280,6 @@ public:
     DataSetResult Make(DesignState& design, MemoryDesignTexts& texts, long long index) const {
         DataSetResult result;
         const Int32 seed = SeedOfDataSet(first_seed_, index);
-        const std::vector<std::string> files = FilesOf(index);
-        const std::optional<std::string> kept_rows =
-            options_.resume ? ListedRows(listed_, index, seed, files, files_.manifest) : std::nullopt;
-        const bool keep = kept_rows.has_value();
-        if (keep && !options_.combined_path) {
-            result.manifest_rows = *kept_rows;
-            return result;
-        }
         try {
             const BatchFileNames names = DataSetFiles(options_, index);
             design.DataFileName = names.data;
@@ -283,6 +290,21 @@ public:
             if (options_.seed_text || options_.count)
                 texts.SetBoxText(Box::Seed, std::to_string(seed));
             StartRun(design, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
+
+            // A data set listed whole is kept when it was made from this design: its setup
+            // file is the one this run writes (with --data-only the study's setup file
+            // stands for every data set, see MakeDataSets).
+            std::optional<std::string> kept_rows =
+                options_.resume ? ListedRows(listed_, index, seed, FilesOf(index), files_.manifest) : std::nullopt;
+            if (kept_rows && !options_.data_only && !FileHolds(names.setup, Render([&](std::ostream& out) {
+                                                                   WriteSetupFile(out, design, texts, SetupForm::Run);
+                                                               })))
+                kept_rows.reset();
+            const bool keep = kept_rows.has_value();
+            if (keep && !options_.combined_path) {
+                result.manifest_rows = *kept_rows;
+                return result;
+            }
             GenerateData(design, set_threads_);
 
             // Each file's writer, in the order the files are written. Their bytes are kept
@@ -357,8 +379,10 @@ public:
     }
 
     // The study's setup file: the design with the first seed, as the first data set's
-    // setup file holds it. Uses `design` and `texts` as a data set does.
-    void WriteStudySetup(DesignState& design, MemoryDesignTexts& texts) const {
+    // setup file holds it. Uses `design` and `texts` as a data set does. The data sets
+    // listed beside a setup file of another design were not made from this one, so a
+    // resumed run keeps none of them.
+    void WriteStudySetup(DesignState& design, MemoryDesignTexts& texts) {
         if (options_.seed_text || options_.count)
             texts.SetBoxText(Box::Seed, std::to_string(first_seed_));
         const BatchFileNames names = DataSetFiles(options_, 1);
@@ -366,7 +390,11 @@ public:
         design.InfoFileName = names.info;
         design.SetupFileName = files_.setup;
         StartRun(design, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
-        WriteTextFile(files_.setup, [&](std::ostream& out) { WriteSetupFile(out, design, texts, SetupForm::Run); });
+        const std::string setup =
+            Render([&](std::ostream& out) { WriteSetupFile(out, design, texts, SetupForm::Run); });
+        if (options_.resume && !FileHolds(files_.setup, setup))
+            listed_.clear();
+        WriteTextFile(files_.setup, [&setup](std::ostream& out) { out << setup; });
     }
 
     [[nodiscard]] const DesignState& Design() const { return design_; }
@@ -602,7 +630,7 @@ void MakeAtOnce(const BatchOptions& options, const Study& study, int jobs, Colle
 }
 
 // Makes the data sets options.jobs at a time and writes what is written once.
-BatchStatus MakeDataSets(const BatchOptions& options, const Study& study, DesignState& design, MemoryDesignTexts& texts,
+BatchStatus MakeDataSets(const BatchOptions& options, Study& study, DesignState& design, MemoryDesignTexts& texts,
                          BatchSink& sink) {
     const long long total = study.Total();
     const int jobs =
@@ -781,7 +809,7 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
             return BatchStatus::FileFailure;
         }
     }
-    const Study study(options, *design, texts, model, first_seed, std::move(listed));
+    Study study(options, *design, texts, model, first_seed, std::move(listed));
     return MakeDataSets(options, study, *design, texts, sink);
 }
 

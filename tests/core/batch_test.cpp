@@ -756,6 +756,34 @@ TEST_F(BatchTest, ResumeTakesAnyManifest) {
     }
 }
 
+// A study resumed with a setup file changed since (another standard deviation) keeps
+// none of the data sets made from the old design: it ends as the new design's study.
+TEST_F(BatchTest, ResumeWithAnotherDesignKeepsNothing) {
+    const fs::path changed = folder_ / "changed.TXT";
+    WriteText(changed, DesignWithLine(10, "20"));
+    for (const bool data_only : {true, false}) {
+        SCOPED_TRACE(data_only ? "--data-only" : "every file");
+        BatchOptions options = Options("fresh/s.TXT");
+        options.setup_path = changed.string();
+        options.seed_text = "5";
+        options.count = 3;
+        options.data_only = data_only;
+        options.resume = true;  // so that every run writes the manifest
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        const std::map<std::string, std::string> fresh = FolderBytes(folder_ / "fresh");
+
+        options.output_path = (folder_ / "resumed/s.TXT").string();
+        options.setup_path = kDesign.string();
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        fs::remove(folder_ / "resumed/s_0003.TXT");
+        options.setup_path = changed.string();
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        EXPECT_EQ(FolderBytes(folder_ / "resumed"), fresh);
+        fs::remove_all(folder_ / "fresh");
+        fs::remove_all(folder_ / "resumed");
+    }
+}
+
 TEST(BatchNamesTest, NumbersAndNamesBesideTheDataFile) {
     struct Case {
         const char* output;
