@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <thread>
@@ -150,25 +151,38 @@ std::map<long long, ListedDataSet> ReadManifest(const std::string& path) {
     return listed;
 }
 
-// The manifest rows of data set `index` when the manifest lists it whole: the same seed,
-// exactly the files this run would write for it, each present, and its rows as this run
-// writes them for the bytes now in those files, so that a file changed since or a row
-// edited (another size or SHA-256, line ends or form) makes the data set anew. Nothing
-// when it is not whole.
-std::optional<std::string> ListedRows(const std::map<long long, ListedDataSet>& listed, long long index, Int32 seed,
-                                      const std::vector<std::string>& names, const std::string& manifest_path) {
+// Data set `index` as the manifest lists it when the listing fits this run: the same seed,
+// exactly the files this run would write for it, each present with the size listed.
+// Nothing otherwise.
+const ListedDataSet* ListedWithSizes(const std::map<long long, ListedDataSet>& listed, long long index, Int32 seed,
+                                     const std::vector<std::string>& names, const std::string& manifest_path) {
     const auto found = listed.find(index);
     if (found == listed.end() || found->second.seed != seed || found->second.files.size() != names.size())
-        return std::nullopt;
-    std::string rows;
+        return nullptr;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const auto& [name, bytes] = found->second.files[i];
         if (name != ManifestName(names[i], manifest_path))
-            return std::nullopt;
+            return nullptr;
         std::error_code error;
         const fs::path file = fs::path(names[i]);
         if (!fs::is_regular_file(file, error) || fs::file_size(file, error) != bytes || error)
-            return std::nullopt;
+            return nullptr;
+    }
+    return &found->second;
+}
+
+// The manifest rows of data set `index` when the manifest lists it whole: listed with
+// sizes that fit (ListedWithSizes), and its rows as this run writes them for the bytes
+// now in those files, so that a file changed since or a row edited (another size or
+// SHA-256, line ends or form) makes the data set anew. Nothing when it is not whole.
+std::optional<std::string> ListedRows(const std::map<long long, ListedDataSet>& listed, long long index, Int32 seed,
+                                      const std::vector<std::string>& names, const std::string& manifest_path) {
+    const ListedDataSet* set = ListedWithSizes(listed, index, seed, names, manifest_path);
+    if (set == nullptr)
+        return std::nullopt;
+    std::string rows;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto& [name, bytes] = set->files[i];
         std::string text;
         try {
             ReadTextFile(
@@ -184,7 +198,7 @@ std::optional<std::string> ListedRows(const std::map<long long, ListedDataSet>& 
         }
         rows += ManifestRow(index, seed, name, text);
     }
-    if (rows != found->second.rows)
+    if (rows != set->rows)
         return std::nullopt;
     return rows;
 }
@@ -207,6 +221,7 @@ bool FileHolds(const std::string& path, const std::string& bytes) {
 // What making one data set gave.
 struct DataSetResult {
     enum class Outcome { Done, Stopped, Failed };
+    long long index = 0;
     Outcome outcome = Outcome::Done;
     BatchStatus status = BatchStatus::Success;
     std::string message;
@@ -279,6 +294,7 @@ public:
     // Data set `index` made with the worker's own copy of the design and texts.
     DataSetResult Make(DesignState& design, MemoryDesignTexts& texts, long long index) const {
         DataSetResult result;
+        result.index = index;
         const Int32 seed = SeedOfDataSet(first_seed_, index);
         try {
             const BatchFileNames names = DataSetFiles(options_, index);
@@ -397,6 +413,19 @@ public:
         WriteTextFile(files_.setup, [&setup](std::ostream& out) { out << setup; });
     }
 
+    // The rows of the data sets of this run but not `reached` that the earlier run's
+    // manifest lists with sizes that fit (ListedWithSizes), as listed. A run that ends
+    // early lists them on, so that the next --resume checks them whole instead of making
+    // them again.
+    [[nodiscard]] std::map<long long, std::string> ListedAsBefore(const std::function<bool(long long)>& reached) const {
+        std::map<long long, std::string> rows;
+        for (const auto& [index, set] : listed_)
+            if (index >= 1 && index <= total_ && !reached(index) &&
+                ListedWithSizes(listed_, index, SeedOfDataSet(first_seed_, index), FilesOf(index), files_.manifest))
+                rows.emplace(index, set.rows);
+        return rows;
+    }
+
     [[nodiscard]] const DesignState& Design() const { return design_; }
     [[nodiscard]] const MemoryDesignTexts& Texts() const { return texts_; }
 
@@ -500,6 +529,7 @@ public:
 
     // False when the run ends here.
     bool Take(DataSetResult&& result) {
+        reached_ = result.index;
         if (result.outcome != DataSetResult::Outcome::Done) {
             end =
                 RunEnd{result.outcome == DataSetResult::Outcome::Stopped, result.signal, result.status, result.message};
@@ -507,7 +537,7 @@ public:
         }
         ++handed_on;
         ++finished;
-        manifest += result.manifest_rows;
+        manifest_ += result.manifest_rows;
         try {
             if (combined_)
                 combined_->Add(result);
@@ -523,15 +553,32 @@ public:
 
     // A data set finished after the one that ended the run: whole, so listed.
     void TakeStraggler(const DataSetResult& result) {
+        reached_after_.insert(result.index);
         if (result.outcome != DataSetResult::Outcome::Done)
             return;
-        manifest += result.manifest_rows;
+        after_.emplace(result.index, result.manifest_rows);
+        ++finished;
+    }
+
+    // Whether data set `index` was made or tried.
+    [[nodiscard]] bool Reached(long long index) const { return index <= reached_ || reached_after_.count(index) > 0; }
+
+    // The rows of an earlier run's data set that this run, ended early, did not reach.
+    void TakeListed(long long index, const std::string& rows) {
+        after_.emplace(index, rows);
         ++finished;
     }
 
     [[nodiscard]] bool Running() const { return !end.stopped && end.status == BatchStatus::Success; }
 
-    std::string manifest{kManifestHeader};
+    // The manifest: the header and every data set's rows, in replication order.
+    [[nodiscard]] std::string Manifest() const {
+        std::string text = manifest_;
+        for (const auto& [index, rows] : after_)
+            text += rows;
+        return text;
+    }
+
     RunEnd end;
     long long handed_on = 0;
     long long finished = 0;
@@ -541,6 +588,11 @@ private:
     BatchSink& sink_;
     CombinedFiles* combined_;
     long long total_;
+    std::string manifest_{kManifestHeader};
+    // The last data set taken in order, and those made beside it that came after.
+    long long reached_ = 0;
+    std::set<long long> reached_after_;
+    std::map<long long, std::string> after_;
 };
 
 // One data set after another in the calling thread, on the prepared design itself: a
@@ -655,6 +707,10 @@ BatchStatus MakeDataSets(const BatchOptions& options, Study& study, DesignState&
     else
         MakeAtOnce(options, study, jobs, collector);
     RunEnd& end = collector.end;
+    if (!collector.Running())
+        for (const auto& [index, rows] :
+             study.ListedAsBefore([&collector](long long index) { return collector.Reached(index); }))
+            collector.TakeListed(index, rows);
 
     if (study.WritesManifest()) {
         // A stop request makes every write throw; the manifest of a stopped run must still
@@ -665,7 +721,7 @@ BatchStatus MakeDataSets(const BatchOptions& options, Study& study, DesignState&
         try {
             if (collector.Running() && combined)
                 combined->Commit();
-            WriteTextFile(study.Files().manifest, [&collector](std::ostream& out) { out << collector.manifest; });
+            WriteTextFile(study.Files().manifest, [&collector](std::ostream& out) { out << collector.Manifest(); });
         } catch (const FileError& error) {
             if (collector.Running())
                 end = RunEnd{false, 0, BatchStatus::FileFailure, error.what()};

@@ -696,6 +696,15 @@ TEST_F(BatchTest, CancelKeepsFinishedSetsListedForResume) {
         RecorderSink resumed;
         ASSERT_EQ(RunBatch(options, resumed), BatchStatus::Success);
         EXPECT_EQ(FolderFiles().size(), 40u + 2u);  // the data files, the setup file and the manifest
+
+        // A resumed run cancelled early still lists the data sets it did not reach.
+        const std::string whole_manifest = WrittenFileText(folder_ / "study_MANIFEST.csv");
+        cancel = false;
+        options.cancel = &cancel;
+        CancellingSink again(cancel);
+        ASSERT_EQ(RunBatch(options, again), BatchStatus::Interrupted);
+        EXPECT_EQ(again.errors, std::vector<std::string>{"Cancelled: 40 of 40 data sets were finished."});
+        EXPECT_EQ(WrittenFileText(folder_ / "study_MANIFEST.csv"), whole_manifest);
     }
 }
 
