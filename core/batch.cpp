@@ -309,13 +309,15 @@ public:
 
             // A data set listed whole is kept when it was made from this design: its setup
             // file is the one this run writes (with --data-only the study's setup file
-            // stands for every data set, see MakeDataSets).
+            // stands for every data set, see WriteStudySetup).
             std::optional<std::string> kept_rows =
                 options_.resume ? ListedRows(listed_, index, seed, FilesOf(index), files_.manifest) : std::nullopt;
-            if (kept_rows && !options_.data_only && !FileHolds(names.setup, Render([&](std::ostream& out) {
-                                                                   WriteSetupFile(out, design, texts, SetupForm::Run);
-                                                               })))
-                kept_rows.reset();
+            if (kept_rows && !options_.data_only) {
+                const std::string setup =
+                    Render([&](std::ostream& out) { WriteSetupFile(out, design, texts, SetupForm::Run); });
+                if (!FileHolds(names.setup, setup))
+                    kept_rows.reset();
+            }
             const bool keep = kept_rows.has_value();
             if (keep && !options_.combined_path) {
                 result.manifest_rows = *kept_rows;
@@ -572,11 +574,10 @@ public:
     [[nodiscard]] bool Running() const { return !end.stopped && end.status == BatchStatus::Success; }
 
     // The manifest: the header and every data set's rows, in replication order.
-    [[nodiscard]] std::string Manifest() const {
-        std::string text = manifest_;
+    void WriteManifest(std::ostream& out) const {
+        out << manifest_;
         for (const auto& [index, rows] : after_)
-            text += rows;
-        return text;
+            out << rows;
     }
 
     RunEnd end;
@@ -721,7 +722,7 @@ BatchStatus MakeDataSets(const BatchOptions& options, Study& study, DesignState&
         try {
             if (collector.Running() && combined)
                 combined->Commit();
-            WriteTextFile(study.Files().manifest, [&collector](std::ostream& out) { out << collector.Manifest(); });
+            WriteTextFile(study.Files().manifest, [&collector](std::ostream& out) { collector.WriteManifest(out); });
         } catch (const FileError& error) {
             if (collector.Running())
                 end = RunEnd{false, 0, BatchStatus::FileFailure, error.what()};
