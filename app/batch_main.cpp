@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
         ->type_name("FILE");
     app.add_flag("--data-only", options.data_only,
                  "Write only the data files (none with --combined), and once the study's setup file "
-                 "NAME_SETUP.TXT and the manifest NAME_MANIFEST.csv (replication, seed, file, bytes, SHA-256)");
+                 "NAME_SETUP.TXT and the manifest NAME_MANIFEST.csv (replication, seed, file, bytes, SHA-256); "
+                 "with --summary only together with --combined, never with --key-dir");
     app.add_flag("--resume", options.resume,
                  "Keep the data sets that the manifest of an earlier run lists whole and make the rest, "
                  "so that an interrupted study ends as an uninterrupted one");

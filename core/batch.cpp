@@ -691,6 +691,10 @@ BatchStatus MakeDataSets(const BatchOptions& options, Study& study, DesignState&
 
     std::unique_ptr<CombinedFiles> combined;
     try {
+        // The manifest is written last: a name it cannot take is better known before the
+        // data sets are made than after.
+        if (study.WritesManifest())
+            RefuseNonRegularTarget(study.Files().manifest);
         if (options.data_only)
             study.WriteStudySetup(design, texts);
         if (options.combined_path)
@@ -756,6 +760,16 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
     }
     if (options.seed_text && !SeedOption(*options.seed_text)) {
         sink.Error(SeedOptionMessage(*options.seed_text));
+        return BatchStatus::InvalidDesign;
+    }
+    // A data-only study writes no report or answer key per data set: options that ask for
+    // them would be dropped without a word.
+    if (options.data_only && options.summary && !options.combined_path) {
+        sink.Error(kSummaryNeedsCombinedMessage);
+        return BatchStatus::InvalidDesign;
+    }
+    if (options.data_only && options.key_dir) {
+        sink.Error(kKeyDirWithDataOnlyMessage);
         return BatchStatus::InvalidDesign;
     }
 

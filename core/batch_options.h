@@ -30,6 +30,14 @@ inline constexpr long long kMaxBatchCount = kMaxBatchSeed;
 // The most data sets made at once.
 inline constexpr int kMaxBatchJobs = 256;
 
+// Options a data-only study has no file for.
+inline constexpr const char* kSummaryNeedsCombinedMessage =
+    "--summary with --data-only writes the answer keys only into the combined file's FILE_SUMMARY: add "
+    "--combined FILE, or leave out --data-only.";
+inline constexpr const char* kKeyDirWithDataOnlyMessage =
+    "--key-dir with --data-only has nothing to take: a data-only study writes no information report or answer key "
+    "per data set.";
+
 struct BatchOptions {
     std::string setup_path;
     // The data file; the report and setup file go beside it, named as "Change File

@@ -355,6 +355,14 @@ struct WholeFileWriter::State {
     }
 };
 
+void RefuseNonRegularTarget(const std::string& path) {
+    FileStatus existing{};
+    if (LinkStatusOf(path, existing) == 0 && !IsLink(existing)) {
+        if (const std::string reason = NotRegularReason(existing.st_mode); !reason.empty())
+            ThrowFileError("create", path, reason);
+    }
+}
+
 WholeFileWriter::WholeFileWriter(std::string path) : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.path = std::move(path);
@@ -362,11 +370,7 @@ WholeFileWriter::WholeFileWriter(std::string path) : state_(std::make_unique<Sta
 
     // A folder or a device under the final name would be replaced by the rename (or the
     // rename would fail after all the work); refuse it before writing anything.
-    FileStatus existing{};
-    if (LinkStatusOf(s.path, existing) == 0 && !IsLink(existing)) {
-        if (const std::string reason = NotRegularReason(existing.st_mode); !reason.empty())
-            ThrowFileError("create", s.path, reason);
-    }
+    RefuseNonRegularTarget(s.path);
 
     // Exclusive creation under a fresh name: nothing that already exists, a planted
     // symbolic link included, is ever opened. A taken name is tried again.

@@ -63,6 +63,11 @@ private:
     std::unique_ptr<State> state_;
 };
 
+// Throws the FileError a WholeFileWriter over `path` would throw at once because a
+// folder, a device or another file that is not a regular one lies under the name: for a
+// file written only at the end of a long run, checked before the run.
+void RefuseNonRegularTarget(const std::string& path);
+
 // A WholeFileWriter over `path` whose stream is handed to `write`, then committed. An
 // exception that `write` throws itself passes through unchanged; on every failure the
 // temporary file is removed and `path` is left as it was.

@@ -444,6 +444,44 @@ TEST_F(BatchTest, KeyDirTakesTheKeysAndReports) {
     EXPECT_NE(sink_.errors[0].find("absent"), std::string::npos) << sink_.errors[0];
 }
 
+// A data-only study has no file for each data set's answer keys or report.
+TEST_F(BatchTest, OptionsADataOnlyStudyWouldDropAreBadUsage) {
+    struct Case {
+        bool summary;
+        bool key_dir;
+        bool combined;
+        const char* message;  // nullptr: the run goes ahead
+    };
+    const Case cases[] = {
+        {true, false, false, kSummaryNeedsCombinedMessage},
+        {false, true, false, kKeyDirWithDataOnlyMessage},
+        {true, true, true, kKeyDirWithDataOnlyMessage},
+        {true, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.summary) + std::to_string(c.key_dir) + std::to_string(c.combined));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        BatchOptions options = Options("study.TXT");
+        options.count = 2;
+        options.data_only = true;
+        options.summary = c.summary;
+        if (c.key_dir)
+            options.key_dir = folder_.string();
+        if (c.combined)
+            options.combined_path = (folder_ / "all.csv").string();
+        sink_.errors.clear();
+        if (c.message == nullptr) {
+            EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+            EXPECT_TRUE(fs::exists(folder_ / "all_SUMMARY.csv"));
+            continue;
+        }
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        EXPECT_EQ(sink_.errors, std::vector<std::string>{c.message});
+        EXPECT_TRUE(FolderFiles().empty());
+    }
+}
+
 TEST_F(BatchTest, CountOutsideItsRangeIsBadUsage) {
     for (const long long count : {0LL, -1LL, kMaxBatchCount + 1}) {
         SCOPED_TRACE(count);
@@ -482,6 +520,22 @@ TEST_F(BatchTest, FileErrorsNameTheFileAndKeepFinishedSets) {
     EXPECT_EQ(FolderFiles(), (std::set<std::string>{"study_0001.TXT", "study_0001_INFO.TXT", "study_0001_SETUP.TXT",
                                                     "study_0002.TXT", "study_0002_INFO.TXT"}));
     EXPECT_EQ(sink_.progress, (std::vector<std::pair<long long, long long>>{{1, 3}}));
+
+    // The manifest, written last, is checked first: a folder under its name stops the run
+    // before any data set is made.
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "study_MANIFEST.csv");
+    sink_.errors.clear();
+    sink_.progress.clear();
+    BatchOptions no_manifest = Options("study.TXT");
+    no_manifest.count = 3;
+    no_manifest.resume = true;
+    EXPECT_EQ(RunBatch(no_manifest, sink_), BatchStatus::FileFailure);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_EQ(sink_.errors[0],
+              "Cannot create file \"" + (folder_ / "study_MANIFEST.csv").string() + "\": Is a directory");
+    EXPECT_EQ(FolderFiles(), std::set<std::string>{"study_MANIFEST.csv"});
+    EXPECT_TRUE(sink_.progress.empty());
 }
 
 // No output name, however spelled, may be the setup file itself: the run refuses before
