@@ -77,8 +77,8 @@ struct BatchOptions {
     // study its setup file and the manifest.
     bool data_only = false;
     // Leave the data sets that the manifest lists whole (each of their files present with
-    // the size and SHA-256 listed, made from the same design) and make the rest. The manifest is written whenever data_only,
-    // combined_path or resume is given.
+    // the size and SHA-256 listed, made from the same design) and make the rest. The
+    // manifest is written whenever data_only, combined_path or resume is given.
     bool resume = false;
     // Set from another thread to end the run after the data sets in progress, as a stop
     // request does (BatchStatus::Interrupted); the caller keeps it alive during the run.
