@@ -11,9 +11,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include "batch.h"
-#include "batch_outputs.h"
-#include "prefault.h"
+#include "batch/batch.h"
+#include "batch/batch_outputs.h"
+#include "platform/prefault.h"
 #include "vorn_version.h"
 
 namespace {

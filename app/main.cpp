@@ -1,7 +1,7 @@
 #include <QApplication>
 
-#include "batch_outputs.h"
-#include "design_state.h"
+#include "batch/batch_outputs.h"
+#include "design/design_state.h"
 #include "dialogs.h"
 #include "vorn_windows.h"
 

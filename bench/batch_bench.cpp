@@ -22,13 +22,13 @@
 #include <string>
 #include <vector>
 
-#include "answer_key.h"
-#include "data_file.h"
-#include "design_state.h"
-#include "file_io.h"
+#include "design/design_state.h"
+#include "formats/data_file.h"
 #include "full_design.h"
-#include "generator.h"
-#include "population_model.h"
+#include "generate/generator.h"
+#include "platform/file_io.h"
+#include "truth/answer_key.h"
+#include "truth/population_model.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "extended.h"
+#include "numeric/extended.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "design_state.h"
+#include "design/design_state.h"
 
 namespace vorn_bench {
 

@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "design_state.h"
+#include "design/design_state.h"
 #include "full_design.h"
-#include "generator.h"
-#include "population_model.h"
-#include "random_source.h"
+#include "generate/generator.h"
+#include "numeric/random_source.h"
+#include "truth/population_model.h"
 
 namespace {
 

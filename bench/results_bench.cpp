@@ -4,7 +4,7 @@
 
 #include "dialogs.h"
 #include "full_design.h"
-#include "generator.h"
+#include "generate/generator.h"
 #include "results_window.h"
 
 // Opening the results window for the largest design: 3000 cases of 36 variables in 64

@@ -6,14 +6,14 @@
 #include <memory>
 #include <string>
 
-#include "about_texts.h"
-#include "answer_key.h"
-#include "batch.h"
-#include "design_state.h"
-#include "design_texts.h"
-#include "file_io.h"
-#include "population_model.h"
-#include "run.h"
+#include "batch/batch.h"
+#include "design/about_texts.h"
+#include "design/design_state.h"
+#include "design/design_texts.h"
+#include "platform/file_io.h"
+#include "truth/answer_key.h"
+#include "truth/population_model.h"
+#include "wizard/run.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "design_input.h"
-#include "errors.h"
+#include "base/errors.h"
+#include "script/design_input.h"
 
 namespace py = pybind11;
 

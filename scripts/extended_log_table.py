@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Writes core/extended_log_table.h: the constants of the portable logarithm.
+"""Writes core/numeric/extended_log_table.inc: the constants of the portable logarithm.
 
 ln(R / 1024) for R = round(2^19 / i), i = 362..724, and ln(Q / 2^24) for
 Q = round(2^40 / (2^16 + j)), j = -113..113, in signed fixed point with 112
 fraction bits (truncated toward zero), ln 2 with 127 fraction bits, and
 rho = round64(ln 2) / ln 2 with 126 fraction bits. Needs mpmath; run from the top
-folder: python3 scripts/extended_log_table.py > core/extended_log_table.h
+folder: python3 scripts/extended_log_table.py > core/numeric/extended_log_table.inc
 """
 from mpmath import mp, mpf, log, floor
 

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "about_texts.h"
+#include "design/about_texts.h"
 #include "window_look.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "run.h"
+#include "wizard/run.h"
 
 class QFrame;
 class QLabel;

@@ -11,10 +11,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "cell_setup_logic.h"
 #include "string_grid.h"
 #include "window_look.h"
 #include "window_parts.h"
+#include "wizard/cell_setup_logic.h"
 
 namespace {
 

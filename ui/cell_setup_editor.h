@@ -1,6 +1,6 @@
 #pragma once
 
-#include "design_state.h"
+#include "design/design_state.h"
 #include "editor_window.h"
 
 class QAction;

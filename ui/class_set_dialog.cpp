@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs.h"
-#include "file_io.h"
+#include "platform/file_io.h"
 #include "window_parts.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "batch.h"
+#include "batch/batch.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QStyle>
 
-#include "corr_logic.h"
 #include "string_grid.h"
 #include "window_look.h"
 #include "window_parts.h"
+#include "wizard/corr_logic.h"
 
 namespace {
 

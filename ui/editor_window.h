@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
-#include "design_state.h"
-#include "design_texts.h"
-#include "step2_ok.h"
+#include "design/design_state.h"
+#include "design/design_texts.h"
+#include "wizard/step2_ok.h"
 
 class QMenuBar;
 class StringGrid;

@@ -4,9 +4,9 @@
 
 #include <QMainWindow>
 
-#include "design_state.h"
-#include "design_texts.h"
-#include "wizard_stages.h"
+#include "design/design_state.h"
+#include "design/design_texts.h"
+#include "wizard/wizard_stages.h"
 
 class QAction;
 class QDialog;

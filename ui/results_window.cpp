@@ -28,10 +28,10 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include "base/errors.h"
 #include "dialogs.h"
-#include "errors.h"
-#include "file_io.h"
-#include "results_figures.h"
+#include "platform/file_io.h"
+#include "truth/results_figures.h"
 #include "window_parts.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <QMainWindow>
 
-#include "answer_key.h"
-#include "design_state.h"
-#include "population_model.h"
+#include "design/design_state.h"
+#include "truth/answer_key.h"
+#include "truth/population_model.h"
 
 class QAction;
 class QChartView;

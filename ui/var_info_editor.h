@@ -1,8 +1,8 @@
 #pragma once
 
-#include "design_state.h"
+#include "design/design_state.h"
 #include "editor_window.h"
-#include "var_info_logic.h"
+#include "wizard/var_info_logic.h"
 
 class QAction;
 class QFrame;

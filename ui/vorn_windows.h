@@ -3,7 +3,7 @@
 #include "about_box.h"
 #include "cell_setup_editor.h"
 #include "corr_editor.h"
-#include "design_state.h"
+#include "design/design_state.h"
 #include "main_window.h"
 #include "run_box.h"
 #include "var_info_editor.h"

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "design_texts.h"
+#include "design/design_texts.h"
 
 class QLineEdit;
 class StringGrid;

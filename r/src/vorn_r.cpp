@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "design_input.h"
+#include "script/design_input.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "cell_setup_logic.h"
-#include "clock_random.h"
-#include "corr_logic.h"
 #include "fuzz_support.h"
-#include "var_info_logic.h"
-#include "wizard_logic.h"
+#include "numeric/clock_random.h"
+#include "wizard/cell_setup_logic.h"
+#include "wizard/corr_logic.h"
+#include "wizard/var_info_logic.h"
+#include "wizard/wizard_logic.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <string_view>
 #include <vector>
 
-#include "data_file.h"
-#include "design_state.h"
-#include "design_texts.h"
-#include "generator.h"
-#include "info_report.h"
-#include "number_text.h"
-#include "run.h"
-#include "setup_file.h"
-#include "setup_reader.h"
+#include "design/design_state.h"
+#include "design/design_texts.h"
+#include "formats/data_file.h"
+#include "formats/info_report.h"
+#include "formats/setup_file.h"
+#include "formats/setup_reader.h"
+#include "generate/generator.h"
+#include "numeric/number_text.h"
+#include "wizard/run.h"
 
 #define VORN_FUZZ_CHECK(condition, message)                                                         \
     do {                                                                                            \

@@ -17,10 +17,10 @@
 #include <string>
 #include <string_view>
 
-#include "errors.h"
+#include "base/errors.h"
 #include "fuzz_support.h"
-#include "number_text.h"
-#include "run.h"
+#include "numeric/number_text.h"
+#include "wizard/run.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <string>
 #include <string_view>
 
-#include "cell_setup_logic.h"
-#include "core_setup_host.h"
-#include "corr_logic.h"
+#include "formats/setup_reader.h"
 #include "fuzz_support.h"
-#include "setup_reader.h"
-#include "var_info_logic.h"
-#include "wizard_logic.h"
+#include "wizard/cell_setup_logic.h"
+#include "wizard/core_setup_host.h"
+#include "wizard/corr_logic.h"
+#include "wizard/var_info_logic.h"
+#include "wizard/wizard_logic.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "batch.h"
+#include "batch/batch.h"
 #include "class_set_dialog.h"
-#include "file_io.h"
+#include "platform/file_io.h"
 #include "window_test_support.h"
 
 // File > Make Class Set's dialog: its files against vorn-batch's core run with the

@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "cell_setup_logic.h"
-#include "corr_logic.h"
 #include "results_window.h"
-#include "var_info_logic.h"
 #include "window_test_support.h"
+#include "wizard/cell_setup_logic.h"
+#include "wizard/corr_logic.h"
+#include "wizard/var_info_logic.h"
 
 // One walk through the four steps to a generated data set, as a user would go: the
 // counts, the two editors of step 2, the levels and the cell editor, the seed, the

@@ -26,10 +26,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "clock_random.h"
 #include "editor_test_support.h"
-#include "run.h"
+#include "numeric/clock_random.h"
 #include "setup_walk.h"
+#include "wizard/run.h"
 
 // A monkey test of the windows: a seeded stream of random user actions on the main
 // window and its editors, with every modal window answered by the monkey itself, and

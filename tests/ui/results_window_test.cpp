@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "../../bench/full_design.h"
-#include "generator.h"
+#include "generate/generator.h"
 #include "results_window.h"
 #include "window_test_support.h"
 

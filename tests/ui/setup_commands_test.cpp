@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "setup_reader.h"
+#include "formats/setup_reader.h"
 #include "setup_walk.h"
 #include "string_grid.h"
 

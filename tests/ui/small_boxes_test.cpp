@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "about_texts.h"
+#include "design/about_texts.h"
 #include "window_test_support.h"
 
 class SmallBoxesTest : public QObject {

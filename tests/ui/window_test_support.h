@@ -17,7 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "design_state.h"
+#include "design/design_state.h"
 #include "dialogs.h"
 #include "string_grid.h"
 #include "vorn_windows.h"

@@ -13,17 +13,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "about_texts.h"
 #include "cell_setup_editor.h"
-#include "cell_setup_logic.h"
 #include "corr_editor.h"
-#include "corr_logic.h"
-#include "design_texts.h"
+#include "design/about_texts.h"
+#include "design/design_texts.h"
 #include "editor_test_support.h"
-#include "run.h"
 #include "var_info_editor.h"
-#include "var_info_logic.h"
-#include "wizard_logic.h"
+#include "wizard/cell_setup_logic.h"
+#include "wizard/corr_logic.h"
+#include "wizard/run.h"
+#include "wizard/var_info_logic.h"
+#include "wizard/wizard_logic.h"
 
 namespace {
 

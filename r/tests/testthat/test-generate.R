@@ -13,7 +13,7 @@ test_that("the examples give the data files' values", {
 test_that("many decimals and large values read back as the file's values", {
   # 12 decimals on values near a million: 19 significant digits, beyond a double's.
   for (name in c("g09_3000_cases", "g10_large_values", "g12_many_decimals")) {
-    setup <- source_file("tests", "golden", "designs", paste0(name, ".TXT"))
+    setup <- source_file("tests", "program", "golden", "designs", paste0(name, ".TXT"))
     design <- vorn_read_setup(setup)
     dir <- run_batch(setup, "-o", "data.TXT")
     expect_same_values(vorn_generate(design), file.path(dir, "data.TXT"))

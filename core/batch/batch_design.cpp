@@ -1,0 +1,177 @@
+#include "batch/batch_design.h"
+
+#include <charconv>
+
+#include "base/errors.h"
+#include "truth/population_model.h"
+#include "wizard/cell_setup_logic.h"
+#include "wizard/core_setup_host.h"
+#include "wizard/corr_logic.h"
+#include "wizard/run.h"
+#include "wizard/setup_locations.h"
+#include "wizard/var_info_logic.h"
+#include "wizard/wizard_logic.h"
+
+namespace vorn {
+
+namespace {
+
+std::string SeedRangeText() { return std::to_string(kMinBatchSeed) + " to " + std::to_string(kMaxBatchSeed); }
+
+}  // namespace
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty())
+            text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+CommandResult VarInfoRefusal(const VarInfoOkResult& result, const DesignState& design) {
+    if (!result.conversion.Ok())
+        return result.conversion;
+    if (result.show_again || !result.info_lines.empty())
+        return CommandResult::Refused(result.info_lines.empty() ? design.InputMessage : JoinLines(result.info_lines));
+    return {};
+}
+
+CommandResult CorrRefusal(const CorrOkResult& result, const DesignState& design) {
+    if (!result.conversion.Ok())
+        return result.conversion;
+    if (result.show_again)
+        return CommandResult::Refused(design.InputMessage);
+    if (!result.info_lines.empty())
+        return CommandResult::Refused(JoinLines(result.info_lines));
+    return {};
+}
+
+CommandResult CellSetupOpenRefusal(const CellSetupOpenResult& result) {
+    if (!result.info_lines.empty())
+        return CommandResult::Refused(JoinLines(result.info_lines));
+    if (!result.levels.Ok())
+        return result.levels;
+    if (!result.open)
+        return CommandResult::Refused("The cell settings could not be set up.");
+    return {};
+}
+
+CommandResult CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design) {
+    if (!result.conversion.Ok())
+        return result.conversion;
+    if (!result.info_lines.empty())
+        return CommandResult::Refused(JoinLines(result.info_lines));
+    if (CellSetupShowAgain(design))
+        return CommandResult::Refused("The total sample size is above " + std::to_string(kMaxCases) + ".");
+    return {};
+}
+
+std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
+                                     SetupFileContents& contents) {
+    const auto refuse = [&path](const std::string& message, const std::string& location = {}) {
+        return Refusal{BatchStatus::InvalidDesign,
+                       VisibleText(path) + ": " + message + (location.empty() ? "" : "\n" + location)};
+    };
+
+    std::optional<SetupFileContents> read;
+    try {
+        read = OpenSetupFile(path);
+    } catch (const SetupFileError& error) {
+        return Refusal{BatchStatus::InvalidDesign, error.what()};
+    }
+    if (!read)
+        return refuse(kNotSetupFileMessage);
+    contents = std::move(*read);
+    design.OpenFileName = path;
+    CoreSetupHost host(design, texts);
+    ApplySetupFile(contents, design, texts, host);
+    if (!host.LastStep1().Passed())
+        return refuse(host.LastStep1().message);
+
+    // The correlations are numbers already; the windows check their range only when the
+    // correlation editor is accepted, which a batch never does, so check them here.
+    for (int i = 1; i <= design.NumVars; ++i)
+        for (int j = 1; j <= design.NumVars; ++j)
+            if (!(design.CorrMatrix[i][j] >= -1.0 && design.CorrMatrix[i][j] <= 1.0))
+                return refuse(kCorrInvalidMessage, CorrelationLocation(contents, path, design, texts));
+
+    PrepareVarInfoGrid(design, texts);
+    const VarInfoOkResult variables = VarInfoOk(design, texts);
+    if (const CommandResult refusal = VarInfoRefusal(variables, design); !refusal.Ok())
+        return refuse(refusal.Message(), VarInfoLocation(contents, path, design, texts, variables));
+
+    const CellSetupOpenResult opening = CellSetupOpen(design, texts);
+    if (const CommandResult refusal = CellSetupOpenRefusal(opening); !refusal.Ok())
+        return refuse(refusal.Message(), LevelLocation(contents, path, opening));
+
+    const CellSetupOkResult cells = CellSetupOk(design, texts);
+    if (const CommandResult refusal = CellSetupRefusal(cells, design); !refusal.Ok())
+        return refuse(refusal.Message(), CellSetupLocation(contents, path, design, texts, cells));
+
+    if (const std::string problem = RunLayoutProblem(design); !problem.empty())
+        return refuse(problem);
+    return std::nullopt;
+}
+
+std::optional<Refusal> CheckCorrelations(const BatchOptions& options, const DesignState& design, std::string& warning) {
+    // A matrix the factor cannot reproduce would give data whose correlations are not
+    // the ones asked for, and variances other than the PopSDs give.
+    std::vector<std::string> inexact = InexactCorrelationLines(design);
+    if (inexact.empty())
+        return std::nullopt;
+    char eigenvalue[32];
+    const auto written = std::to_chars(eigenvalue, eigenvalue + sizeof eigenvalue, SmallestEigenvalue(design),
+                                       std::chars_format::general, 4);
+    inexact.insert(inexact.begin(), "The correlation matrix is not positive definite (smallest eigenvalue " +
+                                        std::string(eigenvalue, written.ptr) +
+                                        "), so the generator cannot reproduce these correlations:");
+    if (!options.allow_inexact_correlations) {
+        inexact.push_back(
+            "Correct the correlations, or give --allow-inexact-correlations to generate the data anyway.");
+        return Refusal{BatchStatus::InvalidDesign, VisibleText(options.setup_path) + ": " + JoinLines(inexact)};
+    }
+    warning = JoinLines(inexact);
+    return std::nullopt;
+}
+
+std::optional<Int32> SeedOption(const std::string& text) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const long long value = std::stoll(text);
+    if (value < kMinBatchSeed || value > kMaxBatchSeed)
+        return std::nullopt;
+    return static_cast<Int32>(value);
+}
+
+std::string SeedOptionMessage(const std::string& text) {
+    return "The seed must be a whole number from " + SeedRangeText() + ", not \"" + text + "\".";
+}
+
+std::string CountOptionMessage() { return "The count must be from 1 to " + std::to_string(kMaxBatchCount) + "."; }
+
+std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const std::string& file_seed,
+                                           int file_seed_line) {
+    long long first = 0;
+    if (options.seed_text) {
+        const std::optional<Int32> seed = SeedOption(*options.seed_text);
+        if (!seed)
+            return SeedOptionMessage(*options.seed_text);
+        first = *seed;
+    } else {
+        const std::optional<Int32> seed = SeedFromText(file_seed, options.decimal_separator);
+        if (!seed)
+            return SetupLinePrefix(options.setup_path, file_seed_line) + "the seed \"" + file_seed +
+                   "\" is not a number; give --seed.";
+        first = *seed;
+    }
+    const long long count = options.count.value_or(1);
+    if (count > 1 && (first < kMinBatchSeed || first + count - 1 > kMaxBatchSeed))
+        return "The seeds " + std::to_string(first) + " to " + std::to_string(first + count - 1) + " of " +
+               std::to_string(count) + " data sets must lie from " + SeedRangeText() +
+               (options.seed_text ? "." : "; give --seed.");
+    return static_cast<Int32>(first);
+}
+
+}  // namespace vorn

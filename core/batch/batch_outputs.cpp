@@ -1,0 +1,202 @@
+#include "batch/batch_outputs.h"
+
+#include <signal.h>
+
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <system_error>
+
+namespace vorn {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FolderOf(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    return folder.empty() ? std::string(".") : folder.string();
+}
+
+std::string NameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+// Each maximal run of decimal digits in `name`, as a number; runs too long to be a
+// data set's number are left out.
+std::vector<long long> NumbersIn(const std::string& name) {
+    std::vector<long long> numbers;
+    for (std::size_t i = 0; i < name.size();) {
+        if (std::isdigit(static_cast<unsigned char>(name[i])) == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])) != 0)
+            ++end;
+        long long value = 0;
+        const auto [ptr, error] = std::from_chars(name.data() + i, name.data() + end, value);
+        if (error == std::errc() && ptr == name.data() + end)
+            numbers.push_back(value);
+        i = end;
+    }
+    return numbers;
+}
+
+std::atomic<int> g_signals_seen{0};
+
+void StopHandler(int signal) {
+    if (g_signals_seen.fetch_add(1) == 0) {
+        RequestWriteStop(signal);
+        return;
+    }
+    RemovePendingTemporaryFiles();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void CleanupHandler(int signal) {
+    RemovePendingTemporaryFiles();
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+void Install(int signal, void (*handler)(int)) {
+#ifdef _WIN32
+    // Windows has only the C signal(); it runs console stops on a thread of its own.
+    ::signal(signal, handler);
+#else
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(signal, &action, nullptr);
+#endif
+}
+
+}  // namespace
+
+void OutputPlan::AddPerDataSet(PathOfDataSet path_of) { per_data_set_.push_back(std::move(path_of)); }
+
+void OutputPlan::AddOnce(std::string path) { once_.push_back(std::move(path)); }
+
+std::optional<std::string> OutputPlan::FindFile(const FileIdentity& identity) const {
+    const auto is_it = [&identity](const std::string& path) {
+        const std::optional<FileIdentity> other = IdentityOf(path);
+        return other && *other == identity;
+    };
+
+    // Which names in each folder are the file, then whether a planned output has one of
+    // those names: a per-data-set name carries its data set's number.
+    std::set<std::string> folders;
+    for (const std::string& path : once_)
+        folders.insert(FolderOf(path));
+    for (const PathOfDataSet& path_of : per_data_set_)
+        folders.insert(FolderOf(path_of(1)));
+
+    for (const std::string& folder : folders) {
+        std::vector<std::string> names;
+        std::error_code error;
+        fs::directory_iterator entries(folder, error);
+        if (error) {
+            for (const std::string& path : once_)
+                if (FolderOf(path) == folder && is_it(path))
+                    return path;
+            for (const PathOfDataSet& path_of : per_data_set_)
+                if (FolderOf(path_of(1)) == folder && is_it(path_of(1)))
+                    return path_of(1);
+            continue;
+        }
+        for (; entries != fs::directory_iterator(); entries.increment(error)) {
+            if (error)
+                break;
+            if (is_it(entries->path().string()))
+                names.push_back(entries->path().filename().string());
+        }
+        for (const std::string& name : names) {
+            for (const std::string& path : once_)
+                if (FolderOf(path) == folder && NameOf(path) == name)
+                    return path;
+            for (const PathOfDataSet& path_of : per_data_set_) {
+                if (FolderOf(path_of(1)) != folder)
+                    continue;
+                // Index 1 too: a run of one data set may name its files without a number.
+                std::vector<long long> indexes = NumbersIn(name);
+                indexes.push_back(1);
+                for (const long long index : indexes) {
+                    if (index < 1 || index > count_)
+                        continue;
+                    if (const std::string path = path_of(index); NameOf(path) == name)
+                        return path;
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> OutputPlan::FindPlannedTwice() const {
+    std::map<std::string, std::string> resolved_folders;
+    const auto same_place = [&resolved_folders](const std::string& a, const std::string& b) {
+        if (NameOf(a) != NameOf(b))
+            return false;
+        const auto resolved = [&resolved_folders](const std::string& path) {
+            const std::string folder = FolderOf(path);
+            auto found = resolved_folders.find(folder);
+            if (found == resolved_folders.end()) {
+                std::error_code error;
+                fs::path canonical = fs::weakly_canonical(folder, error);
+                found = resolved_folders
+                            .emplace(folder, error ? fs::path(folder).lexically_normal().string() : canonical.string())
+                            .first;
+            }
+            return found->second;
+        };
+        return resolved(a) == resolved(b);
+    };
+
+    for (std::size_t i = 0; i < once_.size(); ++i) {
+        for (std::size_t j = i + 1; j < once_.size(); ++j)
+            if (same_place(once_[i], once_[j]))
+                return once_[i];
+        // A data set's file carries its number: only the numbers in the name (and 1, for
+        // a run of one data set that names its files without one) can match.
+        std::vector<long long> indexes = NumbersIn(NameOf(once_[i]));
+        indexes.push_back(1);
+        for (const PathOfDataSet& path_of : per_data_set_)
+            for (const long long index : indexes)
+                if (index >= 1 && index <= count_ && same_place(once_[i], path_of(index)))
+                    return once_[i];
+    }
+    return std::nullopt;
+}
+
+std::string OutputLockPath(const std::string& output_path) {
+    const fs::path path(output_path);
+    return (path.parent_path() / ("." + path.filename().string() + ".lock")).string();
+}
+
+void InstallGracefulStopSignals() {
+    Install(SIGINT, StopHandler);
+    Install(SIGTERM, StopHandler);
+}
+
+void RemoveTemporaryFilesOnSignals() {
+#ifdef _WIN32
+    for (const int signal : {SIGINT, SIGTERM, SIGBREAK})
+#else
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+#endif
+        Install(signal, CleanupHandler);
+}
+
+std::string SignalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "SIGINT";
+        case SIGTERM: return "SIGTERM";
+        default: return "signal " + std::to_string(signal);
+    }
+}
+
+}  // namespace vorn

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+
+namespace vorn {
+
+// Every file a vorn-batch run will write, in one list, so that the checks made before
+// anything is written (the input is never among them; no other run writes them) cover
+// each kind of output, including kinds added later.
+class OutputPlan {
+public:
+    // Data set `index` of `count` writes the file path_of(index). The data sets' files
+    // of one kind lie in one folder and differ only by the data set's number, written in
+    // decimal (possibly zero-padded) somewhere in the file name.
+    using PathOfDataSet = std::function<std::string(long long index)>;
+
+    explicit OutputPlan(long long count) : count_(count) {}
+
+    // A file of every data set.
+    void AddPerDataSet(PathOfDataSet path_of);
+    // A file written once for the whole run.
+    void AddOnce(std::string path);
+
+    // The planned output that is the file `identity` (symbolic links followed), in the
+    // first form that names it; nothing when none is. Looks through each output folder
+    // once, so the cost does not grow with the count. A folder that cannot be listed is
+    // checked for the planned paths of the first data set and the files written once.
+    [[nodiscard]] std::optional<std::string> FindFile(const FileIdentity& identity) const;
+
+    // A path that two planned outputs share, so that one would write over the other
+    // (say a combined file named as the first data set's file), in the form the first
+    // of them names it; nothing when every output has a path of its own. Folders are
+    // compared once symbolic links and "." and ".." are resolved; names as they are.
+    [[nodiscard]] std::optional<std::string> FindPlannedTwice() const;
+
+    [[nodiscard]] long long Count() const { return count_; }
+
+private:
+    long long count_;
+    std::vector<PathOfDataSet> per_data_set_;
+    std::vector<std::string> once_;
+};
+
+// The lock file that keeps two runs from writing the same data file name at once:
+// ".<data file name>.lock" beside it.
+[[nodiscard]] std::string OutputLockPath(const std::string& output_path);
+
+// Makes SIGINT and SIGTERM stop the process's file writes (RequestWriteStop) so that the
+// program can finish cleanly: the file being written is dropped and its temporary file
+// removed. A second such signal removes the pending temporary files and ends the process
+// at once by that signal.
+void InstallGracefulStopSignals();
+
+// For a program that handles no signal itself: SIGINT, SIGTERM, SIGHUP and SIGQUIT
+// remove the pending temporary files of WholeFileWriter, then end the process by that
+// signal as they would have.
+void RemoveTemporaryFilesOnSignals();
+
+// "SIGINT", "SIGTERM", or "signal N".
+[[nodiscard]] std::string SignalName(int signal);
+
+}  // namespace vorn

@@ -1,0 +1,158 @@
+#include "formats/info_report.h"
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "base/text_lines.h"
+#include "design/var_label.h"
+#include "numeric/number_text.h"
+
+namespace vorn {
+
+namespace {
+
+constexpr int kPrintedCases = 100;
+
+// Collects the report line by line; every line ends with CR LF.
+class ReportLines {
+public:
+    explicit ReportLines(std::ostream& out) : out_(out) {}
+
+    void Line(std::string_view text = {}) { WriteLine(out_, text); }
+
+private:
+    std::ostream& out_;
+};
+
+std::string LimitField(double limit) { return IsNoLimit(limit) ? std::string(10, ' ') : FileField(limit, 10, 2); }
+
+}  // namespace
+
+void WriteInfoReport(std::ostream& out, const DesignState& design) {
+    const int factors = design.NumFactors;
+    const int vars = design.NumVars;
+    const int cells = design.NumCells();
+    const auto& params = design.VarParams;
+    ReportLines report(out);
+
+    report.Line(design.Title);
+    report.Line();
+    report.Line(kAsteriskLine);
+    report.Line();
+    report.Line("The Generator Seed: " + std::to_string(design.Seed));
+    report.Line();
+    report.Line("Number of Variables: " + std::to_string(vars));
+    report.Line();
+    report.Line("Number of Factors: " + std::to_string(factors));
+    report.Line();
+    report.Line("Number of Levels for Factor 1: " + std::to_string(design.Levels[1]));
+    if (factors >= 2)
+        report.Line("Number of Levels for Factor 2: " + std::to_string(design.Levels[2]));
+    if (factors == 3)
+        report.Line("Number of Levels for Factor 3: " + std::to_string(design.Levels[3]));
+    report.Line();
+    report.Line("The Total Number of Cells in the Design: " + std::to_string(cells));
+    report.Line();
+    report.Line("Total Number of Cases: " + std::to_string(design.TotalCases));
+    report.Line();
+
+    report.Line("Variable Information: ");
+    report.Line("(Note that Cell Means below override these Population Mean values)");
+    report.Line();
+    report.Line("       Pop Mean Std Dev Reliability # Decimals Min Score Max Score");
+    report.Line("       -------- ------- ----------- ---------- --------- ---------");
+    for (int k = 1; k <= vars; ++k) {
+        report.Line(VarLabel(k) + " " + FileField(params.PopMean[k], 9, 2) + FileField(params.PopSD[k], 8, 2) +
+                    FileField(params.Reliability[k], 12, 2) + IntField(params.Decimals[k], 11) +
+                    LimitField(params.MinScore[k]) + LimitField(params.MaxScore[k]));
+    }
+    report.Line();
+
+    report.Line("Lower Triangular Correlation Matrix: ");
+    report.Line();
+    std::string line = "      ";
+    for (int k = 1; k <= vars; ++k)
+        line += "  " + VarLabel(k);
+    report.Line(line);
+    line = "      ";
+    for (int k = 1; k <= vars; ++k)
+        line += " ------";
+    report.Line(line);
+    for (int i = 1; i <= vars; ++i) {
+        line = VarLabel(i) + " ";
+        for (int j = 1; j <= i; ++j)
+            line += FileField(design.CorrMatrix[i][j], 7, 3);
+        report.Line(line);
+    }
+    report.Line();
+
+    report.Line("Cell Sizes and Cell Means: ");
+    report.Line("(F#=Factor # Level #, N=Cell Sample Size, Var#=Cell Mean for Var #)");
+    report.Line();
+    line.clear();
+    for (int f = 1; f <= factors; ++f)
+        line += " F" + std::to_string(f);
+    line += "    N";
+    for (int k = 1; k <= vars; ++k)
+        line += "  " + VarLabel(k);
+    report.Line(line);
+    line.clear();
+    for (int f = 1; f <= factors; ++f)
+        line += " --";
+    line += " ----";
+    for (int k = 1; k <= vars; ++k)
+        line += " ------";
+    report.Line(line);
+    // The size column shows CellN, the cases generated for the cell, so the report
+    // never lists a size that the data file does not have.
+    for (int c = 1; c <= cells; ++c) {
+        const auto& row = design.CellTable[c];
+        line.clear();
+        for (int f = 1; f <= factors; ++f)
+            line += FileField(row[f], 3, 0);
+        line += IntField(design.CellN[c], 5);
+        for (int k = 1; k <= vars; ++k)
+            line += FileField(row[factors + 1 + k], 7, 2);
+        report.Line(line);
+    }
+    report.Line();
+
+    report.Line("Generated Data: ");
+    line = "(In Order: F1";
+    for (int f = 2; f <= factors; ++f)
+        line += ", F" + std::to_string(f);
+    for (int k = 1; k <= vars; ++k)
+        line += ", " + VarLabel(k);
+    line += ")";
+    report.Line(line);
+    report.Line();
+    const int printed = std::min(design.TotalCases, kPrintedCases);
+    for (int r = 1; r <= printed; ++r) {
+        line.clear();
+        for (int f = 1; f <= factors; ++f)
+            line += FileField(design.GeneratedData(r, f), 4, 0);
+        for (int k = 1; k <= vars; ++k) {
+            const int decimals = params.Decimals[k];
+            line += FileField(design.GeneratedData(r, factors + k), decimals + 5, decimals);
+        }
+        report.Line(line);
+    }
+    if (design.TotalCases > kPrintedCases) {
+        report.Line();
+        report.Line("NOTE: ");
+        report.Line("      Generated Data is only printed here for first 100 cases.");
+        report.Line("      For the full generated dataset, see the file named: ");
+        report.Line("          " + design.DataFileName);
+        report.Line();
+    }
+    report.Line();
+
+    report.Line(kAsteriskLine);
+    report.Line(design.ProductLine);
+    report.Line(design.NoticeLine);
+    report.Line(design.ContactLine);
+}
+
+}  // namespace vorn

@@ -1,0 +1,441 @@
+#include "generate/generator.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/errors.h"
+#include "numeric/checked_store.h"
+#include "numeric/extended.h"
+#include "numeric/random_source.h"
+#include "platform/prefault.h"
+#include "platform/two_threads.h"
+
+namespace vorn {
+
+namespace {
+
+// The checks that keep GenerateData inside its tables. Throws InputError.
+void CheckLayout(const DesignState& design) {
+    auto refuse = [](const std::string& what) { throw InputError("Cannot generate data: " + what); };
+    if (design.NumFactors < 1 || design.NumFactors > kMaxFactors)
+        refuse("the number of factors is " + std::to_string(design.NumFactors) + "; it must be 1 to " +
+               std::to_string(kMaxFactors) + ".");
+    if (design.NumVars < 1 || design.NumVars > kMaxVars)
+        refuse("the number of variables is " + std::to_string(design.NumVars) + "; it must be 1 to " +
+               std::to_string(kMaxVars) + ".");
+    const int cells = design.NumCells();
+    if (cells < 0 || cells > kMaxCells)
+        refuse("the number of cells is " + std::to_string(cells) + "; it must be 0 to " + std::to_string(kMaxCells) +
+               ".");
+    long long laid_out = 0;
+    for (int c = 1; c <= cells; ++c) {
+        if (design.CellN[c] > 0)
+            laid_out += design.CellN[c];
+    }
+    if (laid_out > kMaxCases)
+        refuse("the cells hold " + std::to_string(laid_out) + " cases; at most " + std::to_string(kMaxCases) +
+               " are possible.");
+    if (design.TotalCases > laid_out)
+        refuse("the total number of cases is " + std::to_string(design.TotalCases) + ", more than the " +
+               std::to_string(laid_out) + " cases the cell sizes give.");
+}
+
+// Rows 1..rows of a case table, faulted in at once before the run writes them.
+void PrefaultRows(CaseTable& table, int rows) {
+    if (rows >= 1) {
+        const auto bytes = static_cast<std::size_t>(&table(rows + 1, 0) - &table(1, 0)) * sizeof(double);
+        PrefaultForWriting(&table(1, 0), bytes);
+    }
+}
+
+// From this many scores on, a run with two threads splits its work: below it, starting
+// a thread costs more than it saves.
+constexpr long long kParallelMinScores = 4096;
+
+// Where the normal deviates of a run go, in the order they are drawn: the first T x V
+// (T cases, V variables) variable by variable into Deviates, which holds each
+// variable's cases side by side so that the stream writes them one after another, the
+// next T x V case by case into the score columns of GeneratedData, where each waits to
+// become the error part of its score. A cursor walks these places from any deviate on.
+class StreamCursor {
+public:
+    StreamCursor(DesignState& design, long long n)
+        : deviates_(design.Deviates),
+          data_(design.GeneratedData),
+          cases_(design.TotalCases),
+          vars_(design.NumVars),
+          factors_(design.NumFactors) {
+        const long long first_part = static_cast<long long>(cases_) * vars_;
+        in_errors_ = n >= first_part;
+        if (!in_errors_) {
+            v_ = static_cast<int>(n / cases_) + 1;
+            i_ = static_cast<int>(n % cases_) + 1;
+        } else {
+            i_ = static_cast<int>((n - first_part) / vars_) + 1;
+            v_ = static_cast<int>((n - first_part) % vars_) + 1;
+        }
+    }
+
+    double& Next() {
+        if (!in_errors_) {
+            double& place = deviates_(v_, i_);
+            if (++i_ > cases_) {
+                i_ = 1;
+                if (++v_ > vars_) {
+                    v_ = 1;
+                    in_errors_ = true;
+                }
+            }
+            return place;
+        }
+        double& place = data_(i_, factors_ + v_);
+        if (++v_ > vars_) {
+            v_ = 1;
+            ++i_;
+        }
+        return place;
+    }
+
+private:
+    CaseTable& deviates_;
+    CaseTable& data_;
+    int cases_;
+    int vars_;
+    int factors_;
+    bool in_errors_ = false;
+    int i_ = 1;
+    int v_ = 1;
+};
+
+// The 2 T V normal deviates of a run, which NormalDeviate would hand out one by one:
+// DrawAll draws the accepted pairs in order (the random source is serial) and leaves
+// each pair's x and y in the places of its two deviates; TransformChunks turns pairs
+// into deviates, a chunk at a time, as soon as they are drawn, and may run on two
+// threads at once. The module state ends as after the last NormalDeviate: the spare
+// handed out, SpareNormal the last pair's spare.
+class DeviateStream {
+public:
+    explicit DeviateStream(DesignState& design)
+        : design_(design),
+          pairs_(static_cast<long long>(design.TotalCases) * design.NumVars),
+          chunks_((pairs_ + kChunkPairs - 1) / kChunkPairs) {}
+
+    void DrawAll() {
+        RandomModuleState& random = design_.Random;
+        Int32& state = design_.GeneratorState;
+        StreamCursor cursor(design_, 0);
+        for (long long p = 0; p < pairs_; ++p) {
+            const PolarPair pair = DrawPolarPair(random, state);
+            // The deviate handed out first comes from y.
+            cursor.Next() = pair.y;
+            cursor.Next() = pair.x;
+            if ((p + 1) % kChunkPairs == 0 || p + 1 == pairs_) {
+                drawn_.store(p + 1, std::memory_order_release);
+                drawn_.notify_all();
+            }
+        }
+    }
+
+    void TransformChunks() {
+        for (;;) {
+            const long long chunk = next_chunk_.fetch_add(1, std::memory_order_relaxed);
+            if (chunk >= chunks_)
+                return;
+            const long long first = chunk * kChunkPairs;
+            const long long last = std::min(first + kChunkPairs, pairs_);
+            AwaitCount(drawn_, last);
+            StreamCursor cursor(design_, 2 * first);
+            // A block of pairs at a time, gathered from their places and put back.
+            for (long long block_first = first; block_first < last; block_first += kBlockPairs) {
+                const auto count = static_cast<std::size_t>(std::min(kBlockPairs, last - block_first));
+                std::array<double*, 2 * kBlockPairs> places;
+                std::array<PolarPair, kBlockPairs> pairs;
+                std::array<NormalPair, kBlockPairs> normals;
+                for (std::size_t i = 0; i < count; ++i) {
+                    places[2 * i] = &cursor.Next();
+                    places[2 * i + 1] = &cursor.Next();
+                    pairs[i] = PolarPair{*places[2 * i + 1], *places[2 * i]};
+                }
+                PolarNormalsOf(pairs.data(), normals.data(), count);
+                for (std::size_t i = 0; i < count; ++i) {
+                    *places[2 * i] = normals[i].first;
+                    *places[2 * i + 1] = normals[i].spare;
+                }
+                if (block_first + static_cast<long long>(count) == pairs_) {
+                    design_.Random.SpareNormal = normals[count - 1].spare;
+                    design_.Random.SpareReady = 0;
+                }
+            }
+            if (transformed_.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks_)
+                transformed_.notify_all();
+        }
+    }
+
+    // Returns when every chunk is transformed.
+    void WaitTransformed() { AwaitCount(transformed_, chunks_); }
+
+private:
+    static constexpr long long kChunkPairs = 2048;
+    static constexpr long long kBlockPairs = 128;
+
+    DesignState& design_;
+    long long pairs_;
+    long long chunks_;
+    // On lines of their own: the drawing thread writes the first, the transforming
+    // threads the others, and each polls what the other writes.
+    alignas(64) std::atomic<long long> drawn_{0};
+    alignas(64) std::atomic<long long> next_chunk_{0};
+    alignas(64) std::atomic<long long> transformed_{0};
+};
+
+// Steps 8 and 9 for a range of cases, once every deviate is in place: each case's
+// deviates correlated (y = L d), then its scores made from them and its error
+// deviates. A range may run beside another on a second thread; the first fault of
+// each is kept, and ThrowFirstFault throws the one a single pass over all cases
+// would have met first: any correlation fault before any score fault, and within
+// each kind the earliest case.
+class ScoreMaker {
+public:
+    explicit ScoreMaker(DesignState& design) : design_(design), factor_columns_(kMaxVars + 1) {
+        for (int v = 1; v <= design.NumVars; ++v) {
+            has_min_[v] = !IsNoLimit(design.VarParams.MinScore[v]);
+            has_max_[v] = !IsNoLimit(design.VarParams.MaxScore[v]);
+        }
+        for (int k = 1; k <= design.NumVars; ++k)
+            for (int v = k; v <= design.NumVars; ++v)
+                factor_columns_[k][v] = design.LowerFactor[v][k];
+    }
+
+    // Cases first..last (1-based, inclusive); nothing when last < first.
+    void Make(int first, int last) {
+        if (last < first)
+            return;
+        std::optional<FoundFault> fault;
+        try {
+            Correlate(first, last);
+        } catch (const FloatingFault& error) {
+            fault = FoundFault{0, error.what()};
+        }
+        if (!fault) {
+            try {
+                Score(first, last);
+            } catch (const FloatingFault& error) {
+                fault = FoundFault{1, error.what()};
+            }
+        }
+        if (fault) {
+            fault->first_case = first;
+            std::lock_guard lock(mutex_);
+            if (!fault_ || std::pair(fault->kind, fault->first_case) < std::pair(fault_->kind, fault_->first_case))
+                fault_ = fault;
+        }
+    }
+
+    void ThrowFirstFault() const {
+        if (fault_)
+            throw FloatingFault(fault_->message);
+    }
+
+private:
+    struct FoundFault {
+        int kind;  // 0 correlation, 1 score
+        std::string message;
+        int first_case = 0;  // of the range that met it; ranges do not overlap
+    };
+
+    // Each partial sum rounded to a double, every y[v] summed over k in increasing
+    // order. The sums run column by column so that the variables' sums proceed side by
+    // side. Terms above the diagonal of L are products with +0 or -0; adding them to a
+    // partial sum that is never -0 leaves it unchanged, so the sums stop at the diagonal.
+    void Correlate(int first, int last) {
+        const int num_vars = design_.NumVars;
+        CaseTable& deviates = design_.Deviates;
+        std::array<double, kMaxVars + 1> y{};
+        for (int i = first; i <= last; ++i) {
+            y.fill(0.0);
+            for (int k = 1; k <= num_vars; ++k) {
+                const Extended d = deviates(k, i);
+                const auto& column = factor_columns_[k];
+                for (int v = k; v <= num_vars; ++v)
+                    y[v] = static_cast<double>(y[v] + Extended(column[v]) * d);
+            }
+            for (int v = 1; v <= num_vars; ++v) {
+                if (std::isinf(y[v]))
+                    Fault(kOverflow);
+                deviates(v, i) = y[v];
+            }
+        }
+    }
+
+    // One error deviate per score even when ErrorSD is 0, censored lower limit first.
+    // The case's cell is followed along as the cases were laid out.
+    void Score(int first, int last) {
+        const int num_vars = design_.NumVars;
+        const int num_factors = design_.NumFactors;
+        const CaseTable& deviates = design_.Deviates;
+        CaseTable& data = design_.GeneratedData;
+        int cell = 0;
+        long long through = 0;  // cases in cells 1..cell
+        while (through < first) {
+            ++cell;
+            if (design_.CellN[cell] > 0)
+                through += design_.CellN[cell];
+        }
+        auto left_in_cell = static_cast<int>(through - first + 1);
+        for (int i = first; i <= last; ++i) {
+            while (left_in_cell <= 0) {
+                ++cell;
+                left_in_cell = design_.CellN[cell];
+            }
+            --left_in_cell;
+            const auto& cell_row = design_.CellTable[cell];
+            for (int v = 1; v <= num_vars; ++v) {
+                double& place = data(i, num_factors + v);  // holds the error deviate
+                const double e = Store(Extended(place) * design_.ErrorSD[v]);
+                double x = Store(Extended(deviates(v, i)) * design_.TrueSD[v] + cell_row[num_factors + 1 + v] + e);
+                if (has_min_[v] && x < design_.VarParams.MinScore[v])
+                    x = design_.VarParams.MinScore[v];
+                if (has_max_[v] && x > design_.VarParams.MaxScore[v])
+                    x = design_.VarParams.MaxScore[v];
+                place = x;
+            }
+        }
+    }
+
+    DesignState& design_;
+    std::array<bool, kMaxVars + 1> has_min_{};
+    std::array<bool, kMaxVars + 1> has_max_{};
+    // Column k of L from the diagonal down, contiguous: the correlation step reads each
+    // entry for every case. The portable build keeps them converted, a conversion not
+    // being free there; the x87 keeps the doubles, which it loads and converts at once
+    // several times faster than it loads its own ten-byte format.
+#if defined(VORN_HAVE_X87_EXTENDED) && !defined(VORN_PORTABLE_FLOAT)
+    using FactorEntry = double;
+#else
+    using FactorEntry = Extended;
+#endif
+    std::vector<std::array<FactorEntry, kMaxVars + 1>> factor_columns_;
+    std::mutex mutex_;
+    std::optional<FoundFault> fault_;
+};
+
+}  // namespace
+
+VariableScales ComputeVariableScales(const VarParamsTable& params, int v) {
+    const double pop_sd = params.PopSD[v];
+    const double reliability = params.Reliability[v];
+    if (std::isnan(reliability) || reliability < 0.0)
+        Fault(kInvalidOperation);
+    const Extended root = Sqrt(Extended(reliability));
+    if (root == 0.0)
+        Fault(pop_sd == 0.0 || std::isnan(pop_sd) ? kInvalidOperation : kDivisionByZero);
+    const double observed = Store(pop_sd / root);
+    const Extended observed_squared = Extended(observed) * observed;
+    const double true_sd = Store(Sqrt(observed_squared * reliability));
+    const Extended error_variance = (Extended(1.0) - reliability) * observed_squared;
+    if (error_variance < 0.0)
+        Fault(kInvalidOperation);
+    const double error_sd = Store(Sqrt(error_variance));
+    return {observed, true_sd, error_sd};
+}
+
+void FactorGenCorrMatrix(const DesignState& design, double* packed) {
+    const int n = design.NumVars;
+    for (int r = 1; r <= n; ++r) {
+        for (int c = 1; c <= r; ++c)
+            packed[PackedIndex(r, c)] = design.GenCorrMatrix[r][c];
+    }
+    CholeskyFactor(n, packed);
+}
+
+int DefaultGenerationThreads() {
+    static const int threads = std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    return threads;
+}
+
+void GenerateData(DesignState& design, int threads) {
+    CheckLayout(design);
+
+    const int num_vars = design.NumVars;
+    const int num_factors = design.NumFactors;
+    const int num_cells = design.NumCells();
+    const int total_cases = design.TotalCases;
+    design.LastScoreColumn = design.TotalColumns - 1;
+
+    for (int v = 1; v <= num_vars; ++v) {
+        const VariableScales scales = ComputeVariableScales(design.VarParams, v);
+        design.ObservedSD[v] = scales.observed_sd;
+        design.TrueSD[v] = scales.true_sd;
+        design.ErrorSD[v] = scales.error_sd;
+    }
+
+    FactorGenCorrMatrix(design, design.PackedCorr.data());
+    for (int r = 1; r <= num_vars; ++r) {
+        for (int c = 1; c <= num_vars; ++c)
+            design.LowerFactor[r][c] = c <= r ? design.PackedCorr[PackedIndex(r, c)] : 0.0;
+    }
+
+    // A spare left by an earlier run, or by the correlation editor's random fill, must
+    // not become this run's first deviate.
+    design.Random.SpareReady = 0;
+
+    const auto prepare_tables = [&] {
+        PrefaultRows(design.GeneratedData, total_cases);
+        PrefaultRows(design.Deviates, num_vars);
+
+        // Cases are numbered cell by cell; a cell of size 0 or less contributes none.
+        int counter = 0;
+        for (int c = 1; c <= num_cells; ++c) {
+            for (int n = 0; n < design.CellN[c]; ++n) {
+                ++counter;
+                for (int f = 1; f <= num_factors; ++f)
+                    design.GeneratedData(counter, f) = design.CellTable[c][f];
+            }
+        }
+    };
+
+    const long long scores = static_cast<long long>(total_cases) * num_vars;
+    const bool parallel = threads >= 2 && scores >= kParallelMinScores;
+    if (!parallel)
+        prepare_tables();
+    if (scores == 0)
+        return;
+    DeviateStream stream(design);
+    ScoreMaker maker(design);
+    if (!parallel) {
+        stream.DrawAll();
+        stream.TransformChunks();
+        maker.Make(1, total_cases);
+    } else {
+        // The second thread turns drawn pairs into deviates while this one draws the
+        // rest; both then take what is left, and each makes the scores of half the
+        // cases once every deviate is ready. The tables are faulted in after the second
+        // thread is asked for, while it starts: it touches them only once pairs are drawn.
+        const int middle = total_cases / 2;
+        RunOnTwoThreads(
+            [&] {
+                prepare_tables();
+                stream.DrawAll();
+                stream.TransformChunks();
+                stream.WaitTransformed();
+                maker.Make(1, middle);
+            },
+            [&] {
+                stream.TransformChunks();
+                stream.WaitTransformed();
+                maker.Make(middle + 1, total_cases);
+            });
+    }
+    maker.ThrowFirstFault();
+}
+
+}  // namespace vorn

@@ -1,0 +1,383 @@
+#include "script/design_input.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <set>
+#include <variant>
+
+#include "base/errors.h"
+#include "batch/batch_design.h"
+#include "design/about_texts.h"
+#include "formats/setup_file.h"
+#include "generate/generator.h"
+#include "platform/file_io.h"
+#include "truth/answer_key.h"
+#include "truth/population_model.h"
+#include "wizard/cell_setup_logic.h"
+#include "wizard/corr_logic.h"
+#include "wizard/run.h"
+#include "wizard/var_info_logic.h"
+#include "wizard/wizard_logic.h"
+
+namespace vorn {
+
+namespace {
+
+// The shortest text that reads back as exactly `x`, with a point: what a user would
+// have to type for the editor to store this double. NaN and the infinities give texts
+// that are no number, which the editor refuses with its own message.
+std::string ExactText(double x) {
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, x);
+    return {text, written.ptr};
+}
+
+std::string DefaultName(int v) { return "score" + std::to_string(v); }
+
+// The names of the variables, each checked to label a column of its own beside the
+// data file's other columns.
+std::vector<std::string> VariableNames(const DesignInput& input) {
+    std::vector<std::string> names;
+    std::set<std::string> taken{"replication", "seed"};
+    for (int f = 1; f <= kMaxFactors; ++f)
+        taken.insert("factor" + std::to_string(f));
+    const int count = static_cast<int>(input.variables.size());
+    for (int v = 1; v <= count; ++v) {
+        const std::string& given = input.variables[static_cast<std::size_t>(v - 1)].name;
+        const std::string name = given.empty() ? DefaultName(v) : given;
+        if (!taken.insert(name).second)
+            throw InputError("The variable name \"" + VisibleText(name) +
+                             "\" is used twice or names another column (replication, seed, factor1 to factor3).");
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The correlation grid's lower cells from the input's matrix, checked for its shape.
+void TypeCorrelations(const DesignInput& input, int n, DesignTexts& texts) {
+    const auto& rows = input.correlations;
+    if (rows.empty())
+        return;  // every cell empty: the editor takes 0
+    // Rows 2..n alone, each without its diagonal, are rows 1..n with row 1 left out.
+    const int skipped = static_cast<int>(rows.size()) == n - 1 ? 1 : 0;
+    const auto size_of = [&](int i) {
+        return static_cast<int>(rows[static_cast<std::size_t>(i - 1 - skipped)].size());
+    };
+    const auto at = [&](int i, int j) {
+        return rows[static_cast<std::size_t>(i - 1 - skipped)][static_cast<std::size_t>(j - 1)];
+    };
+    const std::string shape = "The correlations must be the " + std::to_string(n) + " x " + std::to_string(n) +
+                              " matrix or its lower triangle";
+    if (static_cast<int>(rows.size()) != n - skipped)
+        throw InputError(shape + "; " + std::to_string(rows.size()) + " rows were given.");
+    const auto all_rows = [&](auto size) {
+        for (int i = 1 + skipped; i <= n; ++i)
+            if (size_of(i) != size(i))
+                return false;
+        return true;
+    };
+    const bool full = skipped == 0 && all_rows([n](int) { return n; });
+    const bool with_diagonal = skipped == 0 && all_rows([](int i) { return i; });
+    if (!full && !with_diagonal && !all_rows([](int i) { return i - 1; })) {
+        std::string sizes;
+        for (int i = 1 + skipped; i <= n; ++i)
+            sizes += (i > 1 + skipped ? ", " : "") + std::to_string(size_of(i));
+        throw InputError(shape + "; its rows have " + sizes + " numbers.");
+    }
+    if (full || with_diagonal)
+        for (int i = 1; i <= n; ++i)
+            if (at(i, i) != 1.0)
+                throw InputError("The correlation matrix must have 1 on its diagonal; row " + std::to_string(i) +
+                                 " has " + ExactText(at(i, i)) + ".");
+    if (full)
+        for (int i = 2; i <= n; ++i)
+            for (int j = 1; j < i; ++j)
+                if (ExactText(at(i, j)) != ExactText(at(j, i)))
+                    throw InputError("The correlation matrix is not symmetric: row " + std::to_string(i) + ", column " +
+                                     std::to_string(j) + " holds " + ExactText(at(i, j)) + " and row " +
+                                     std::to_string(j) + ", column " + std::to_string(i) + " holds " +
+                                     ExactText(at(j, i)) + ".");
+    // The editor reads the lower cells only: column j of row i, below the diagonal.
+    for (int i = 2; i <= n; ++i)
+        for (int j = 1; j < i; ++j)
+            texts.SetCellText(Grid::Correlations, j, i, ExactText(at(i, j)));
+}
+
+// The level of each factor of cell grid row r, as the cell setup button wrote them.
+std::vector<int> RowLevels(const DesignState& design, const DesignTexts& texts, int r) {
+    std::vector<int> levels;
+    for (int f = 1; f <= design.NumFactors; ++f)
+        levels.push_back(std::stoi(texts.CellText(Grid::CellSetup, f - 1, r)));
+    return levels;
+}
+
+std::string LevelsText(const std::vector<int>& levels) {
+    std::string text = "(";
+    for (std::size_t f = 0; f < levels.size(); ++f)
+        text += (f > 0 ? ", " : "") + std::to_string(levels[f]);
+    return text + ")";
+}
+
+// The cell grid's size and mean cells from the input's cells, matched to the grid's rows
+// by their levels.
+void TypeCells(const DesignInput& input, const DesignState& design, DesignTexts& texts) {
+    std::map<std::vector<int>, int> rows;  // levels -> grid row
+    for (int r = 1; r <= design.NumCells(); ++r)
+        rows.emplace(RowLevels(design, texts, r), r);
+    std::set<int> given;
+    for (const CellInput& cell : input.cells) {
+        const auto found = rows.find(cell.levels);
+        if (found == rows.end())
+            throw InputError("The cell " + LevelsText(cell.levels) +
+                             " is not in the design: a cell gives the level of each of the " +
+                             std::to_string(design.NumFactors) + " factors, within the factors' levels.");
+        if (!given.insert(found->second).second)
+            throw InputError("The cell " + LevelsText(cell.levels) + " is given twice.");
+        if (!cell.means.empty() && static_cast<int>(cell.means.size()) != design.NumVars)
+            throw InputError("The cell " + LevelsText(cell.levels) + " has " + std::to_string(cell.means.size()) +
+                             " means for " + std::to_string(design.NumVars) + " variables.");
+        const int r = found->second;
+        texts.SetCellText(Grid::CellSetup, design.NumFactors, r, ExactText(cell.n));
+        for (std::size_t v = 0; v < cell.means.size(); ++v)
+            texts.SetCellText(Grid::CellSetup, design.NumFactors + 1 + static_cast<int>(v), r,
+                              ExactText(cell.means[v]));
+    }
+    for (const auto& [levels, r] : rows)
+        if (given.count(r) == 0)
+            throw InputError("The cell " + LevelsText(levels) + " is missing: give every cell of the design once.");
+}
+
+}  // namespace
+
+Design::Design() : state_(std::make_unique<DesignState>()) {}
+Design::Design(Design&&) noexcept = default;
+Design& Design::operator=(Design&&) noexcept = default;
+Design::~Design() = default;
+
+Design BuildDesign(const DesignInput& input) {
+    Design design;
+    DesignState& state = *design.state_;
+    MemoryDesignTexts& texts = design.texts_;
+
+    // The title box holds one line, and the setup file a line per text: a line break
+    // would put every later line of the file out of place.
+    if (input.title.find_first_of("\r\n") != std::string::npos)
+        throw InputError("The title must be one line; it holds a line break.");
+    texts.SetBoxText(Box::Title, input.title);
+    texts.SetBoxText(Box::Factors, std::to_string(input.factor_levels.size()));
+    texts.SetBoxText(Box::Variables, std::to_string(input.variables.size()));
+    if (input.seed)
+        texts.SetBoxText(Box::Seed, std::to_string(*input.seed));
+    if (const Step1Result step1 = ApplyStep1(state, texts); !step1.Passed())
+        throw InputError(step1.message);
+    design.names_ = VariableNames(input);
+
+    PrepareVarInfoGrid(state, texts);
+    for (int v = 1; v <= state.NumVars; ++v) {
+        const VariableInput& variable = input.variables[static_cast<std::size_t>(v - 1)];
+        const std::array<std::string, 6> cells{
+            ExactText(variable.mean),
+            ExactText(variable.sd),
+            ExactText(variable.reliability),
+            ExactText(variable.decimals),
+            variable.min ? ExactText(*variable.min) : std::string(),
+            variable.max ? ExactText(*variable.max) : std::string(),
+        };
+        for (int column = 1; column <= 6; ++column)
+            texts.SetCellText(Grid::VarInfo, column, v, cells[static_cast<std::size_t>(column - 1)]);
+    }
+    if (const CommandResult refusal = VarInfoRefusal(VarInfoOk(state, texts), state); !refusal.Ok())
+        throw InputError(refusal.Message());
+
+    if (state.NumVars >= 2) {
+        PrepareCorrGrid(state, texts);
+        TypeCorrelations(input, state.NumVars, texts);
+        const CorrOkResult correlations = CorrOk(state, texts);
+        if (const CommandResult refusal = CorrRefusal(correlations, state); !refusal.Ok()) {
+            // Only a matrix the generator cannot reproduce may pass, as a warning.
+            if (correlations.not_positive_definite_vars.empty() || !input.allow_inexact_correlations)
+                throw InputError(refusal.Message());
+            design.warning_ = refusal.Message();
+        }
+    } else if (!input.correlations.empty() && !(input.correlations.size() == 1 && input.correlations[0].size() <= 1 &&
+                                                (input.correlations[0].empty() || input.correlations[0][0] == 1.0))) {
+        throw InputError("The correlations of a single variable must be empty or [[1]].");
+    }
+    design.allow_inexact_ = input.allow_inexact_correlations;
+
+    const std::array<Box, 3> level_boxes{Box::Level1, Box::Level2, Box::Level3};
+    for (std::size_t f = 0; f < input.factor_levels.size() && f < level_boxes.size(); ++f)
+        texts.SetBoxText(level_boxes[f], std::to_string(input.factor_levels[f]));
+    if (const CommandResult refusal = CellSetupOpenRefusal(CellSetupOpen(state, texts)); !refusal.Ok())
+        throw InputError(refusal.Message());
+
+    TypeCells(input, state, texts);
+    if (const CommandResult refusal = CellSetupRefusal(CellSetupOk(state, texts), state); !refusal.Ok())
+        throw InputError(refusal.Message());
+
+    for (const std::string& problem : {RunLayoutProblem(state), RunDecimalsProblem(state)})
+        if (!problem.empty())
+            throw InputError(problem);
+    return design;
+}
+
+DesignInput DescribeDesign(const Design& design) {
+    const DesignState& state = design.State();
+    const int nf = state.NumFactors;
+    const int nv = state.NumVars;
+    DesignInput input;
+    input.title = design.Texts().BoxText(Box::Title);
+    for (int f = 1; f <= nf; ++f)
+        input.factor_levels.push_back(state.Levels[static_cast<std::size_t>(f)]);
+    const VarParamsTable& params = state.VarParams;
+    for (int v = 1; v <= nv; ++v) {
+        const auto at = static_cast<std::size_t>(v);
+        VariableInput variable;
+        variable.name = design.Names().size() >= at ? design.Names()[at - 1] : DefaultName(v);
+        variable.mean = params.PopMean[at];
+        variable.sd = params.PopSD[at];
+        variable.reliability = params.Reliability[at];
+        variable.decimals = params.Decimals[at];
+        if (!IsNoLimit(params.MinScore[at]))
+            variable.min = params.MinScore[at];
+        if (!IsNoLimit(params.MaxScore[at]))
+            variable.max = params.MaxScore[at];
+        input.variables.push_back(variable);
+    }
+    for (int i = 1; i <= nv; ++i) {
+        const auto& row = state.CorrMatrix[static_cast<std::size_t>(i)];
+        input.correlations.emplace_back(row.begin() + 1, row.begin() + 1 + nv);
+    }
+    for (int c = 1; c <= state.NumCells(); ++c) {
+        const auto& row = state.CellTable[static_cast<std::size_t>(c)];
+        CellInput cell;
+        for (int f = 1; f <= nf; ++f)
+            cell.levels.push_back(static_cast<int>(row[static_cast<std::size_t>(f)]));
+        cell.n = row[static_cast<std::size_t>(nf + 1)];
+        cell.means.assign(row.begin() + nf + 2, row.begin() + nf + 2 + nv);
+        input.cells.push_back(cell);
+    }
+    input.seed = SeedFromText(design.Texts().BoxText(Box::Seed), design.Texts().DecimalSeparator());
+    input.allow_inexact_correlations = design.AllowsInexactCorrelations();
+    return input;
+}
+
+DesignInput ReadSetup(const std::string& path) {
+    Design design;
+    SetupFileContents contents;
+    if (const std::optional<Refusal> refusal = PrepareDesign(path, design.State(), design.Texts(), contents))
+        throw InputError(refusal->message);
+    return DescribeDesign(design);
+}
+
+void WriteSetup(const Design& design, const std::string& path) {
+    WriteTextFile(path,
+                  [&](std::ostream& out) { WriteSetupFile(out, design.State(), design.Texts(), SetupForm::Save); });
+}
+
+GeneratedColumns Generate(Design& design, long long first_seed, long long replications) {
+    if (replications < 1 || replications > kMaxBatchCount)
+        throw InputError(CountOptionMessage());
+    BatchOptions options;
+    options.seed_text = std::to_string(first_seed);
+    if (replications > 1)
+        options.count = replications;
+    const std::variant<Int32, std::string> seed = FirstSeed(options, {}, 0);
+    if (const auto* refusal = std::get_if<std::string>(&seed))
+        throw InputError(*refusal);
+
+    DesignState& state = design.State();
+    MemoryDesignTexts& texts = design.Texts();
+    const int nf = state.NumFactors;
+    const int nv = state.NumVars;
+    const bool numbered = replications > 1;
+    const int extra = numbered ? 2 : 0;
+
+    GeneratedColumns result;
+    if (numbered)
+        result.names = {"replication", "seed"};
+    for (int f = 1; f <= nf; ++f)
+        result.names.push_back("factor" + std::to_string(f));
+    result.labels = result.names;
+    for (int v = 1; v <= nv; ++v) {
+        result.names.push_back(DefaultName(v));
+        result.labels.push_back(design.Names()[static_cast<std::size_t>(v - 1)]);
+    }
+    const auto rows = static_cast<std::size_t>(state.TotalCases) * static_cast<std::size_t>(replications);
+    result.columns.assign(result.names.size(), std::vector<double>(rows));
+
+    // The run reads its seed from the seed box; the box is given back as it was.
+    const std::string seed_box = texts.BoxText(Box::Seed);
+    std::size_t row = 0;
+    for (long long index = 1; index <= replications; ++index) {
+        const Int32 data_set_seed = SeedOfDataSet(std::get<Int32>(seed), index);
+        texts.SetBoxText(Box::Seed, std::to_string(data_set_seed));
+        StartRun(state, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
+        try {
+            GenerateData(state);
+        } catch (...) {
+            texts.SetBoxText(Box::Seed, seed_box);
+            throw;
+        }
+        for (int i = 1; i <= state.TotalCases; ++i, ++row) {
+            if (numbered) {
+                result.columns[0][row] = static_cast<double>(index);
+                result.columns[1][row] = data_set_seed;
+            }
+            for (int k = 1; k <= nf + nv; ++k) {
+                const int decimals = k <= nf ? 0 : state.VarParams.Decimals[static_cast<std::size_t>(k - nf)];
+                result.columns[static_cast<std::size_t>(extra + k - 1)][row] =
+                    WrittenScore(state.GeneratedData(i, k), decimals);
+            }
+        }
+    }
+    texts.SetBoxText(Box::Seed, seed_box);
+    return result;
+}
+
+std::vector<TruthRow> Truth(const Design& design) {
+    const DesignState& state = design.State();
+    const AnswerKey key = ComputeAnswerKey(state, ComputePopulationModel(state));
+    std::vector<TruthRow> rows;
+    for (std::size_t c = 0; c < key.cells.size(); ++c) {
+        const CellKey& cell = key.cells[c];
+        TruthRow base;
+        base.cell = static_cast<int>(c + 1);
+        for (int f = 1; f <= state.NumFactors; ++f)
+            base.levels[static_cast<std::size_t>(f - 1)] = cell.levels[static_cast<std::size_t>(f)];
+        const auto add = [&rows, &base](const char* statistic, int variable, std::optional<double> requested,
+                                        std::optional<double> expected) {
+            TruthRow row = base;
+            row.statistic = statistic;
+            row.variable = variable;
+            row.requested = requested;
+            row.expected = expected;
+            rows.push_back(row);
+        };
+        add("n", 0, cell.requested_n, cell.n);
+        for (std::size_t v = 0; v < cell.variables.size(); ++v) {
+            const CellVariableKey& figures = cell.variables[v];
+            const int variable = static_cast<int>(v + 1);
+            add("mean", variable, figures.population_mean, figures.expected_mean);
+            add("sd", variable, figures.population_sd, figures.expected_sd);
+            if (figures.expected_low)
+                add("share_at_min", variable, std::nullopt, figures.expected_low);
+            if (figures.expected_high)
+                add("share_at_max", variable, std::nullopt, figures.expected_high);
+        }
+    }
+    for (const CorrelationKey& pair : key.correlations) {
+        TruthRow row;
+        row.statistic = "r";
+        row.variable = pair.first;
+        row.variable2 = pair.second;
+        row.requested = pair.population;
+        row.expected = pair.expected;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+}  // namespace vorn

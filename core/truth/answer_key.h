@@ -1,0 +1,99 @@
+#pragma once
+
+#include <array>
+#include <iosfwd>
+#include <optional>
+#include <vector>
+
+#include "design/design_state.h"
+#include "truth/population_model.h"
+
+namespace vorn {
+
+// The answer key of one generated data set, so a teacher can mark an exercise on it.
+// Each figure comes three times: requested (what the design states), expected (what
+// the population model says the generator produces: censoring and a correlation matrix
+// the factor cannot reproduce included, rounding to Decimals left out) and achieved
+// (what the data file holds).
+//
+// Achieved figures are computed from the scores as the data file writes them (rounded
+// to the variable's Decimals), since those are the numbers a student analyses. The
+// censoring shares are counted on the generated scores before that rounding: a score
+// counts as censored when it equals the limit exactly, which a drawn score never does.
+
+// Variable v in one cell.
+struct CellVariableKey {
+    double population_mean = 0;  // requested: the cell's mean of v
+    double population_sd = 0;    // requested: PopSD / sqrt(Reliability)
+    double expected_mean = 0;
+    double expected_sd = 0;
+    // Expected shares at MinScore and MaxScore; nothing without such a limit.
+    std::optional<double> expected_low;
+    std::optional<double> expected_high;
+    std::optional<double> achieved_mean;  // nothing in an empty cell
+    std::optional<double> achieved_sd;    // N - 1 divisor; nothing below two cases
+    // Shares 0..1 of the cell's scores at MinScore and MaxScore; nothing when the
+    // variable has no such limit or the cell has no cases.
+    std::optional<double> censored_low;
+    std::optional<double> censored_high;
+};
+
+struct CellKey {
+    std::array<Int32, kMaxFactors + 1> levels{};  // 1..NumFactors
+    double requested_n = 0;                       // the cell's size as the design states it
+    Int32 n = 0;                                  // cases generated in the cell
+    std::vector<CellVariableKey> variables;       // variable v at [v - 1]
+};
+
+// One pair of variables, first < second.
+struct CorrelationKey {
+    int first = 0;
+    int second = 0;
+    // Requested: the correlation (GenCorrMatrix below the diagonal) times
+    // sqrt(Reliability[first] * Reliability[second]).
+    double population = 0;
+    // The population model's pooled within-cell correlation of the censored scores.
+    std::optional<double> expected;
+    // Pooled within-cell correlation of the data file's scores: cross-products of the
+    // deviations from each cell's own mean, summed over the cells. Nothing when a
+    // variable does not vary within the cells.
+    std::optional<double> achieved;
+};
+
+struct AnswerKey {
+    std::vector<CellKey> cells;                // cell c at [c - 1]
+    std::vector<CorrelationKey> correlations;  // (1,2), (1,3), ..., (1,n), (2,3), ...
+};
+
+// Reads the design and rows 1..TotalCases of GeneratedData as the last run left them.
+// `model` is ComputePopulationModel(design), which does not change from one seed to
+// the next; the overload without it computes it (and throws as it does).
+[[nodiscard]] AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& model);
+[[nodiscard]] AnswerKey ComputeAnswerKey(const DesignState& design);
+
+// The answer key as plain text for printing: a heading with the title, data file, seed
+// and size, one table per cell, then the correlations. An expected figure that differs
+// from the requested one (beyond 1e-9 relative) is marked with "*". Lines end with CR
+// LF like the program's other files; every fixed text is ASCII.
+void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKey& key);
+
+// The answer key in long form for analysis, one figure per line, lines ending LF:
+//   statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed
+// statistic n, mean, sd, share_at_min, share_at_max (only for a variable with that
+// limit) per cell and variable (n per cell), then r per pair with blank cell and levels;
+// levels blank beyond NumFactors; variables named as the data file's header names them
+// (score1, ...); requested blank for shares; a figure that does not exist blank.
+// Numbers as C's %.10g, whatever the locale.
+void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const AnswerKey& key);
+
+// A score as the data file holds it, read back: the double that the data file's text
+// of `score` with `decimals` decimals (FileNumber) parses to.
+[[nodiscard]] double WrittenScore(double score, int decimals);
+
+// A finite number as the CSV writes it: C's printf("%.10g") in the C locale.
+[[nodiscard]] std::string CsvNumber(double x);
+
+// ComputeAnswerKey and WriteAnswerKey in one.
+void WriteAnswerKey(std::ostream& out, const DesignState& design);
+
+}  // namespace vorn

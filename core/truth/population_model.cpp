@@ -1,0 +1,544 @@
+#include "truth/population_model.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+#include "design/var_label.h"
+#include "generate/generator.h"
+#include "numeric/number_text.h"
+
+namespace vorn {
+
+namespace {
+
+using Real = long double;
+
+constexpr Real kInvSqrt2 = 0.707106781186547524400844362104849039L;
+constexpr Real kInvSqrt2Pi = 0.398942280401432677939946059934381868L;
+
+// Standard normal distribution function and density; both 0 at an infinite argument
+// where they vanish.
+Real Phi(Real z) { return 0.5L * std::erfc(-z * kInvSqrt2); }
+Real Density(Real z) { return std::isinf(z) ? 0.0L : kInvSqrt2Pi * std::exp(-0.5L * z * z); }
+
+// P(alpha < Z < beta), alpha <= beta, without losing the small differences of two tails.
+Real Between(Real alpha, Real beta) {
+    if (beta <= 0)
+        return Phi(beta) - Phi(alpha);
+    if (alpha >= 0)
+        return Phi(-alpha) - Phi(-beta);
+    return 1.0L - Phi(alpha) - Phi(-beta);
+}
+
+// x * f where f vanishes at infinity: 0 for an infinite x.
+Real Times(Real x, Real f) { return std::isinf(x) ? 0.0L : x * f; }
+
+constexpr Real kInf = std::numeric_limits<Real>::infinity();
+
+// The generator's censoring of one score.
+double Censor(double x, const std::optional<double>& lo, const std::optional<double>& hi) {
+    if (lo && x < *lo)
+        x = *lo;
+    if (hi && x > *hi)
+        x = *hi;
+    return x;
+}
+
+// A score that censoring leaves constant: no spread, or MinScore at or above MaxScore
+// (below MinScore a score becomes MinScore and then MaxScore; above it, MaxScore).
+std::optional<double> ConstantScore(const CensoredVariable& x) {
+    if (x.min_score && x.max_score && *x.min_score >= *x.max_score)
+        return *x.max_score;
+    if (x.sd == 0)
+        return Censor(x.mean, x.min_score, x.max_score);
+    return std::nullopt;
+}
+
+// The censored score as mean + sd * Z clamped to [mean + sd * alpha, mean + sd * beta].
+struct Standardised {
+    Real alpha = -kInf;
+    Real beta = kInf;
+};
+
+Standardised Limits(const CensoredVariable& x) {
+    Standardised s;
+    if (x.min_score)
+        s.alpha = (static_cast<Real>(*x.min_score) - x.mean) / x.sd;
+    if (x.max_score)
+        s.beta = (static_cast<Real>(*x.max_score) - x.mean) / x.sd;
+    return s;
+}
+
+// Mean and variance of the censored score minus the uncensored mean.
+struct CentredMoments {
+    Real mean = 0;
+    Real variance = 0;
+    Real share_low = 0;
+    Real share_high = 0;
+};
+
+CentredMoments Moments(const CensoredVariable& x) {
+    CentredMoments m;
+    if (const std::optional<double> constant = ConstantScore(x)) {
+        m.mean = static_cast<Real>(*constant) - x.mean;
+        m.share_low = x.min_score && *constant == *x.min_score ? 1 : 0;
+        m.share_high = x.max_score && *constant == *x.max_score ? 1 : 0;
+        return m;
+    }
+    const Standardised s = Limits(x);
+    const Real sd = x.sd;
+    const Real a = s.alpha * sd;
+    const Real b = s.beta * sd;
+    const Real p_low = std::isinf(s.alpha) ? 0.0L : Phi(s.alpha);
+    const Real p_high = std::isinf(s.beta) ? 0.0L : Phi(-s.beta);
+    const Real d_low = Density(s.alpha);
+    const Real d_high = Density(s.beta);
+    const Real first = Times(a, p_low) + Times(b, p_high) + sd * (d_low - d_high);
+    const Real second = Times(a, Times(a, p_low)) + Times(b, Times(b, p_high)) +
+                        sd * sd * (Between(s.alpha, s.beta) + Times(s.alpha, d_low) - Times(s.beta, d_high));
+    m.mean = first;
+    m.variance = std::max<Real>(0, second - first * first);
+    m.share_low = p_low;
+    m.share_high = p_high;
+    return m;
+}
+
+// Censored mean of N(mean, sd^2), sd >= 0.
+Real CensoredMean(Real mean, Real sd, const CensoredVariable& limits) {
+    CensoredVariable x = limits;
+    x.mean = static_cast<double>(mean);
+    x.sd = static_cast<double>(sd);
+    return x.mean + Moments(x).mean;
+}
+
+// Coefficients of the censored score in the normalised Hermite polynomials of Z:
+// c(mean + sd Z) = sum_k C_k h_k(Z), h_k = He_k / sqrt(k!). The derivative of the
+// clamp is sd on (alpha, beta), so C_1 = sd P(alpha < Z < beta) and, for k >= 2,
+// C_k = sd (q_{k-2}(alpha) - q_{k-2}(beta)) / sqrt(k (k - 1)) with q_j = h_j phi.
+constexpr int kSeriesTerms = 256;
+constexpr double kSeriesRhoLimit = 0.9;
+
+// sqrt(j) for j = 0..kSeriesTerms, and 1 / sqrt(k (k - 1)) for k = 2..kSeriesTerms.
+struct RootTables {
+    std::array<double, kSeriesTerms + 1> root{};
+    std::array<double, kSeriesTerms + 1> inverse_pair_root{};
+    RootTables() {
+        for (int j = 0; j <= kSeriesTerms; ++j)
+            root[static_cast<std::size_t>(j)] = static_cast<double>(std::sqrt(static_cast<Real>(j)));
+        for (int k = 2; k <= kSeriesTerms; ++k)
+            inverse_pair_root[static_cast<std::size_t>(k)] =
+                static_cast<double>(1 / std::sqrt(static_cast<Real>(k) * (k - 1)));
+    }
+};
+const RootTables& Roots() {
+    static const RootTables tables;
+    return tables;
+}
+
+// q[j] = h_j(z) phi(z) for j = 0..kSeriesTerms-1, by the normalised recurrence
+// h_{j+1} = (z h_j - sqrt(j) h_{j-1}) / sqrt(j + 1).
+// Only the first `terms` (2..kSeriesTerms) are computed.
+void HermiteWeights(Real z, std::array<double, kSeriesTerms>& q, std::size_t terms) {
+    if (std::isinf(z)) {
+        q.fill(0);
+        return;
+    }
+    const RootTables& roots = Roots();
+    const double x = static_cast<double>(z);
+    q[0] = static_cast<double>(Density(z));
+    q[1] = x * q[0];
+    for (std::size_t j = 1; j + 1 < terms; ++j)
+        q[j + 1] = (x * q[j] - roots.root[j] * q[j - 1]) / roots.root[j + 1];
+}
+
+// One variable in one cell as the covariances need it.
+struct SeriesVariable {
+    bool constant = true;
+    bool censored = false;
+    Real variance = 0;  // of the censored score
+    Real noise = 0;     // what rounding may have left in variance
+    Real between = 0;   // P(alpha < Z < beta)
+    // C_1..C_terms at coefficients[0..terms-1], only when censored; they live in the
+    // caller's storage from `first` on.
+    std::size_t first = 0;
+    std::size_t terms = 0;
+};
+
+// `terms` coefficients (0, or 2..kSeriesTerms) are appended to `storage`.
+SeriesVariable PrepareSeries(const CensoredVariable& x, const CentredMoments& m, std::size_t terms,
+                             std::vector<double>& storage) {
+    SeriesVariable s;
+    if (ConstantScore(x))
+        return s;
+    s.constant = false;
+    s.censored = x.min_score || x.max_score;
+    s.variance = m.variance;
+    const Standardised lim = Limits(x);
+    s.between = Between(lim.alpha, lim.beta);
+    Real scale = static_cast<Real>(x.sd) * x.sd;
+    if (!std::isinf(lim.alpha))
+        scale += lim.alpha * lim.alpha * x.sd * x.sd;
+    if (!std::isinf(lim.beta))
+        scale += lim.beta * lim.beta * x.sd * x.sd;
+    s.noise = 1e-17L * scale + 1e-13L * s.variance;
+    if (s.censored && terms >= 2) {
+        std::array<double, kSeriesTerms> qa{};
+        std::array<double, kSeriesTerms> qb{};
+        HermiteWeights(lim.alpha, qa, terms);
+        HermiteWeights(lim.beta, qb, terms);
+        const RootTables& roots = Roots();
+        s.first = storage.size();
+        s.terms = terms;
+        storage.push_back(static_cast<double>(x.sd * s.between));
+        for (std::size_t k = 2; k <= terms; ++k)
+            storage.push_back(x.sd * (qa[k - 2] - qb[k - 2]) * roots.inverse_pair_root[k]);
+    }
+    return s;
+}
+
+// The Mehler series sum_k rho^k C_k D_k, stopped when the Cauchy-Schwarz bound of the
+// remainder, |rho|^(K+1) sqrt(R1 R2) with R the variance not yet accounted for
+// (Parseval), drops below `tolerance`. Nothing when it does not within the terms held.
+std::optional<Real> SeriesCovariance(const SeriesVariable& x, const SeriesVariable& y,
+                                     const std::vector<double>& storage, Real rho, Real tolerance) {
+    const double r = static_cast<double>(rho);
+    const double x_variance = static_cast<double>(x.variance);
+    const double y_variance = static_cast<double>(y.variance);
+    const double x_noise = static_cast<double>(x.noise);
+    const double y_noise = static_cast<double>(y.noise);
+    const double tolerance_squared = static_cast<double>(tolerance * tolerance);
+    double sum = 0;
+    double x_used = 0;
+    double y_used = 0;
+    double power = 1;
+    const double* const xc = storage.data() + x.first;
+    const double* const yc = storage.data() + y.first;
+    for (std::size_t k = 0; k < std::min(x.terms, y.terms); ++k) {
+        const double cx = xc[k];
+        const double cy = yc[k];
+        power *= r;
+        sum += power * cx * cy;
+        x_used += cx * cx;
+        y_used += cy * cy;
+        const double rest = std::max(0.0, x_variance - x_used) + x_noise;
+        const double rest_y = std::max(0.0, y_variance - y_used) + y_noise;
+        const double next = power * r;
+        if (next * next * rest * rest_y <= tolerance_squared)
+            return sum;
+    }
+    return std::nullopt;
+}
+
+// 15-point Gauss-Kronrod rule with its embedded 7-point Gauss rule.
+constexpr std::array<Real, 8> kKronrodNodes{0.991455371120812639206854697526329L, 0.949107912342758524526189684047851L,
+                                            0.864864423359769072789712788640926L, 0.741531185599394439863864773280788L,
+                                            0.586087235467691130294144845693013L, 0.405845151377397166906606412076961L,
+                                            0.207784955007898467600689403773245L, 0.0L};
+constexpr std::array<Real, 8> kKronrodWeights{
+    0.022935322010529224963732008058970L, 0.063092092629978553290700663189204L, 0.104790010322250183839876322541518L,
+    0.140653259715525918745189590510238L, 0.169004726639267902826583426598550L, 0.190350578064785409913256402421014L,
+    0.204432940075298892414161999234649L, 0.209482141084727828012999174891714L};
+constexpr std::array<Real, 4> kGaussWeights{0.129484966168869693270611432679082L, 0.279705391489276667901467771423780L,
+                                            0.381830050505118944950369775488975L, 0.417959183673469387755102040816327L};
+
+template <typename F>
+Real Adaptive(const F& f, Real lo, Real hi, Real tolerance, int depth) {
+    const Real centre = 0.5L * (lo + hi);
+    const Real half = 0.5L * (hi - lo);
+    const Real fc = f(centre);
+    Real kronrod = fc * kKronrodWeights[7];
+    Real gauss = fc * kGaussWeights[3];
+    for (std::size_t i = 0; i < 7; ++i) {
+        const Real sum = f(centre - half * kKronrodNodes[i]) + f(centre + half * kKronrodNodes[i]);
+        kronrod += kKronrodWeights[i] * sum;
+        if (i % 2 == 1)
+            gauss += kGaussWeights[i / 2] * sum;
+    }
+    kronrod *= half;
+    gauss *= half;
+    if (std::fabs(kronrod - gauss) <= tolerance || depth >= 40)
+        return kronrod;
+    return Adaptive(f, lo, centre, 0.5L * tolerance, depth + 1) + Adaptive(f, centre, hi, 0.5L * tolerance, depth + 1);
+}
+
+Real QuadratureCovariance(const CensoredVariable& x, const CensoredVariable& y, Real rho, Real tolerance) {
+    const Real mx = x.mean + Moments(x).mean;
+    const Real my = y.mean + Moments(y).mean;
+    const Real conditional_sd = y.sd * std::sqrt(std::max<Real>(0, 1 - rho * rho));
+    const auto integrand = [&](Real z) {
+        const Real cx = Censor(static_cast<double>(x.mean + x.sd * z), x.min_score, x.max_score);
+        const Real gy = CensoredMean(y.mean + rho * y.sd * z, conditional_sd, y);
+        return (cx - mx) * (gy - my) * Density(z);
+    };
+    // Beyond |z| = 10 the density is below 1e-22. Panels end where either censored
+    // function has a kink: at X's limits and where Y's conditional mean meets Y's.
+    constexpr Real kReach = 10;
+    std::vector<Real> points{-kReach, kReach};
+    const Standardised lim = Limits(x);
+    for (const Real z : {lim.alpha, lim.beta})
+        if (std::fabs(z) < kReach)
+            points.push_back(z);
+    if (rho != 0) {
+        for (const std::optional<double>& limit : {y.min_score, y.max_score})
+            if (limit) {
+                const Real z = (static_cast<Real>(*limit) - y.mean) / (rho * y.sd);
+                if (std::fabs(z) < kReach)
+                    points.push_back(z);
+            }
+    }
+    std::sort(points.begin(), points.end());
+    Real sum = 0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const Real width = points[i + 1] - points[i];
+        if (width > 0)
+            sum += Adaptive(integrand, points[i], points[i + 1], tolerance * width / (2 * kReach), 0);
+    }
+    return sum;
+}
+
+Real Tolerance(const CensoredVariable& x, const CensoredVariable& y) {
+    return 1e-11L * std::sqrt(Moments(x).variance * Moments(y).variance);
+}
+
+CensoredMoments Uncentred(const CensoredVariable& x, const CentredMoments& m) {
+    CensoredMoments out;
+    out.mean = static_cast<double>(x.mean + m.mean);
+    out.sd = static_cast<double>(std::sqrt(m.variance));
+    out.share_at_min = x.min_score ? static_cast<double>(m.share_low) : 0.0;
+    out.share_at_max = x.max_score ? static_cast<double>(m.share_high) : 0.0;
+    return out;
+}
+
+}  // namespace
+
+CensoredMoments CensoredNormalMoments(double mean, double sd, std::optional<double> min_score,
+                                      std::optional<double> max_score) {
+    const CensoredVariable x{mean, sd, min_score, max_score};
+    return Uncentred(x, Moments(x));
+}
+
+double CensoredCovarianceByQuadrature(const CensoredVariable& x, const CensoredVariable& y, double rho) {
+    if (ConstantScore(x) || ConstantScore(y))
+        return 0;
+    return static_cast<double>(QuadratureCovariance(x, y, rho, Tolerance(x, y)));
+}
+
+double CensoredCovariance(const CensoredVariable& x, const CensoredVariable& y, double rho) {
+    const std::size_t terms = std::fabs(rho) <= kSeriesRhoLimit ? kSeriesTerms : 0;
+    std::vector<double> storage;
+    const SeriesVariable sx = PrepareSeries(x, Moments(x), terms, storage);
+    const SeriesVariable sy = PrepareSeries(y, Moments(y), terms, storage);
+    if (sx.constant || sy.constant)
+        return 0;
+    // With one variable uncensored only the first term is not zero (Stein's lemma).
+    if (!sx.censored || !sy.censored)
+        return static_cast<double>(rho * x.sd * y.sd * sx.between * sy.between);
+    const Real tolerance = 1e-11L * std::sqrt(sx.variance * sy.variance);
+    if (terms > 0)
+        if (const std::optional<Real> sum = SeriesCovariance(sx, sy, storage, rho, tolerance))
+            return static_cast<double>(*sum);
+    return static_cast<double>(QuadratureCovariance(x, y, rho, tolerance));
+}
+
+double PopulationModel::GeneratedCorrelation(int v, int w) const {
+    const auto at = [this](int r, int c) {
+        return factor_product[static_cast<std::size_t>((r - 1) * num_vars + (c - 1))];
+    };
+    const double scale = std::sqrt(at(v, v) * at(w, w));
+    return scale > 0 ? at(v, w) / scale : 0.0;
+}
+
+PopulationModel ComputePopulationModel(const DesignState& design) {
+    const int nv = design.NumVars;
+    const int nf = design.NumFactors;
+    const VarParamsTable& params = design.VarParams;
+    const auto at = [](int index) { return static_cast<std::size_t>(index); };
+
+    PopulationModel model;
+    model.num_vars = nv;
+
+    std::vector<VariableScales> scales(at(nv + 1));
+    for (int v = 1; v <= nv; ++v)
+        scales[at(v)] = ComputeVariableScales(params, v);
+    std::array<double, kMaxVars*(kMaxVars + 1) / 2 + 1> packed{};
+    FactorGenCorrMatrix(design, packed.data());
+    const auto lower = [&packed, &at](int r, int c) { return c <= r ? packed[at(PackedIndex(r, c))] : 0.0; };
+
+    model.factor_product.assign(at(nv * nv), 0.0);
+    model.true_covariance.assign(at(nv * nv), 0.0);
+    for (int v = 1; v <= nv; ++v) {
+        for (int w = 1; w <= nv; ++w) {
+            Real product = 0;
+            for (int k = 1; k <= std::min(v, w); ++k)
+                product += static_cast<Real>(lower(v, k)) * lower(w, k);
+            model.factor_product[at((v - 1) * nv + w - 1)] = static_cast<double>(product);
+            model.true_covariance[at((v - 1) * nv + w - 1)] =
+                static_cast<double>(product * scales[at(v)].true_sd * scales[at(w)].true_sd);
+        }
+    }
+
+    // Observed scores before censoring: SD and the within-cell correlation of each pair.
+    std::vector<double> sd(at(nv + 1));
+    for (int v = 1; v <= nv; ++v) {
+        const Real error = scales[at(v)].error_sd;
+        sd[at(v)] = static_cast<double>(
+            std::sqrt(std::max<Real>(0, model.true_covariance[at((v - 1) * nv + v - 1)] + error * error)));
+    }
+    model.uncensored_sd.assign(sd.begin() + 1, sd.end());
+    const auto rho = [&](int v, int w) {
+        const double scale = sd[at(v)] * sd[at(w)];
+        return scale > 0 ? std::clamp(model.true_covariance[at((v - 1) * nv + w - 1)] / scale, -1.0, 1.0) : 0.0;
+    };
+    const auto limit = [](double x) { return IsNoLimit(x) ? std::nullopt : std::optional<double>(x); };
+
+    // Series terms each variable needs: enough that |rho|^K is below 1e-11 for its
+    // strongest partner the series serves (|rho| <= 0.9); the quadrature serves the rest.
+    std::vector<std::size_t> terms(at(nv + 1), 2);
+    for (int v = 1; v <= nv; ++v) {
+        for (int w = 1; w <= nv; ++w) {
+            const double r = std::fabs(rho(v, w));
+            if (w == v || r == 0 || r > kSeriesRhoLimit)
+                continue;
+            const double needed = std::ceil(std::log(1e-11) / std::log(r)) + 2;
+            terms[at(v)] = std::max(terms[at(v)], static_cast<std::size_t>(std::min<double>(needed, kSeriesTerms)));
+        }
+    }
+
+    const int num_cells = design.NumCells();
+    std::vector<double> storage;
+    std::size_t all_terms = 0;
+    for (int v = 1; v <= nv; ++v)
+        all_terms += terms[at(v)];
+    storage.reserve(all_terms * at(std::max(num_cells, 0)));
+    // Variables in each cell, and the sums of the pooled within-cell figures.
+    std::vector<std::vector<CensoredVariable>> cell_variables(at(num_cells));
+    std::vector<std::vector<SeriesVariable>> series(at(num_cells));
+    std::vector<double> weights(at(num_cells), 0.0);
+    for (int c = 1; c <= num_cells; ++c) {
+        std::vector<CensoredMoments> moments;
+        weights[at(c - 1)] = std::max(0, design.CellN[c] - 1);
+        for (int v = 1; v <= nv; ++v) {
+            const CensoredVariable x{design.CellTable[c][nf + 1 + v], sd[at(v)], limit(params.MinScore[v]),
+                                     limit(params.MaxScore[v])};
+            const CentredMoments centred = Moments(x);
+            moments.push_back(Uncentred(x, centred));
+            cell_variables[at(c - 1)].push_back(x);
+            series[at(c - 1)].push_back(weights[at(c - 1)] > 0 ? PrepareSeries(x, centred, terms[at(v)], storage)
+                                                               : SeriesVariable{});
+        }
+        model.cells.push_back(std::move(moments));
+    }
+
+    for (int v = 1; v <= nv; ++v) {
+        for (int w = v + 1; w <= nv; ++w) {
+            const double r = rho(v, w);
+            Real covariance = 0;
+            Real var_v = 0;
+            Real var_w = 0;
+            for (int c = 0; c < num_cells; ++c) {
+                const Real weight = weights[at(c)];
+                if (weight <= 0)
+                    continue;
+                const SeriesVariable& sv = series[at(c)][at(v - 1)];
+                const SeriesVariable& sw = series[at(c)][at(w - 1)];
+                var_v += weight * sv.variance;
+                var_w += weight * sw.variance;
+                if (sv.constant || sw.constant)
+                    continue;
+                const CensoredVariable& xv = cell_variables[at(c)][at(v - 1)];
+                const CensoredVariable& xw = cell_variables[at(c)][at(w - 1)];
+                Real cell_covariance = 0;
+                if (!sv.censored || !sw.censored) {
+                    cell_covariance = static_cast<Real>(r) * xv.sd * xw.sd * sv.between * sw.between;
+                } else {
+                    const Real tolerance = 1e-11L * std::sqrt(sv.variance * sw.variance);
+                    std::optional<Real> sum;
+                    if (std::fabs(r) <= kSeriesRhoLimit)
+                        sum = SeriesCovariance(sv, sw, storage, r, tolerance);
+                    cell_covariance = sum ? *sum : QuadratureCovariance(xv, xw, r, tolerance);
+                }
+                covariance += weight * cell_covariance;
+            }
+            std::optional<double> pooled;
+            if (var_v > 0 && var_w > 0)
+                pooled = static_cast<double>(std::clamp<Real>(covariance / std::sqrt(var_v * var_w), -1, 1));
+            model.pooled_correlations.push_back(pooled);
+        }
+    }
+    return model;
+}
+
+std::vector<std::string> InexactCorrelationLines(const DesignState& design) {
+    const int nv = design.NumVars;
+    std::array<double, kMaxVars*(kMaxVars + 1) / 2 + 1> packed{};
+    FactorGenCorrMatrix(design, packed.data());
+    const auto lower = [&packed](int r, int c) { return packed[static_cast<std::size_t>(PackedIndex(r, c))]; };
+    const auto product = [&](int v, int w) {
+        Real sum = 0;
+        for (int k = 1; k <= std::min(v, w); ++k)
+            sum += static_cast<Real>(lower(v, k)) * lower(w, k);
+        return sum;
+    };
+    std::vector<std::string> lines;
+    for (int v = 1; v <= nv; ++v) {
+        for (int w = v + 1; w <= nv; ++w) {
+            const Real scale = std::sqrt(product(v, v) * product(w, w));
+            const double generated = scale > 0 ? static_cast<double>(product(w, v) / scale) : 0.0;
+            const double requested = design.GenCorrMatrix[w][v];
+            if (!(std::fabs(generated - requested) <= 1e-9))
+                lines.push_back(VarLabel(v) + " with " + VarLabel(w) + ": requested " + FileNumber(requested, 4) +
+                                ", generated " + FileNumber(generated, 4));
+        }
+    }
+    return lines;
+}
+
+double SmallestEigenvalue(const DesignState& design) {
+    const int n = design.NumVars;
+    std::vector<std::vector<Real>> a(static_cast<std::size_t>(n), std::vector<Real>(static_cast<std::size_t>(n)));
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            a[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+                r >= c ? design.GenCorrMatrix[r + 1][c + 1] : design.GenCorrMatrix[c + 1][r + 1];
+    const auto off = [&] {
+        Real sum = 0;
+        for (int r = 0; r < n; ++r)
+            for (int c = 0; c < n; ++c)
+                if (r != c)
+                    sum += a[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] *
+                           a[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+        return sum;
+    };
+    for (int sweep = 0; sweep < 100 && off() > 1e-30L; ++sweep) {
+        for (std::size_t p = 0; p + 1 < static_cast<std::size_t>(n); ++p) {
+            for (std::size_t q = p + 1; q < static_cast<std::size_t>(n); ++q) {
+                if (a[p][q] == 0)
+                    continue;
+                const Real theta = (a[q][q] - a[p][p]) / (2 * a[p][q]);
+                const Real t = (theta >= 0 ? 1 : -1) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
+                const Real cs = 1 / std::sqrt(t * t + 1);
+                const Real sn = t * cs;
+                for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+                    const Real akp = a[k][p];
+                    const Real akq = a[k][q];
+                    a[k][p] = cs * akp - sn * akq;
+                    a[k][q] = sn * akp + cs * akq;
+                }
+                for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+                    const Real apk = a[p][k];
+                    const Real aqk = a[q][k];
+                    a[p][k] = cs * apk - sn * aqk;
+                    a[q][k] = sn * apk + cs * aqk;
+                }
+            }
+        }
+    }
+    Real smallest = kInf;
+    for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k)
+        smallest = std::min(smallest, a[k][k]);
+    return static_cast<double>(smallest);
+}
+
+}  // namespace vorn

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/design_state.h"
+
+namespace vorn {
+
+// What the generator produces for the current design in the population, computed from
+// the same scales and the same Cholesky factor L that GenerateData uses, so that a
+// correlation matrix the factorisation cannot reproduce, or a score censored at a
+// limit, is stated as the data will have it. Rounding the scores to Decimals in the
+// data file is left out.
+//
+// Within a cell, variable v's observed score before censoring is normal with the
+// cell's mean and variance TrueSD[v]^2 (L L')[v][v] + ErrorSD[v]^2; two variables
+// covary by TrueSD[v] TrueSD[w] (L L')[v][w]. Censoring then works as the generator
+// does it: a score below MinScore becomes MinScore, after which a score above MaxScore
+// becomes MaxScore (so with MinScore above MaxScore every score is MaxScore).
+
+// Mean, SD and the shares at the two limits of X ~ N(mean, sd^2) after that
+// censoring; a limit is nothing when the variable has none.
+struct CensoredMoments {
+    double mean = 0;
+    double sd = 0;
+    double share_at_min = 0;  // P(score = MinScore); 0 without a lower limit
+    double share_at_max = 0;  // P(score = MaxScore); 0 without an upper limit
+};
+[[nodiscard]] CensoredMoments CensoredNormalMoments(double mean, double sd, std::optional<double> min_score,
+                                                    std::optional<double> max_score);
+
+// Covariance of the censored scores of two variables whose uncensored scores are
+// bivariate normal with these means, SDs and correlation `rho` (-1..1). Exact when
+// neither is censored; otherwise a Hermite (Mehler) series, stopped by a bound on its
+// remainder, or, where the series converges too slowly (|rho| near 1), adaptive
+// Gauss-Kronrod quadrature of E[(c1(X) - m1)(E[c2(Y) | X] - m2)] over X with the
+// closed-form censored mean of Y given X. Absolute error below 1e-10 sd1 sd2, sd1 and
+// sd2 the censored SDs.
+struct CensoredVariable {
+    double mean = 0;
+    double sd = 0;  // before censoring
+    std::optional<double> min_score;
+    std::optional<double> max_score;
+};
+[[nodiscard]] double CensoredCovariance(const CensoredVariable& x, const CensoredVariable& y, double rho);
+
+// The same by quadrature alone (for checking the series).
+[[nodiscard]] double CensoredCovarianceByQuadrature(const CensoredVariable& x, const CensoredVariable& y, double rho);
+
+struct PopulationModel {
+    int num_vars = 0;
+    // (L L') [v][w] and the covariance of the true scores it gives, TrueSD[v] TrueSD[w]
+    // (L L')[v][w], both at [(v - 1) * num_vars + (w - 1)]. (L L') equals GenCorrMatrix
+    // when that is positive semi-definite.
+    std::vector<double> factor_product;
+    std::vector<double> true_covariance;
+    // The correlations of the true scores the generator produces, (L L') scaled to a
+    // unit diagonal; 0 for a variable whose row of L is zero.
+    [[nodiscard]] double GeneratedCorrelation(int v, int w) const;
+
+    // The SD of variable v's observed score within a cell before censoring, at [v - 1].
+    std::vector<double> uncensored_sd;
+
+    // Cell c (1..NumCells) at [c - 1], variable v at [v - 1]: the observed scores
+    // after censoring.
+    std::vector<std::vector<CensoredMoments>> cells;
+
+    // Pairs (1,2), (1,3), ..., (1,n), (2,3), ...: the pooled within-cell correlation of
+    // the observed, censored scores, each cell's covariance and variances weighted by
+    // CellN - 1 as the answer key pools the data. Nothing when no cell has two cases
+    // or a variable cannot vary.
+    std::vector<std::optional<double>> pooled_correlations;
+};
+
+// Throws FloatingFault as GenerateData does on a reliability outside (0, 1] or a
+// matrix entry that overflows the factorisation.
+[[nodiscard]] PopulationModel ComputePopulationModel(const DesignState& design);
+
+// The pairs whose generated correlation (of true scores, from L L') misses the one in
+// GenCorrMatrix below the diagonal by more than 1e-9, each as "Var01 with Var03:
+// requested 0.9000, generated 0.2000"; empty when the generator reproduces every
+// correlation, as it does for a positive semi-definite matrix. Reads only the matrix.
+[[nodiscard]] std::vector<std::string> InexactCorrelationLines(const DesignState& design);
+
+// The smallest eigenvalue of GenCorrMatrix over 1..NumVars, its lower triangle taken
+// as the symmetric matrix the generator factors (cyclic Jacobi rotations).
+[[nodiscard]] double SmallestEigenvalue(const DesignState& design);
+
+}  // namespace vorn

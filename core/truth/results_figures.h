@@ -1,0 +1,81 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "design/design_state.h"
+#include "truth/answer_key.h"
+#include "truth/population_model.h"
+
+namespace vorn {
+
+// The figures the results window shows, computed from the design, its generated data
+// and its answer key, so that the window only draws them.
+
+// One line of the key table: a statistic of one variable in one cell (n has variable 0).
+struct KeyRow {
+    std::string statistic;  // n, mean, sd, share_at_min, share_at_max
+    int cell = 0;
+    int variable = 0;
+    std::optional<double> requested;
+    std::optional<double> expected;
+    std::optional<double> observed;
+    // The observed figure misses the expected one by more than two standard errors of
+    // the statistic in a sample of the cell's size: SD / sqrt(n) for a mean,
+    // SD / sqrt(2 (n - 1)) for an SD and sqrt(p (1 - p) / n) for a share, each from
+    // the expected figures.
+    bool beyond_two_se = false;
+};
+[[nodiscard]] std::vector<KeyRow> KeyRows(const AnswerKey& key);
+
+// Whether an observed correlation misses the expected one by more than two standard
+// errors, (1 - r^2) / sqrt(n - 1) with n the cases in all cells.
+[[nodiscard]] bool CorrelationBeyondTwoSe(const CorrelationKey& pair, int total_cases);
+
+// The scores of `variable` in cell `cell`, or in every cell for 0, as generated (before
+// rounding to Decimals).
+[[nodiscard]] std::vector<double> CellScores(const DesignState& design, int variable, int cell);
+
+struct Histogram {
+    double low = 0;    // the left edge of the first bin
+    double width = 1;  // each bin's width
+    std::vector<int> counts;
+    int at_min = 0;  // scores equal to MinScore, not counted in the bins
+    int at_max = 0;  // scores equal to MaxScore, likewise
+    int total = 0;   // all scores, at the limits included
+};
+// `bins` equal bins over the range of the scores strictly between the limits (the
+// limits themselves where the variable has them).
+[[nodiscard]] Histogram MakeHistogram(const DesignState& design, int variable, int cell, int bins);
+
+// The expected density of the scores strictly between the limits at x, per case of the
+// cell (or of all cells, each weighted by its size): the normal density of the
+// uncensored score, which the censored score keeps inside the limits. The expected
+// shares at the limits are the answer key's.
+[[nodiscard]] double ExpectedDensity(const DesignState& design, const PopulationModel& model, int variable, int cell,
+                                     double x);
+struct ExpectedMasses {
+    double at_min = 0;
+    double at_max = 0;
+};
+[[nodiscard]] ExpectedMasses ExpectedLimitShares(const DesignState& design, const PopulationModel& model, int variable,
+                                                 int cell);
+
+// Least-squares line of y on x within one cell, over the cell's x range; nothing when
+// the cell has fewer than two cases or x does not vary in it.
+struct RegressionLine {
+    int cell = 0;
+    double intercept = 0;
+    double slope = 0;
+    double x_from = 0;
+    double x_to = 0;
+};
+[[nodiscard]] std::optional<RegressionLine> CellRegression(const DesignState& design, int x_variable, int y_variable,
+                                                           int cell);
+
+// The correlation of a pair from the answer key, for any order of v and w (1 on the
+// diagonal); `observed` picks the achieved figure, else the expected one.
+[[nodiscard]] std::optional<double> KeyCorrelation(const AnswerKey& key, int v, int w, bool observed);
+
+}  // namespace vorn

@@ -1,0 +1,922 @@
+#include "batch/batch.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "batch/batch_outputs.h"
+#include "design/about_texts.h"
+#include "design/design_state.h"
+#include "design/design_texts.h"
+#include "formats/setup_reader.h"
+#include "platform/file_io.h"
+#include "support/run_recorder.h"
+#include "wizard/cell_setup_logic.h"
+#include "wizard/core_setup_host.h"
+#include "wizard/run.h"
+#include "wizard/var_info_logic.h"
+
+namespace vorn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::WrittenFileText;
+
+// A design of 2 x 2 cells (45 cases), three variables with limits and correlations,
+// saved with seed 4711. Fewer than 100 cases, so no file names its data file and
+// data sets written under different names compare byte for byte.
+const fs::path kDesign = fs::path(VORN_TEST_DATA_DIR) / "batch_design.TXT";
+
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.empty() || line.back() != '\r' ? line : line.substr(0, line.size() - 1));
+    return lines;
+}
+
+// The fixture with line `number` (from 1) replaced.
+std::string DesignWithLine(int number, const std::string& text) {
+    std::vector<std::string> lines = Lines(WrittenFileText(kDesign));
+    lines.at(static_cast<std::size_t>(number - 1)) = text;
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\r\n";
+    return joined;
+}
+
+class RecorderSink final : public BatchSink {
+public:
+    void Report(const std::string& line) override { reports.push_back(line); }
+    void Error(const std::string& message) override { errors.push_back(message); }
+    void Warning(const std::string& message) override { warnings.push_back(message); }
+    void Progress(long long done, long long total) override { progress.emplace_back(done, total); }
+
+    std::vector<std::string> reports;
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    std::vector<std::pair<long long, long long>> progress;
+};
+
+class BatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("vorn_batch_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter_));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    BatchOptions Options(const std::string& data_name) const {
+        BatchOptions options;
+        options.setup_path = kDesign.string();
+        options.output_path = (folder_ / data_name).string();
+        return options;
+    }
+
+    std::set<std::string> FolderFiles() const {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    static inline int counter_ = 0;
+    fs::path folder_;
+    RecorderSink sink_;
+};
+
+TEST_F(BatchTest, WritesTheFilesTheWindowsRunWrites) {
+    BatchOptions options = Options("study.TXT");
+    options.seed_text = "777";
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"study.TXT", "study_INFO.TXT", "study_SETUP.TXT"}));
+    EXPECT_EQ(sink_.reports, std::vector<std::string>{"Seed: 777"});
+    EXPECT_TRUE(sink_.errors.empty());
+    EXPECT_TRUE(sink_.progress.empty());
+    const std::string batch_files[3] = {WrittenFileText(folder_ / "study.TXT"),
+                                        WrittenFileText(folder_ / "study_INFO.TXT"),
+                                        WrittenFileText(folder_ / "study_SETUP.TXT")};
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+
+    // The windows' way: Open, OK in the variable editor, the cell button, OK in the cell
+    // editor, then the run with the seed typed into its box.
+    const auto design = std::make_unique<DesignState>();
+    MemoryDesignTexts texts;
+    CoreSetupHost setup_host(*design, texts);
+    ASSERT_TRUE(OpenSetupFileCommand(kDesign.string(), *design, texts, setup_host));
+    ASSERT_FALSE(VarInfoOk(*design, texts).show_again);
+    ASSERT_TRUE(CellSetupOpen(*design, texts).open);
+    ASSERT_TRUE(CellSetupOk(*design, texts).info_lines.empty());
+    ASSERT_EQ(design->TotalCases, 45);
+    design->DataFileName = (folder_ / "study.TXT").string();
+    design->InfoFileName = (folder_ / "study_INFO.TXT").string();
+    design->SetupFileName = (folder_ / "study_SETUP.TXT").string();
+    texts.SetBoxText(Box::Seed, "777");
+    struct : RunHost {
+        void ShowRunMessage(const std::string&) override {}
+        void ShowError(const std::string& text) override { ADD_FAILURE() << text; }
+    } run_host;
+    ASSERT_TRUE(RunGeneration(*design, texts, {kAboutProductLine, kAboutNoticeLine, kAboutContactLine}, run_host));
+
+    EXPECT_EQ(batch_files[0], WrittenFileText(design->DataFileName));
+    EXPECT_EQ(batch_files[1], WrittenFileText(design->InfoFileName));
+    EXPECT_EQ(batch_files[2], WrittenFileText(design->SetupFileName));
+    EXPECT_EQ(Lines(batch_files[0]).size(), 46u);  // header and 45 cases
+}
+
+TEST_F(BatchTest, CountWritesNumberedSetsWithConsecutiveSeeds) {
+    BatchOptions options = Options("study.TXT");
+    options.seed_text = "500";
+    options.count = 3;
+    options.summary = true;
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    std::set<std::string> expected;
+    for (const char* number : {"0001", "0002", "0003"})
+        for (const char* suffix : {".TXT", "_INFO.TXT", "_SETUP.TXT", "_SUMMARY.TXT", "_SUMMARY.csv"})
+            expected.insert(std::string("study_") + number + suffix);
+    EXPECT_EQ(FolderFiles(), expected);
+    EXPECT_EQ(sink_.reports, std::vector<std::string>{"Seeds: 500 to 502"});
+    EXPECT_EQ(sink_.progress, (std::vector<std::pair<long long, long long>>{{1, 3}, {2, 3}, {3, 3}}));
+
+    // Each numbered set is the single run with its own seed, which its setup file records.
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const std::string seed = std::to_string(500 + k);
+        const std::string numbered = "study_000" + std::to_string(k + 1);
+        BatchOptions single = Options("single" + seed + ".TXT");
+        single.seed_text = seed;
+        ASSERT_EQ(RunBatch(single, sink_), BatchStatus::Success);
+        EXPECT_EQ(WrittenFileText(folder_ / (numbered + ".TXT")),
+                  WrittenFileText(folder_ / ("single" + seed + ".TXT")));
+        EXPECT_EQ(WrittenFileText(folder_ / (numbered + "_INFO.TXT")),
+                  WrittenFileText(folder_ / ("single" + seed + "_INFO.TXT")));
+        const std::string setup = WrittenFileText(folder_ / (numbered + "_SETUP.TXT"));
+        EXPECT_EQ(setup, WrittenFileText(folder_ / ("single" + seed + "_SETUP.TXT")));
+        EXPECT_EQ(Lines(setup).at(67), seed);
+        EXPECT_NE(WrittenFileText(folder_ / (numbered + "_SUMMARY.TXT")).find("Seed: " + seed + "\r\n"),
+                  std::string::npos);
+    }
+    EXPECT_NE(WrittenFileText(folder_ / "study_0001.TXT"), WrittenFileText(folder_ / "study_0002.TXT"));
+}
+
+TEST_F(BatchTest, SeedComesFromTheOptionOrTheFile) {
+    struct Case {
+        const char* seed_option;  // nullptr: none given
+        const char* file_seed;
+        long long count;  // 0: no -n
+        const char* report;
+        const char* setup_seed;  // the seed line of the (first) setup file written
+    };
+    const Case cases[] = {
+        {nullptr, "4711", 0, "Seed: 4711", "4711"},
+        // The file's seed is read as the windows read the seed box, and kept as written.
+        {nullptr, "-3.9", 0, "Seed: -3", "-3.9"},
+        {nullptr, "0", 0, "Seed: 0", "0"},
+        {nullptr, "4294967297", 0, "Seed: 1", "4294967297"},
+        {nullptr, "100", 3, "Seeds: 100 to 102", "100"},
+        {"1", "4711", 0, "Seed: 1", "1"},
+        {"007", "4711", 0, "Seed: 7", "7"},
+        {"2147483647", "not a seed", 0, "Seed: 2147483647", "2147483647"},
+        {"2147483646", "-5", 2, "Seeds: 2147483646 to 2147483647", "2147483646"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.seed_option ? c.seed_option : "(none)") + " / " + c.file_seed);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        const fs::path setup = folder_ / "design.TXT";
+        WriteText(setup, DesignWithLine(68, c.file_seed));
+        BatchOptions options = Options("out.TXT");
+        options.setup_path = setup.string();
+        if (c.seed_option)
+            options.seed_text = c.seed_option;
+        if (c.count != 0)
+            options.count = c.count;
+        sink_.reports.clear();
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << (sink_.errors.empty() ? "" : sink_.errors[0]);
+        EXPECT_EQ(sink_.reports, std::vector<std::string>{c.report});
+        const fs::path written = folder_ / (c.count != 0 ? "out_0001_SETUP.TXT" : "out_SETUP.TXT");
+        EXPECT_EQ(Lines(WrittenFileText(written)).at(67), c.setup_seed);
+    }
+}
+
+// Seeds s and -s, and 0, 1 and -1, give the same data, and -s used to take words and
+// fractions as the seed box does, so -s 12.7 became 12 and a word a random seed.
+TEST_F(BatchTest, SeedsOutsideOneToTheMaximumAreBadUsage) {
+    struct Case {
+        const char* seed_option;  // nullptr: none given
+        const char* file_seed;
+        long long count;  // 0: no -n
+        const char* message;
+    };
+    const Case cases[] = {
+        {"abc", "4711", 0, "The seed must be a whole number from 1 to 2147483647, not \"abc\"."},
+        {"12.7", "4711", 0, "not \"12.7\"."},
+        {"0", "4711", 0, "not \"0\"."},
+        {"-5", "4711", 0, "not \"-5\"."},
+        {"+5", "4711", 0, "not \"+5\"."},
+        {"2147483648", "4711", 0, "not \"2147483648\"."},
+        {"99999999999", "4711", 0, "not \"99999999999\"."},
+        {"", "4711", 0, "not \"\"."},
+        {"2147483647", "4711", 2, "The seeds 2147483647 to 2147483648 of 2 data sets must lie from 1 to 2147483647."},
+        {nullptr, "not a seed", 0, "\", line 68: the seed \"not a seed\" is not a number; give --seed."},
+        {nullptr, "", 3, "the seed \"\" is not a number; give --seed."},
+        {nullptr, "-5", 20, "The seeds -5 to 14 of 20 data sets must lie from 1 to 2147483647; give --seed."},
+        {nullptr, "0", 2, "The seeds 0 to 1 of 2 data sets"},
+        {nullptr, "2147483600", 100, "The seeds 2147483600 to 2147483699 of 100 data sets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.seed_option ? c.seed_option : "(none)") + " / " + c.file_seed);
+        const fs::path setup = folder_.parent_path() / (folder_.filename().string() + "_design.TXT");
+        WriteText(setup, DesignWithLine(68, c.file_seed));
+        BatchOptions options = Options("out.TXT");
+        options.setup_path = setup.string();
+        options.quiet = true;
+        if (c.seed_option)
+            options.seed_text = c.seed_option;
+        if (c.count != 0)
+            options.count = c.count;
+        sink_.errors.clear();
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        fs::remove(setup);
+        ASSERT_EQ(sink_.errors.size(), 1u);
+        EXPECT_NE(sink_.errors[0].find(c.message), std::string::npos) << sink_.errors[0];
+        EXPECT_TRUE(FolderFiles().empty());
+    }
+}
+
+// A refusal prints the editor's message and, on a line of its own, the setup file's
+// line, the variable or cell, the field, the text found there and what is valid.
+TEST_F(BatchTest, RefusedDesignWritesNothing) {
+    struct Case {
+        int line;
+        const char* text;
+        const char* message;
+        const char* location;  // after "Setup file "<path>", "; nullptr: no such line
+    };
+    const Case cases[] = {
+        {1, "VORN output", "The file you tried to open was apparently not saved by VORN", nullptr},
+        {7, "40", "", nullptr},  // the file's counts: the reader says where
+        {9, "abc", "'abc' is not a valid floating point value",
+         "line 9: Var01 POP MEAN is \"abc\"; it must be a number."},
+        {10, "-1", kSDInvalidMessage, "line 10: Var01 STD DEV is \"-1\"; it must be a number of 0 or more."},
+        {11, "1.5", kReliabilityInvalidMessage,
+         "line 11: Var01 RELIABILITY is \"1.5\"; it must be a number from 0.0001 to 1."},
+        {26, "-1", kDecimalsInvalidMessage,
+         "line 26: Var03 # DECIMALS is \"-1\"; it must be a whole number from 0 to 341."},
+        {28, "3", kMaxScoreInvalidMessage,
+         "line 28: Var03 MAX SCORE is \"3\"; it must be empty (no limit) or a number above the POP MEAN 5."},
+        {31, "  0.4000  1.0000 -1.3000", "At least one correlation is not valid",
+         "line 31: the correlation of Var02 with Var03 is \"-1.3\"; it must be a number from -1 to 1."},
+        // The reader checks the level lines against Total Rows before the cell button does.
+        {34, "9", "line 34: the number of levels of factor 1 must be a whole number from 1 to 8", nullptr},
+        {36, "x", "line 36: the number of levels of factor 2 must be a whole number from 1 to 4", nullptr},
+        {45, "2991", "TOTAL SAMPLE SIZE (3026) is too large.",
+         "lines 45 to 63: the CELL SIZE values of the 4 cells add up to 3026; the total must be from 0 to 3000."},
+        {51, "-5", "CELL SIZE in row 2 (-5) is not valid.",
+         "line 51: cell 2 CELL SIZE is \"-5\"; it must be a whole number from 0 up."},
+        {57, "2.9", "CELL SIZE in row 3 (2.9) is not valid.",
+         "line 57: cell 3 CELL SIZE is \"2.9\"; it must be a whole number from 0 up."},
+        {52, "5;5", "'5;5' is not a valid floating point value",
+         "line 52: cell 2 VAR 1 MEAN is \"5;5\"; it must be a number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const fs::path setup = folder_.parent_path() / (folder_.filename().string() + "_design.TXT");
+        WriteText(setup, DesignWithLine(c.line, c.text));
+        BatchOptions options = Options("study.TXT");
+        options.setup_path = setup.string();
+        options.count = 2;
+        options.summary = true;
+        sink_.errors.clear();
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        fs::remove(setup);
+        ASSERT_EQ(sink_.errors.size(), 1u);
+        const std::string& error = sink_.errors[0];
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_NE(error.find(setup.string()), std::string::npos) << error;
+        const std::size_t line_end = error.rfind('\n');
+        if (c.location) {
+            ASSERT_NE(line_end, std::string::npos) << error;
+            EXPECT_LT(error.find(c.message), line_end);
+            EXPECT_EQ(error.substr(line_end + 1), "Setup file \"" + setup.string() + "\", " + c.location);
+        } else {
+            EXPECT_EQ(line_end, std::string::npos) << error;
+        }
+        EXPECT_TRUE(sink_.reports.empty());
+        EXPECT_TRUE(FolderFiles().empty());
+    }
+}
+
+// A setup file written where the locale has a decimal comma runs where it has a point,
+// and the reverse, giving the same data and report; the setup file written beside them
+// follows the locale, as the windows write it.
+TEST_F(BatchTest, SetupFilesRunInEveryLocale) {
+    std::vector<std::string> lines = Lines(WrittenFileText(kDesign));
+    std::string with_commas;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string line = lines[i];
+        if (i >= 3)
+            std::replace(line.begin(), line.end(), '.', ',');
+        with_commas += line + "\r\n";
+    }
+    ASSERT_NE(with_commas.find("0,8\r\n"), std::string::npos);
+    ASSERT_NE(with_commas.find("  0,4000"), std::string::npos);
+    WriteText(folder_ / "commas.TXT", with_commas);
+
+    struct Case {
+        const char* name;
+        fs::path setup;
+        char separator;
+    };
+    const Case cases[] = {
+        {"points_point", kDesign, '.'},
+        {"commas_point", folder_ / "commas.TXT", '.'},
+        {"points_comma", kDesign, ','},
+        {"commas_comma", folder_ / "commas.TXT", ','},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BatchOptions options = Options(std::string(c.name) + ".TXT");
+        options.setup_path = c.setup.string();
+        options.decimal_separator = c.separator;
+        options.seed_text = "777";
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << (sink_.errors.empty() ? "" : sink_.errors[0]);
+    }
+    const std::string data = WrittenFileText(folder_ / "points_point.TXT");
+    const std::string report = WrittenFileText(folder_ / "points_point_INFO.TXT");
+    EXPECT_EQ(Lines(data).size(), 46u);
+    for (const char* name : {"commas_point", "points_comma", "commas_comma"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(WrittenFileText(folder_ / (std::string(name) + ".TXT")), data);
+        EXPECT_EQ(WrittenFileText(folder_ / (std::string(name) + "_INFO.TXT")), report);
+    }
+    EXPECT_EQ(WrittenFileText(folder_ / "commas_point_SETUP.TXT"), WrittenFileText(folder_ / "points_point_SETUP.TXT"));
+    EXPECT_EQ(WrittenFileText(folder_ / "points_comma_SETUP.TXT"), WrittenFileText(folder_ / "commas_comma_SETUP.TXT"));
+    EXPECT_EQ(Lines(WrittenFileText(folder_ / "points_comma_SETUP.TXT")).at(10), "0,8");
+}
+
+// r12 = .9, r13 = .9 and r23 = -.9 cannot hold together: the factor's third pivot is
+// negative and zeroed, so variable 3 correlates with 1 and 2 at +-.2236 (R: with
+// L3 <- c(.9, -1.71 / sqrt(.19)), .9 / sqrt(sum(L3^2))), and the matrix's eigenvalues are
+// 1.9, 1.9 and -0.8 (R: eigen()).
+TEST_F(BatchTest, CorrelationsTheGeneratorCannotReproduceAreRefusedUnlessAllowed) {
+    std::vector<std::string> lines = Lines(WrittenFileText(kDesign));
+    ASSERT_EQ(lines.at(28), "====================CORRELATIONS");
+    lines.at(29) = "  1.0000  0.9000  0.9000";
+    lines.at(30) = "  0.9000  1.0000 -0.9000";
+    lines.at(31) = "  0.9000 -0.9000  1.0000";
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    const fs::path setup = folder_.parent_path() / (folder_.filename().string() + "_impossible.TXT");
+    WriteText(setup, text);
+    const std::string expected =
+        "The correlation matrix is not positive definite (smallest eigenvalue -0.8), so the generator "
+        "cannot reproduce these correlations:\n"
+        "Var01 with Var03: requested 0.9000, generated 0.2236\n"
+        "Var02 with Var03: requested -0.9000, generated -0.2236";
+
+    BatchOptions options = Options("study.TXT");
+    options.setup_path = setup.string();
+    options.summary = true;
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_EQ(sink_.errors[0].rfind(setup.string() + ": " + expected + "\n", 0), 0u) << sink_.errors[0];
+    EXPECT_NE(sink_.errors[0].find("--allow-inexact-correlations"), std::string::npos);
+    EXPECT_TRUE(FolderFiles().empty());
+
+    sink_.errors.clear();
+    options.allow_inexact_correlations = true;
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    fs::remove(setup);
+    EXPECT_TRUE(sink_.errors.empty());
+    EXPECT_EQ(sink_.warnings, std::vector<std::string>{expected});
+    // The key states what was generated: r13 of the true scores is .2236, not .9.
+    const std::string key = WrittenFileText(folder_ / "study_SUMMARY.csv");
+    EXPECT_NE(key.find("\nr,,,,,score1,score3,0.7"), std::string::npos) << key;  // .9 sqrt(.8 .9)
+    EXPECT_EQ(key.find("\nr,,,,,score1,score3,0.7589466384,0.7589466384"), std::string::npos);
+}
+
+TEST_F(BatchTest, KeyDirTakesTheKeysAndReports) {
+    const fs::path keys = folder_ / "keys";
+    fs::create_directories(keys);
+    BatchOptions options = Options("study.TXT");
+    options.summary = true;
+    options.count = 2;
+    options.key_dir = keys.string();
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"keys", "study_0001.TXT", "study_0001_SETUP.TXT", "study_0002.TXT",
+                                                    "study_0002_SETUP.TXT"}));
+    std::set<std::string> in_keys;
+    for (const fs::directory_entry& entry : fs::directory_iterator(keys))
+        in_keys.insert(entry.path().filename().string());
+    EXPECT_EQ(in_keys,
+              (std::set<std::string>{"study_0001_INFO.TXT", "study_0001_SUMMARY.TXT", "study_0001_SUMMARY.csv",
+                                     "study_0002_INFO.TXT", "study_0002_SUMMARY.TXT", "study_0002_SUMMARY.csv"}));
+
+    // A folder that does not exist is a file error, as for the data file's.
+    options.key_dir = (folder_ / "absent").string();
+    options.count.reset();
+    sink_.errors.clear();
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::FileFailure);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_NE(sink_.errors[0].find("absent"), std::string::npos) << sink_.errors[0];
+}
+
+// A data-only study has no file for each data set's answer keys or report.
+TEST_F(BatchTest, OptionsADataOnlyStudyWouldDropAreBadUsage) {
+    struct Case {
+        bool summary;
+        bool key_dir;
+        bool combined;
+        const char* message;  // nullptr: the run goes ahead
+    };
+    const Case cases[] = {
+        {true, false, false, kSummaryNeedsCombinedMessage},
+        {false, true, false, kKeyDirWithDataOnlyMessage},
+        {true, true, true, kKeyDirWithDataOnlyMessage},
+        {true, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.summary) + std::to_string(c.key_dir) + std::to_string(c.combined));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        BatchOptions options = Options("study.TXT");
+        options.count = 2;
+        options.data_only = true;
+        options.summary = c.summary;
+        if (c.key_dir)
+            options.key_dir = folder_.string();
+        if (c.combined)
+            options.combined_path = (folder_ / "all.csv").string();
+        sink_.errors.clear();
+        if (c.message == nullptr) {
+            EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+            EXPECT_TRUE(fs::exists(folder_ / "all_SUMMARY.csv"));
+            continue;
+        }
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        EXPECT_EQ(sink_.errors, std::vector<std::string>{c.message});
+        EXPECT_TRUE(FolderFiles().empty());
+    }
+}
+
+TEST_F(BatchTest, CountOutsideItsRangeIsBadUsage) {
+    for (const long long count : {0LL, -1LL, kMaxBatchCount + 1}) {
+        SCOPED_TRACE(count);
+        BatchOptions options = Options("study.TXT");
+        options.count = count;
+        sink_.errors.clear();
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        EXPECT_EQ(sink_.errors.size(), 1u);
+        EXPECT_TRUE(FolderFiles().empty());
+    }
+}
+
+TEST_F(BatchTest, FileErrorsNameTheFileAndKeepFinishedSets) {
+    BatchOptions missing_setup = Options("study.TXT");
+    missing_setup.setup_path = (folder_ / "absent.TXT").string();
+    EXPECT_EQ(RunBatch(missing_setup, sink_), BatchStatus::FileFailure);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_EQ(sink_.errors[0], "Cannot open file \"" + missing_setup.setup_path + "\": No such file or directory");
+
+    sink_.errors.clear();
+    const BatchOptions missing_folder = Options("no_such_folder/study.TXT");
+    EXPECT_EQ(RunBatch(missing_folder, sink_), BatchStatus::FileFailure);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_EQ(sink_.errors[0], "Cannot create file \"" + missing_folder.output_path + "\": No such file or directory");
+    EXPECT_TRUE(FolderFiles().empty());
+
+    // The second set's report cannot be created: the first set stays whole, the second
+    // keeps its data file, nothing after it is written.
+    sink_.errors.clear();
+    fs::create_directory(folder_ / "study_0002_INFO.TXT");
+    BatchOptions blocked = Options("study.TXT");
+    blocked.count = 3;
+    EXPECT_EQ(RunBatch(blocked, sink_), BatchStatus::FileFailure);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_NE(sink_.errors[0].find("study_0002_INFO.TXT"), std::string::npos) << sink_.errors[0];
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"study_0001.TXT", "study_0001_INFO.TXT", "study_0001_SETUP.TXT",
+                                                    "study_0002.TXT", "study_0002_INFO.TXT"}));
+    EXPECT_EQ(sink_.progress, (std::vector<std::pair<long long, long long>>{{1, 3}}));
+
+    // The manifest, written last, is checked first: a folder under its name stops the run
+    // before any data set is made.
+    fs::remove_all(folder_);
+    fs::create_directories(folder_ / "study_MANIFEST.csv");
+    sink_.errors.clear();
+    sink_.progress.clear();
+    BatchOptions no_manifest = Options("study.TXT");
+    no_manifest.count = 3;
+    no_manifest.resume = true;
+    EXPECT_EQ(RunBatch(no_manifest, sink_), BatchStatus::FileFailure);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_EQ(sink_.errors[0],
+              "Cannot create file \"" + (folder_ / "study_MANIFEST.csv").string() + "\": Is a directory");
+    EXPECT_EQ(FolderFiles(), std::set<std::string>{"study_MANIFEST.csv"});
+    EXPECT_TRUE(sink_.progress.empty());
+}
+
+// No output name, however spelled, may be the setup file itself: the run refuses before
+// writing anything and the setup file keeps its bytes.
+TEST_F(BatchTest, NeverWritesOverItsInput) {
+    struct Case {
+        const char* what;
+        const char* input;       // the setup file's name in the folder
+        const char* other_name;  // another name of it: a hard link, or a symbolic link when it ends in "@"
+        const char* output;      // -o, in the folder
+        long long count;         // 0: no -n
+        const char* clash;       // the output named in the message
+    };
+    const Case cases[] = {
+        {"the data file", "d.TXT", "", "d.TXT", 0, "d.TXT"},
+        {"the report", "x_INFO.TXT", "", "x.TXT", 0, "x_INFO.TXT"},
+        {"the setup file", "study_SETUP.TXT", "", "study.TXT", 0, "study_SETUP.TXT"},
+        {"the answer key", "study_SUMMARY.TXT", "", "study.TXT", 0, "study_SUMMARY.TXT"},
+        {"a numbered data file", "d_0002.TXT", "", "d.TXT", 3, "d_0002.TXT"},
+        {"a numbered report of many", "in.TXT", "d_01234_INFO.TXT", "d.TXT", 20000, "d_01234_INFO.TXT"},
+        {"a hard link", "in.TXT", "d_SETUP.TXT", "d.TXT", 0, "d_SETUP.TXT"},
+        {"a symbolic link", "in.TXT", "out.TXT@", "out.TXT", 0, "out.TXT"},
+        {"spelled otherwise", "d.TXT", "", "sub/../d.TXT", 0, "sub/../d.TXT"},
+        {"the lock file", ".d.TXT.lock", "", "d.TXT", 0, ".d.TXT.lock"},
+    };
+    const std::string design = WrittenFileText(kDesign);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "sub");
+        WriteText(folder_ / c.input, design);
+        std::string other = c.other_name;
+        if (!other.empty() && other.back() == '@') {
+#ifdef _WIN32
+            continue;  // symbolic links need a privilege on Windows (and wine has none)
+#endif
+            fs::create_symlink(folder_ / c.input, folder_ / other.substr(0, other.size() - 1));
+        } else if (!other.empty()) {
+            fs::create_hard_link(folder_ / c.input, folder_ / other);
+        }
+        const std::set<std::string> before = FolderFiles();
+        BatchOptions options = Options(c.output);
+        options.setup_path = (folder_ / c.input).string();
+        options.summary = true;
+        if (c.count > 0)
+            options.count = c.count;
+        sink_.errors.clear();
+
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        EXPECT_EQ(FolderFiles(), before);
+        EXPECT_EQ(WrittenFileText(folder_ / c.input), design);
+        ASSERT_EQ(sink_.errors.size(), 1u);
+        EXPECT_EQ(sink_.errors[0], "The output file \"" + (folder_ / c.clash).string() + "\" is the setup file \"" +
+                                       options.setup_path +
+                                       "\" itself, which is never written over; choose another output name.");
+    }
+
+    // A name that only looks numbered is no output of the run.
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    WriteText(folder_ / "d_02.TXT", design);
+    BatchOptions options = Options("d.TXT");
+    options.setup_path = (folder_ / "d_02.TXT").string();
+    options.count = 2;
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    EXPECT_EQ(WrittenFileText(folder_ / "d_02.TXT"), design);
+}
+
+// A combined file named as another output of the same run would write over it, or it
+// over the combined file: refused before anything is written.
+TEST_F(BatchTest, NoTwoOutputsShareAName) {
+    struct Case {
+        const char* what;
+        const char* combined;
+        long long count;  // 0: no -n
+        bool data_only;
+        const char* clash;  // "": no clash
+    };
+    const Case cases[] = {
+        {"the only data file", "d.TXT", 0, false, "d.TXT"},
+        {"the first data file", "d_0001.TXT", 3, false, "d_0001.TXT"},
+        {"a later report", "d_0003_INFO.TXT", 3, false, "d_0003_INFO.TXT"},
+        {"spelled otherwise", "sub/../d_0002.TXT", 3, false, "sub/../d_0002.TXT"},
+        {"the manifest", "d_MANIFEST.csv", 2, false, "d_MANIFEST.csv"},
+        {"the study's setup file", "d_SETUP.TXT", 2, true, "d_SETUP.TXT"},
+        {"a data set beyond the count", "d_0004.TXT", 3, false, ""},
+        {"a data file not written", "d_0001.TXT", 2, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "sub");
+        BatchOptions options = Options("d.TXT");
+        options.combined_path = (folder_ / c.combined).string();
+        options.data_only = c.data_only;
+        if (c.count > 0)
+            options.count = c.count;
+        sink_.errors.clear();
+        if (*c.clash == '\0') {
+            EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+            EXPECT_TRUE(fs::exists(*options.combined_path));
+            continue;
+        }
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        EXPECT_EQ(FolderFiles(), std::set<std::string>{"sub"});
+        ASSERT_EQ(sink_.errors.size(), 1u);
+        EXPECT_EQ(sink_.errors[0], "Two outputs of this run would be the file \"" + (folder_ / c.clash).string() +
+                                       "\", one written over the other; choose another name for the combined file "
+                                       "or the output.");
+    }
+}
+
+// While another run holds the data file's name, a run refuses at once and writes nothing.
+TEST_F(BatchTest, RefusesWhileAnotherRunHoldsTheName) {
+    const BatchOptions options = Options("study.TXT");
+    {
+        const std::optional<FileLock> other_run = FileLock::TryLock(OutputLockPath(options.output_path));
+        ASSERT_TRUE(other_run.has_value());
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::FileFailure);
+        ASSERT_EQ(sink_.errors.size(), 1u);
+        EXPECT_EQ(sink_.errors[0], "Another vorn-batch run is writing \"" + options.output_path +
+                                       "\"; nothing was written. Run again when it has ended.");
+        EXPECT_EQ(FolderFiles(), std::set<std::string>{".study.TXT.lock"});
+    }
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"study.TXT", "study_INFO.TXT", "study_SETUP.TXT"}));
+}
+
+// A stop request between or inside data sets drops the file in progress and counts the
+// finished sets; a failed seed line stops the run before any file.
+TEST_F(BatchTest, StopsCleanlyOnRequestAndOnAFailedReport) {
+    class StoppingSink final : public BatchSink {
+    public:
+        void Report(const std::string&) override {}
+        void Error(const std::string& message) override { errors.push_back(message); }
+        void Progress(long long done, long long) override {
+            if (done == 2)
+                RequestWriteStop(SIGTERM);
+        }
+        std::vector<std::string> errors;
+    } stopping;
+    BatchOptions options = Options("study.TXT");
+    options.count = 5;
+    const BatchStatus status = RunBatch(options, stopping);
+    ClearWriteStop();
+    EXPECT_EQ(status, BatchStatus::Terminated);
+    EXPECT_EQ(stopping.errors, std::vector<std::string>{"Stopped by SIGTERM: 2 of 5 data sets were finished."});
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"study_0001.TXT", "study_0001_INFO.TXT", "study_0001_SETUP.TXT",
+                                                    "study_0002.TXT", "study_0002_INFO.TXT", "study_0002_SETUP.TXT"}));
+
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    std::ostringstream out;
+    std::ostringstream err;
+    out.setstate(std::ios::badbit);  // as standard output on a full disk
+    StreamBatchSink failing(out, err, false);
+    EXPECT_EQ(RunBatch(Options("study.TXT"), failing), BatchStatus::FileFailure);
+    EXPECT_EQ(err.str().rfind("vorn-batch: Cannot write standard output: ", 0), 0u) << err.str();
+    EXPECT_TRUE(FolderFiles().empty());
+}
+
+// A window's cancel flag ends the run after the data set in progress, however many
+// workers there are; the manifest lists exactly the finished data sets, so that a resumed
+// run keeps them and makes the rest.
+TEST_F(BatchTest, CancelKeepsFinishedSetsListedForResume) {
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(jobs);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        std::atomic<bool> cancel{false};
+        class CancellingSink final : public BatchSink {
+        public:
+            explicit CancellingSink(std::atomic<bool>& flag) : flag_(flag) {}
+            void Report(const std::string&) override {}
+            void Error(const std::string& message) override { errors.push_back(message); }
+            void Progress(long long done, long long) override {
+                if (done == 3)
+                    flag_ = true;
+            }
+            std::vector<std::string> errors;
+
+        private:
+            std::atomic<bool>& flag_;
+        } sink(cancel);
+        BatchOptions options = Options("study.TXT");
+        options.seed_text = "20";
+        options.count = 40;
+        options.jobs = jobs;
+        options.data_only = true;
+        options.cancel = &cancel;
+        ASSERT_EQ(RunBatch(options, sink), BatchStatus::Interrupted);
+        ASSERT_EQ(sink.errors.size(), 1u);
+        std::smatch finished;
+        ASSERT_TRUE(std::regex_match(sink.errors[0], finished,
+                                     std::regex(R"(Cancelled: (\d+) of 40 data sets were finished\.)")))
+            << sink.errors[0];
+        const std::set<std::string> files = FolderFiles();
+        const auto data_files =
+            static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](const std::string& name) {
+                return name.size() == std::string("study_0001.TXT").size();
+            }));
+        EXPECT_GE(std::stoi(finished[1]), 3);
+        EXPECT_LT(std::stoi(finished[1]), 40);
+        EXPECT_EQ(data_files, static_cast<std::size_t>(std::stoi(finished[1])));
+        std::string manifest;
+        ReadTextFile((folder_ / "study_MANIFEST.csv").string(),
+                     [&manifest](std::istream& in) { manifest.assign(std::istreambuf_iterator<char>(in), {}); });
+        EXPECT_EQ(static_cast<std::size_t>(std::count(manifest.begin(), manifest.end(), '\n')), data_files + 1);
+
+        options.cancel = nullptr;
+        options.resume = true;
+        RecorderSink resumed;
+        ASSERT_EQ(RunBatch(options, resumed), BatchStatus::Success);
+        EXPECT_EQ(FolderFiles().size(), 40u + 2u);  // the data files, the setup file and the manifest
+
+        // A resumed run cancelled early still lists the data sets it did not reach.
+        const std::string whole_manifest = WrittenFileText(folder_ / "study_MANIFEST.csv");
+        cancel = false;
+        options.cancel = &cancel;
+        CancellingSink again(cancel);
+        ASSERT_EQ(RunBatch(options, again), BatchStatus::Interrupted);
+        EXPECT_EQ(again.errors, std::vector<std::string>{"Cancelled: 40 of 40 data sets were finished."});
+        EXPECT_EQ(WrittenFileText(folder_ / "study_MANIFEST.csv"), whole_manifest);
+    }
+}
+
+// Every file of `folder` with its bytes.
+std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = WrittenFileText(entry.path());
+    return files;
+}
+
+// Whatever the manifest of an earlier run holds, --resume neither fails nor keeps a data
+// set it does not list exactly as written: the study ends as an uninterrupted run does.
+TEST_F(BatchTest, ResumeTakesAnyManifest) {
+    BatchOptions options = Options("whole/s.TXT");
+    options.seed_text = "5";
+    options.count = 3;
+    options.data_only = true;
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    const std::map<std::string, std::string> whole = FolderBytes(folder_ / "whole");
+    const std::string& manifest = whole.at("s_MANIFEST.csv");
+    const std::string header = manifest.substr(0, manifest.find('\n') + 1);
+
+    std::string crlf;
+    for (const char c : manifest)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    std::string other_sum = manifest;
+    other_sum.replace(manifest.find('\n', header.size()) - 64, 64, std::string(64, '0'));
+    std::string changed = whole.at("s_0002.TXT");
+    char& digit = changed[changed.find_first_of("0123456789", changed.find('\n'))];
+    digit = digit == '9' ? '8' : static_cast<char>(digit + 1);  // the size stays
+
+    const struct {
+        const char* what;
+        std::string file;
+        std::string text;
+    } cases[] = {
+        {"a seed that is no number", "s_MANIFEST.csv", header + "1,abc,s_0001.TXT,3,x\n"},
+        {"an empty seed", "s_MANIFEST.csv", header + "1,,s_0001.TXT,3,x\n"},
+        {"a seed too large for any number", "s_MANIFEST.csv", header + "1,99999999999999999999,s_0001.TXT,3,x\n"},
+        {"CR LF line ends", "s_MANIFEST.csv", crlf},
+        {"another SHA-256", "s_MANIFEST.csv", other_sum},
+        {"a data file changed since", "s_0002.TXT", changed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = folder_ / "resumed";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const auto& [name, bytes] : whole)
+            WriteText(folder / name, bytes);
+        WriteText(folder / c.file, c.text);
+        options.output_path = (folder / "s.TXT").string();
+        options.resume = true;
+        RecorderSink resumed;
+        ASSERT_EQ(RunBatch(options, resumed), BatchStatus::Success);
+        EXPECT_EQ(FolderBytes(folder), whole);
+    }
+}
+
+// A study resumed with a setup file changed since (another standard deviation) keeps
+// none of the data sets made from the old design: it ends as the new design's study.
+TEST_F(BatchTest, ResumeWithAnotherDesignKeepsNothing) {
+    const fs::path changed = folder_ / "changed.TXT";
+    WriteText(changed, DesignWithLine(10, "20"));
+    for (const bool data_only : {true, false}) {
+        SCOPED_TRACE(data_only ? "--data-only" : "every file");
+        BatchOptions options = Options("fresh/s.TXT");
+        options.setup_path = changed.string();
+        options.seed_text = "5";
+        options.count = 3;
+        options.data_only = data_only;
+        options.resume = true;  // so that every run writes the manifest
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        const std::map<std::string, std::string> fresh = FolderBytes(folder_ / "fresh");
+
+        options.output_path = (folder_ / "resumed/s.TXT").string();
+        options.setup_path = kDesign.string();
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        fs::remove(folder_ / "resumed/s_0003.TXT");
+        options.setup_path = changed.string();
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        EXPECT_EQ(FolderBytes(folder_ / "resumed"), fresh);
+        fs::remove_all(folder_ / "fresh");
+        fs::remove_all(folder_ / "resumed");
+    }
+}
+
+TEST(BatchNamesTest, NumbersAndNamesBesideTheDataFile) {
+    struct Case {
+        const char* output;
+        long long index;
+        long long count;
+        const char* numbered;
+    };
+    const Case cases[] = {
+        {"study.TXT", 1, 3, "study_0001.TXT"},         {"out/study.csv", 12, 9999, "out/study_0012.csv"},
+        {"study.TXT", 7, 10000, "study_00007.TXT"},    {"a.b/study", 2, 5, "a.b/study_0002"},
+        {"study.old.TXT", 3, 3, "study.old_0003.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        EXPECT_EQ(NumberedDataPath(c.output, c.index, c.count), c.numbered);
+    }
+
+    const BatchFileNames in_folder = FilesBeside("/data/run 1/study_0001.TXT");
+    // Compared as paths: Windows joins the folder with its own separator.
+    EXPECT_EQ(fs::path(in_folder.data), fs::path("/data/run 1/study_0001.TXT"));
+    EXPECT_EQ(fs::path(in_folder.info), fs::path("/data/run 1/study_0001_INFO.TXT"));
+    EXPECT_EQ(fs::path(in_folder.setup), fs::path("/data/run 1/study_0001_SETUP.TXT"));
+    EXPECT_EQ(fs::path(in_folder.summary), fs::path("/data/run 1/study_0001_SUMMARY.TXT"));
+    const BatchFileNames here = FilesBeside("VORN.TXT");
+    EXPECT_EQ(here.info, "VORN_INFO.TXT");
+    EXPECT_EQ(here.setup, "VORN_SETUP.TXT");
+    EXPECT_EQ(here.summary, "VORN_SUMMARY.TXT");
+}
+
+TEST(BatchProgressTest, RateAndTimeLeft) {
+    struct Case {
+        long long done, total;
+        double seconds;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, 10, 1.0, ""},                            // nothing done yet: no rate
+        {5, 10, 2.0, "2.5/s, 0:02 left"},            // 5 more at 2.5 a second
+        {1, 1000, 3.0, "0.3/s, 49:57 left"},         // 999 at 1/3 a second = 2997 s
+        {250, 1000000, 1.0, "250/s, 1:06:39 left"},  // 999750 / 250 = 3999 s
+        {10, 10, 4.0, "2.5/s, 0:00 left"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ProgressRateText(c.done, c.total, std::chrono::duration<double>(c.seconds)), c.text)
+            << c.done << " of " << c.total;
+}
+
+TEST(StreamBatchSinkTest, PrefixesErrorsAndDrawsProgressOnlyWhenAsked) {
+    std::ostringstream out;
+    std::ostringstream err;
+    StreamBatchSink bar(out, err, true);
+    bar.Report("Seeds: 1 to 2");
+    bar.Progress(1, 2);
+    bar.Error("two\nlines");
+    EXPECT_EQ(out.str(), "Seeds: 1 to 2\n");
+    EXPECT_EQ(err.str(),
+              "\r[" + std::string(20, '#') + std::string(20, '.') + "] 1/2\nvorn-batch: two\nvorn-batch: lines\n");
+
+    // Control characters are shown, not sent, and a NUL does not end the message.
+    std::ostringstream shown;
+    StreamBatchSink visible(out, shown, false);
+    visible.Error(std::string("a\r\x1b[2Jb\0c\nd", 11));
+    EXPECT_EQ(shown.str(), "vorn-batch: a\\r\\x1B[2Jb\\0c\nvorn-batch: d\n");
+
+    std::ostringstream quiet_err;
+    StreamBatchSink no_bar(out, quiet_err, false);
+    no_bar.Progress(1, 2);
+    no_bar.Progress(2, 2);
+    EXPECT_EQ(quiet_err.str(), "");
+}
+
+}  // namespace
+}  // namespace vorn

@@ -1,0 +1,321 @@
+#include "script/design_input.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "batch/batch.h"
+#include "numeric/number_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vorn::BuildDesign;
+using vorn::DesignInput;
+
+const fs::path kExamples = fs::path(VORN_TEST_DATA_DIR) / ".." / ".." / ".." / "examples";
+
+std::string FileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// examples/two_by_three.TXT as code: 2 x 3 cells, three variables, one without limits.
+DesignInput TwoByThree() {
+    DesignInput input;
+    input.title = "2 x 3 design: teaching method by class size, three measures";
+    input.factor_levels = {2, 3};
+    input.variables = {{"", 20, 4, 0.8, 1, 0.0, 40.0},
+                       {"", 3.5, 0.8, 0.7, 2, 1.0, 5.0},
+                       {"", 100, 15, 1, 0, std::nullopt, std::nullopt}};
+    input.correlations = {{1, 0.5, 0.3}, {0.5, 1, 0.4}, {0.3, 0.4, 1}};
+    const double means[6][3] = {{18, 3.2, 95}, {20, 3.5, 100}, {22, 3.8, 105},
+                                {19, 3.3, 98}, {21, 3.6, 102}, {24, 4.1, 110}};
+    // Given in another order than the cell editor's, which the levels sort out.
+    for (int c = 5; c >= 0; --c)
+        input.cells.push_back({{c / 3 + 1, c % 3 + 1}, 20, {means[c][0], means[c][1], means[c][2]}});
+    input.seed = 777;
+    return input;
+}
+
+class DesignInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("vorn_design_input_test_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    std::string Saved(const vorn::Design& design) const {
+        const fs::path path = folder_ / "saved.TXT";
+        vorn::WriteSetup(design, path.string());
+        return FileText(path);
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(DesignInputTest, DesignInCodeSavesAsTheExampleFileAndReadsBack) {
+    const std::string example = FileText(kExamples / "two_by_three.TXT");
+    ASSERT_FALSE(example.empty());
+    EXPECT_EQ(Saved(BuildDesign(TwoByThree())), example);
+
+    // Read, described and built again: the same file.
+    const DesignInput read = vorn::ReadSetup((kExamples / "two_by_three.TXT").string());
+    EXPECT_EQ(read.factor_levels, (std::vector<int>{2, 3}));
+    ASSERT_EQ(read.variables.size(), 3U);
+    EXPECT_EQ(read.variables[0].name, "score1");
+    EXPECT_FALSE(read.variables[2].min.has_value());
+    EXPECT_EQ(read.cells[3].levels, (std::vector<int>{2, 1}));  // factor 1 varies slowest
+    EXPECT_EQ(read.cells[3].means, (std::vector<double>{19, 3.3, 98}));
+    EXPECT_EQ(read.seed, 777);
+    EXPECT_EQ(Saved(BuildDesign(read)), example);
+}
+
+TEST_F(DesignInputTest, CorrelationFormsGiveTheSameDesign) {
+    const std::vector<std::vector<std::vector<double>>> forms = {
+        {{1, 0.5, 0.3}, {0.5, 1, 0.4}, {0.3, 0.4, 1}},
+        {{1}, {0.5, 1}, {0.3, 0.4, 1}},
+        {{}, {0.5}, {0.3, 0.4}},
+        {{0.5}, {0.3, 0.4}},
+    };
+    const std::string expected = FileText(kExamples / "two_by_three.TXT");
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.size());
+        DesignInput input = TwoByThree();
+        input.correlations = form;
+        EXPECT_EQ(Saved(BuildDesign(input)), expected);
+    }
+}
+
+TEST_F(DesignInputTest, DefaultsAreTheEditorsAndDescribedBack) {
+    DesignInput input;
+    input.factor_levels = {1};
+    input.variables = {{"height", 170, 10, 1, 1.9, std::nullopt, std::nullopt}};
+    input.cells = {{{1}, 5, {}}};
+    const vorn::Design design = BuildDesign(input);
+    const DesignInput described = vorn::DescribeDesign(design);
+    EXPECT_EQ(described.variables[0].name, "height");
+    EXPECT_EQ(described.variables[0].decimals, 1);                  // truncated as the editor reads it
+    EXPECT_EQ(described.cells[0].means, std::vector<double>{170});  // an empty mean is the variable's
+    EXPECT_EQ(described.correlations, (std::vector<std::vector<double>>{{1}}));
+    EXPECT_FALSE(described.seed.has_value());
+}
+
+TEST_F(DesignInputTest, NumbersKeepEveryDigit) {
+    DesignInput input = TwoByThree();
+    input.variables[2].mean = 0.1 + 0.2;  // 0.30000000000000004
+    input.cells[0].means[2] = 1e-7;
+    const vorn::Design design = BuildDesign(input);
+    EXPECT_EQ(design.State().VarParams.PopMean[3], 0.1 + 0.2);
+    EXPECT_EQ(vorn::DescribeDesign(design).cells[5].means[2], 1e-7);  // the cell given first is the last
+}
+
+// Each case breaks one thing of the two-by-three design; the message is the one the
+// windows show for it (or, for an input of the wrong shape, the design's own).
+TEST_F(DesignInputTest, RefusesBadDesignsWithTheEditorsMessages) {
+    const double nan = std::nan("");
+    struct Case {
+        const char* what;
+        std::function<void(DesignInput&)> change;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"four factors",
+         [](DesignInput& s) {
+             s.factor_levels = {2, 3, 1, 1};
+         },
+         "You must enter an appropriate integer value for the NUMBER OF FACTORS; that is, the number of FACTORS "
+         "must be 1-3."},
+        {"no variables", [](DesignInput& s) { s.variables.clear(); },
+         "You must enter an appropriate integer value for the NUMBER OF VARIABLES; that is, the number of "
+         "VARIABLES must be 1-36."},
+        {"negative SD", [](DesignInput& s) { s.variables[1].sd = -1; },
+         "At least one of the Standard deviations is not valid"},
+        {"reliability 0", [](DesignInput& s) { s.variables[0].reliability = 0; },
+         "At least one of the Reliability values is not valid"},
+        {"minimum at the mean", [](DesignInput& s) { s.variables[0].min = 20; },
+         "At least one of the Min Score values is not valid"},
+        {"NaN mean", [nan](DesignInput& s) { s.variables[0].mean = nan; }, "'nan' is not a valid floating point value"},
+        {"correlation above 1",
+         [](DesignInput& s) {
+             s.correlations = {{0.5}, {1.5, 0.4}};
+         },
+         "At least one correlation is not valid"},
+        {"three levels of factor 3",
+         [](DesignInput& s) {
+             s.factor_levels = {2, 3, 3};
+         },
+         "You must enter an appropriate integer value for the NUMBER OF LEVELS; that is, the number of LEVELS "
+         "for Factor 3 must be 1-2."},
+        {"a fraction of a case", [](DesignInput& s) { s.cells[1].n = 2.5; },
+         "CELL SIZE in row 5 (2.5) is not valid.  Enter a whole number of cases\n \nCell sizes must be whole "
+         "numbers from 0 up"},
+        {"too many cases", [](DesignInput& s) { s.cells[0].n = 2901; },
+         "TOTAL SAMPLE SIZE (3001) is too large.  Reduce some of the cell sizes\n \nMaximum total sample size is "
+         "3000"},
+        {"title of two lines", [](DesignInput& s) { s.title = "first\nsecond"; },
+         "The title must be one line; it holds a line break."},
+        {"name used twice", [](DesignInput& s) { s.variables[2].name = "score1"; },
+         "The variable name \"score1\" is used twice or names another column (replication, seed, factor1 to "
+         "factor3)."},
+        {"asymmetric", [](DesignInput& s) { s.correlations[2][1] = 0.2; },
+         "The correlation matrix is not symmetric: row 3, column 2 holds 0.2 and row 2, column 3 holds 0.4."},
+        {"a covariance matrix", [](DesignInput& s) { s.correlations[1][1] = 4; },
+         "The correlation matrix must have 1 on its diagonal; row 2 has 4."},
+        {"ragged matrix", [](DesignInput& s) { s.correlations[1] = {0.5}; },
+         "The correlations must be the 3 x 3 matrix or its lower triangle; its rows have 3, 1, 3 numbers."},
+        {"cell missing", [](DesignInput& s) { s.cells.pop_back(); },
+         "The cell (1, 1) is missing: give every cell of the design once."},
+        {"cell twice", [](DesignInput& s) { s.cells[1].levels = s.cells[0].levels; },
+         "The cell (2, 3) is given twice."},
+        {"cell outside the levels",
+         [](DesignInput& s) {
+             s.cells[0].levels = {3, 1};
+         },
+         "The cell (3, 1) is not in the design: a cell gives the level of each of the 2 factors, within the "
+         "factors' levels."},
+        {"means short", [](DesignInput& s) { s.cells[0].means.pop_back(); },
+         "The cell (2, 3) has 2 means for 3 variables."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DesignInput input = TwoByThree();
+        c.change(input);
+        try {
+            (void)BuildDesign(input);
+            ADD_FAILURE() << "accepted";
+        } catch (const vorn::InputError& error) {
+            EXPECT_EQ(error.Message(), c.message);
+        }
+    }
+}
+
+TEST_F(DesignInputTest, MatrixTheGeneratorCannotReproduceNeedsConsent) {
+    DesignInput input = TwoByThree();
+    input.correlations = {{0.9}, {0.9, -0.9}};
+    try {
+        (void)BuildDesign(input);
+        ADD_FAILURE() << "accepted";
+    } catch (const vorn::InputError& error) {
+        EXPECT_NE(error.Message().find("Var02 with Var03: requested -0.9000"), std::string::npos) << error.Message();
+    }
+    input.allow_inexact_correlations = true;
+    EXPECT_NE(BuildDesign(input).Warning().find("Var02 with Var03"), std::string::npos);
+}
+
+// vorn-batch -s 41 -n 3 --combined on the example, read back field by field.
+TEST_F(DesignInputTest, GenerateGivesTheNumbersOfTheBatchFiles) {
+    vorn::BatchOptions options;
+    options.setup_path = (kExamples / "two_by_three.TXT").string();
+    options.output_path = (folder_ / "study.TXT").string();
+    options.seed_text = "41";
+    options.count = 3;
+    options.combined_path = (folder_ / "all.csv").string();
+    options.quiet = true;
+    struct Quiet final : vorn::BatchSink {
+        void Report(const std::string&) override {}
+        void Error(const std::string& message) override { ADD_FAILURE() << message; }
+        void Progress(long long, long long) override {}
+    } sink;
+    ASSERT_EQ(vorn::RunBatch(options, sink), vorn::BatchStatus::Success);
+
+    vorn::Design design = BuildDesign(vorn::ReadSetup(options.setup_path));
+    const std::string saved_before = Saved(design);
+    const vorn::GeneratedColumns data = vorn::Generate(design, 41, 3);
+    EXPECT_EQ(Saved(design), saved_before);  // the seed box is given back
+
+    std::istringstream combined(FileText(*options.combined_path));
+    std::string line;
+    std::getline(combined, line);
+    std::string header;
+    for (const std::string& name : data.names)
+        header += (header.empty() ? "" : ",") + name;
+    EXPECT_EQ(line, header + "\r");
+    std::size_t row = 0;
+    while (std::getline(combined, line)) {
+        ASSERT_EQ(line.back(), '\r');
+        line.pop_back();
+        std::istringstream fields(line);
+        std::string field;
+        for (std::size_t k = 0; std::getline(fields, field, ','); ++k) {
+            ASSERT_LT(k, data.columns.size());
+            ASSERT_LT(row, data.Rows());
+            EXPECT_EQ(data.columns[k][row], vorn::ParseReal(field, '.').value()) << "row " << row << " " << k;
+        }
+        ++row;
+    }
+    EXPECT_EQ(row, 360U);
+    EXPECT_EQ(data.Rows(), 360U);
+
+    // One data set: no replication columns, the same rows as the second data set above.
+    const vorn::GeneratedColumns one = vorn::Generate(design, 42);
+    ASSERT_EQ(one.names.front(), "factor1");
+    EXPECT_EQ(one.columns[4], std::vector<double>(data.columns[6].begin() + 120, data.columns[6].begin() + 240));
+}
+
+TEST_F(DesignInputTest, SeedsAreCheckedAsTheBatchChecksThem) {
+    vorn::Design design = BuildDesign(TwoByThree());
+    const struct {
+        long long seed;
+        long long replications;
+        const char* message;
+    } cases[] = {
+        {0, 1, "The seed must be a whole number from 1 to 2147483647, not \"0\"."},
+        {-5, 1, "The seed must be a whole number from 1 to 2147483647, not \"-5\"."},
+        {2147483647, 2, "The seeds 2147483647 to 2147483648 of 2 data sets must lie from 1 to 2147483647."},
+        {1, 0, "The count must be from 1 to 2147483647."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            (void)vorn::Generate(design, c.seed, c.replications);
+            ADD_FAILURE() << "accepted";
+        } catch (const vorn::InputError& error) {
+            EXPECT_EQ(error.Message(), c.message);
+        }
+    }
+}
+
+TEST_F(DesignInputTest, TruthStatesThePopulation) {
+    const std::vector<vorn::TruthRow> rows = vorn::Truth(BuildDesign(TwoByThree()));
+    const auto find = [&rows](const std::string& statistic, int cell, int variable, int variable2 = 0) {
+        for (const vorn::TruthRow& row : rows)
+            if (row.statistic == statistic && row.cell == cell && row.variable == variable &&
+                row.variable2 == variable2)
+                return row;
+        ADD_FAILURE() << statistic << " " << cell << " " << variable;
+        return vorn::TruthRow{};
+    };
+    // Cell 4 is (2, 1): mean 19 on variable 1, SD 4 / sqrt(0.8), limits 0 and 40.
+    const vorn::TruthRow n = find("n", 4, 0);
+    EXPECT_EQ(n.levels, (std::array<int, 3>{2, 1, 0}));
+    EXPECT_EQ(n.requested, 20);
+    EXPECT_EQ(n.expected, 20);
+    const double sd = 4 / std::sqrt(0.8);
+    EXPECT_EQ(find("mean", 4, 1).requested, 19);
+    EXPECT_NEAR(find("sd", 4, 1).requested.value(), sd, 1e-12);
+    const double low = 0.5 * std::erfc((19 - 0.0) / sd / std::sqrt(2.0));
+    EXPECT_NEAR(find("share_at_min", 4, 1).expected.value(), low, 1e-12);
+    EXPECT_FALSE(find("share_at_min", 4, 1).requested.has_value());
+    // Variable 3 has no limits: its expected figures are the requested ones, no shares.
+    EXPECT_NEAR(find("sd", 6, 3).expected.value(), 15, 1e-9);
+    for (const vorn::TruthRow& row : rows)
+        EXPECT_FALSE(row.variable == 3 && row.statistic.rfind("share", 0) == 0);
+    // The pair's correlation times the root of the reliabilities.
+    const vorn::TruthRow r = find("r", 0, 2, 3);
+    EXPECT_NEAR(r.requested.value(), 0.4 * std::sqrt(0.7 * 1.0), 1e-12);
+    EXPECT_EQ(rows.back().statistic, "r");
+}
+
+}  // namespace

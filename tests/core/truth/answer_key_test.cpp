@@ -1,0 +1,305 @@
+#include "truth/answer_key.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "design/design_state.h"
+#include "numeric/number_text.h"
+#include "truth/population_model.h"
+
+namespace vorn {
+namespace {
+
+// One factor with four levels, two variables, cells of 3, 2, 1 and 0 cases, filled
+// by hand. Variable 1: PopSD 10, reliability 0.64, 1 decimal, minimum 0. Variable 2:
+// PopSD 3, reliability 1, 0 decimals, maximum 10. Correlation 0.5.
+std::unique_ptr<DesignState> HandMadeDesign() {
+    auto design = std::make_unique<DesignState>();
+    DesignState& d = *design;
+    d.NumFactors = 1;
+    d.NumVars = 2;
+    d.Levels = {0, 4, 1, 1};
+    d.TotalRows = 5;
+    d.TotalColumns = 4;
+    d.FirstScoreColumn = 2;
+    d.VarParams.PopSD[1] = 10;
+    d.VarParams.PopSD[2] = 3;
+    d.VarParams.Reliability[1] = 0.64;
+    d.VarParams.Reliability[2] = 1;
+    d.VarParams.Decimals[1] = 1;
+    d.VarParams.Decimals[2] = 0;
+    d.VarParams.MinScore[1] = 0;
+    d.VarParams.MaxScore[1] = NoLimit;
+    d.VarParams.MinScore[2] = NoLimit;
+    d.VarParams.MaxScore[2] = 10;
+    // The generator reads below the diagonal only.
+    d.GenCorrMatrix[1][1] = d.GenCorrMatrix[2][2] = 1;
+    d.GenCorrMatrix[2][1] = 0.5;
+    d.GenCorrMatrix[1][2] = 0.9;
+
+    const int sizes[4] = {3, 2, 1, 0};
+    const double means[4][2] = {{50, 5}, {60, 6}, {70, 7}, {80, 8}};
+    for (int c = 1; c <= 4; ++c) {
+        d.CellTable[c][1] = c;
+        d.CellTable[c][2] = sizes[c - 1];
+        d.CellTable[c][3] = means[c - 1][0];
+        d.CellTable[c][4] = means[c - 1][1];
+        d.CellN[c] = sizes[c - 1];
+    }
+    d.TotalCases = 6;
+    d.Seed = 42;
+    d.Title = "Hand made";
+    d.DataFileName = "hand.TXT";
+
+    // Generated scores, cell by cell. 0 and 10 are censored at a limit.
+    const double scores[6][2] = {{0, 10}, {2.26, 4.4}, {3.0, 7.6}, {60.04, 6.5}, {58.0, 5.2}, {71.0, 7.0}};
+    const int cells[6] = {1, 1, 1, 2, 2, 3};
+    for (int i = 1; i <= 6; ++i) {
+        d.GeneratedData(i, 1) = cells[i - 1];
+        d.GeneratedData(i, 2) = scores[i - 1][0];
+        d.GeneratedData(i, 3) = scores[i - 1][1];
+    }
+    return design;
+}
+
+// The same scores as the data file writes them (1 and 0 decimals), by cell.
+const std::vector<std::vector<std::vector<double>>> kWritten = {
+    {{0.0, 10}, {2.3, 4}, {3.0, 8}},
+    {{60.0, 7}, {58.0, 5}},
+    {{71.0, 7}},
+};
+
+double Mean(const std::vector<std::vector<double>>& cell, int v) {
+    double sum = 0;
+    for (const auto& row : cell)
+        sum += row[v];
+    return sum / cell.size();
+}
+
+TEST(AnswerKeyTest, FiguresOfAHandMadeDataSet) {
+    const auto design = HandMadeDesign();
+    const AnswerKey key = ComputeAnswerKey(*design);
+    ASSERT_EQ(key.cells.size(), 4u);
+
+    // Population columns: the cell means and PopSD / sqrt(Reliability) = 12.5 and 3.
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(key.cells[c].levels[1], c + 1);
+        EXPECT_EQ(key.cells[c].n, std::vector<int>({3, 2, 1, 0})[c]);
+        ASSERT_EQ(key.cells[c].variables.size(), 2u);
+        EXPECT_DOUBLE_EQ(key.cells[c].variables[0].population_mean, 50.0 + 10 * c);
+        EXPECT_DOUBLE_EQ(key.cells[c].variables[1].population_mean, 5.0 + c);
+        EXPECT_DOUBLE_EQ(key.cells[c].variables[0].population_sd, 12.5);
+        EXPECT_DOUBLE_EQ(key.cells[c].variables[1].population_sd, 3.0);
+    }
+
+    // Cell 1 by hand: variable 1 holds 0, 2.3, 3.0: mean 5.3 / 3, squares about it
+    // 4.926667, SD sqrt(4.926667 / 2). Variable 2 holds 10, 4, 8: mean 22 / 3.
+    const CellVariableKey& v1 = key.cells[0].variables[0];
+    const CellVariableKey& v2 = key.cells[0].variables[1];
+    EXPECT_NEAR(*v1.achieved_mean, 5.3 / 3, 1e-12);
+    EXPECT_NEAR(*v1.achieved_sd, std::sqrt(4.9266666666666667 / 2), 1e-12);
+    EXPECT_NEAR(*v2.achieved_mean, 22.0 / 3, 1e-12);
+    EXPECT_NEAR(*v2.achieved_sd, std::sqrt(56.0 / 3 / 2), 1e-12);
+    EXPECT_NEAR(*v1.censored_low, 1.0 / 3, 1e-15);
+    EXPECT_FALSE(v1.censored_high);
+    EXPECT_FALSE(v2.censored_low);
+    EXPECT_NEAR(*v2.censored_high, 1.0 / 3, 1e-15);
+
+    // Cell 2: 60.04 is written 60.0 and 6.5 is written 7 (half away from zero).
+    EXPECT_NEAR(*key.cells[1].variables[0].achieved_mean, 59.0, 1e-12);
+    EXPECT_NEAR(*key.cells[1].variables[1].achieved_mean, 6.0, 1e-12);
+    EXPECT_NEAR(*key.cells[1].variables[0].achieved_sd, std::sqrt(2.0), 1e-12);
+    EXPECT_EQ(*key.cells[1].variables[0].censored_low, 0.0);
+
+    // One case: a mean but no SD. No case: neither, nor any censoring share.
+    EXPECT_NEAR(*key.cells[2].variables[0].achieved_mean, 71.0, 1e-12);
+    EXPECT_FALSE(key.cells[2].variables[0].achieved_sd);
+    EXPECT_FALSE(key.cells[3].variables[0].achieved_mean);
+    EXPECT_FALSE(key.cells[3].variables[0].achieved_sd);
+    EXPECT_FALSE(key.cells[3].variables[0].censored_low);
+
+    // Expected figures of the censored variable 2 (maximum 10) in cell 1, from R:
+    // censored mean, SD and share of N(5, 3^2) capped at 10 by numerical integration
+    // (see population_model_test.cpp): 4.9405203449858268, 2.8755783288085199, 0.047790352272814703.
+    EXPECT_NEAR(v2.expected_mean, 4.9405203449858268, 1e-10);
+    EXPECT_NEAR(v2.expected_sd, 2.8755783288085199, 1e-10);
+    EXPECT_FALSE(v2.expected_low);
+    EXPECT_NEAR(*v2.expected_high, 0.047790352272814703, 1e-12);
+    EXPECT_TRUE(v1.expected_low);
+
+    // Correlation: 0.5 * sqrt(0.64 * 1) requested. Expected: the censored covariances of
+    // cells 1 and 2 pooled with weights 2 and 1 (cells 3 and 4 have fewer than two
+    // cases), in R with cc() and cm() of population_model_test.cpp:
+    //   (2 * cc(50, 12.5, 0, Inf, 5, 3, -Inf, 10, .4) + cc(60, 12.5, 0, Inf, 6, 3, -Inf, 10, .4)) /
+    //     sqrt((2 * v11 + v12) * (2 * v21 + v22))  with v the censored variances
+    // = 0.39626424372351554. The data's is pooled over the cells from each cell's own means.
+    ASSERT_TRUE(key.correlations[0].expected);
+    EXPECT_NEAR(*key.correlations[0].expected, 0.39626424372351554, 1e-9);
+    ASSERT_EQ(key.correlations.size(), 1u);
+    EXPECT_EQ(key.correlations[0].first, 1);
+    EXPECT_EQ(key.correlations[0].second, 2);
+    EXPECT_DOUBLE_EQ(key.correlations[0].population, 0.4);
+    double sxy = 0;
+    double sxx = 0;
+    double syy = 0;
+    for (const auto& cell : kWritten) {
+        const double mx = Mean(cell, 0);
+        const double my = Mean(cell, 1);
+        for (const auto& row : cell) {
+            sxy += (row[0] - mx) * (row[1] - my);
+            sxx += (row[0] - mx) * (row[0] - mx);
+            syy += (row[1] - my) * (row[1] - my);
+        }
+    }
+    ASSERT_TRUE(key.correlations[0].achieved);
+    EXPECT_NEAR(*key.correlations[0].achieved, sxy / std::sqrt(sxx * syy), 1e-12);
+}
+
+TEST(AnswerKeyTest, CorrelationIsUndefinedWithoutVariation) {
+    const auto design = HandMadeDesign();
+    for (int i = 1; i <= 6; ++i)
+        design->GeneratedData(i, 3) = 5;
+    const AnswerKey key = ComputeAnswerKey(*design);
+    ASSERT_EQ(key.correlations.size(), 1u);
+    EXPECT_FALSE(key.correlations[0].achieved);
+    EXPECT_EQ(*key.cells[0].variables[1].achieved_sd, 0.0);
+}
+
+TEST(AnswerKeyTest, TextShowsEachCellAndPair) {
+    const auto design = HandMadeDesign();
+    std::ostringstream out;
+    WriteAnswerKey(out, *design);
+    const std::string text = out.str();
+
+    const char* const expected_lines[] = {
+        "VORN Answer Key\r\n",
+        "Title: Hand made\r\nData file: hand.TXT\r\nSeed: 42\r\nCases: 6 in 4 cells\r\n",
+        // Var01's floor at 0 moves its expected mean and SD by less than the decimals
+        // shown; they are marked all the same. Var02's cap at 10 shows.
+        "Cell 1: F1 = 1, N = 3\r\n"
+        "  Variable   Req Mean   Exp Mean   Data Mean     Req SD     Exp SD     Data SD"
+        "  Exp Low Data Low Exp High Data High\r\n"
+        "  Var01        50.000     50.000*      1.767     12.500     12.500*      1.570"
+        "     0.0%    33.3%        -         -\r\n"
+        "  Var02          5.00       4.94*       7.33       3.00       2.88*       3.06"
+        "        -        -     4.8%     33.3%\r\n",
+        "Cell 4: F1 = 4, N = 0\r\n",
+        // Cell 4 is empty: expected figures, no data. Var01 is 6.4 SDs above its floor,
+        // too far for the floor to move its figures by 1e-9.
+        "  Var01        80.000     80.000           -     12.500     12.500           -     0.0%        -",
+        "  Var01-Var02     0.4000     0.3963*",
+    };
+    for (const char* expected : expected_lines)
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+    EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+TEST(AnswerKeyTest, CsvHoldsOneFigurePerLine) {
+    const auto design = HandMadeDesign();
+    std::ostringstream out;
+    WriteAnswerKeyCsv(out, *design, ComputeAnswerKey(*design));
+    std::vector<std::string> lines;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed");
+    // 4 cells x (n + 2 x (mean, sd) + score1's share at the floor + score2's at the cap),
+    // one pair.
+    EXPECT_EQ(lines.size(), 1u + 4 * 7 + 1);
+
+    // %.10g; levels blank beyond the one factor; requested blank for shares; nothing
+    // observed in the empty cell 4. Expected figures from R as in FiguresOfAHandMadeDataSet.
+    const char* const expected_rows[] = {
+        "n,1,1,,,,,3,3,3",
+        "mean,1,1,,,score1,,50,50.00008932,1.766666667",
+        "mean,1,1,,,score2,,5,4.940520345,7.333333333",
+        "sd,1,1,,,score2,,3,2.875578329,3.055050463",
+        "share_at_max,1,1,,,score2,,,0.04779035227,0.3333333333",
+        "share_at_min,1,1,,,score1,,,3.167124183e-05,0.3333333333",
+        "n,4,4,,,,,0,0,0",
+        "sd,4,4,,,score1,,12.5,12.5,",
+        "r,,,,,score1,score2,0.4,0.3962642437,",
+    };
+    for (const char* row : expected_rows) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [row](const std::string& line) { return line.rfind(row, 0) == 0; }));
+    }
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), 9);
+        EXPECT_EQ(line.find("share_at_max,1,1,,,score1"), std::string::npos);
+        EXPECT_EQ(line.find("share_at_min,1,1,,,score2"), std::string::npos);
+    }
+}
+
+// A cell of one case has the score as the data file writes it for its mean: the text
+// read back, for scores near and on the halves that decide the rounding.
+TEST(AnswerKeyTest, ObservedScoresAreTheWrittenOnes) {
+    const auto design = HandMadeDesign();
+    const PopulationModel model = ComputePopulationModel(*design);
+    unsigned long long state = 7;
+    for (const int decimals : {0, 1, 2, 4}) {
+        design->VarParams.Decimals[1] = decimals;
+        for (int i = 0; i < 500; ++i) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+            double score = (unit - 0.3) * std::pow(10.0, i % 9 - 2);
+            if (i % 5 == 0)  // on a half at the last decimal, or one step beside it
+                score = std::nextafter((std::round(score * std::pow(10.0, decimals)) + 0.5) / std::pow(10.0, decimals),
+                                       i % 3 == 0 ? 1e300 : -1e300);
+            design->GeneratedData(6, 2) = score;
+            const AnswerKey key = ComputeAnswerKey(*design, model);
+            ASSERT_EQ(*key.cells[2].variables[0].achieved_mean, ParseReal(FileNumber(score, decimals), '.').value())
+                << score << " with " << decimals;
+        }
+    }
+}
+
+// The CSV's numbers are C's %.10g, which snprintf gives in the C locale the test runs in.
+TEST(AnswerKeyTest, CsvNumbersArePrintfTenSignificantDigits) {
+    std::vector<double> values{0,
+                               1,
+                               -1,
+                               0.1,
+                               1e-4,
+                               9.99999999995e-5,
+                               1e-5,
+                               3e-05,
+                               1e10,
+                               9999999999.5,
+                               9999999999.4,
+                               123456789.05,
+                               0.30000000000000004,
+                               -42.5,
+                               1.0 / 3,
+                               2.0 / 3 * 1e9,
+                               12.5,
+                               1e22,
+                               -0.00012345678905};
+    // And a spread of magnitudes from a fixed linear congruential sequence.
+    unsigned long long state = 20261216;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
+        values.push_back((i % 2 ? -1 : 1) * unit * std::pow(10.0, i % 19 - 7));
+    }
+    for (const double x : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%.10g", x);
+        ASSERT_EQ(CsvNumber(x), expected) << x;
+    }
+}
+
+}  // namespace
+}  // namespace vorn

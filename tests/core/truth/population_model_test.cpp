@@ -1,0 +1,244 @@
+#include "truth/population_model.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "design/design_state.h"
+#include "generate/generator.h"
+
+namespace vorn {
+namespace {
+
+constexpr std::optional<double> kNone = std::nullopt;
+
+// Reference figures come from R 4 by numerical integration of the censored normal,
+// independent of the closed forms under test:
+//   cm <- function(mu, s, lo = -Inf, hi = Inf) {
+//     e1 <- lo * pnorm(lo, mu, s) + hi * pnorm(hi, mu, s, lower.tail = FALSE) +
+//           integrate(function(x) x * dnorm(x, mu, s), lo, hi)$value      # (finite terms only)
+//     v  <- (lo - e1)^2 * pnorm(lo, mu, s) + (hi - e1)^2 * pnorm(hi, mu, s, lower.tail = FALSE) +
+//           integrate(function(x) (x - e1)^2 * dnorm(x, mu, s), lo, hi)$value
+//     c(e1, sqrt(v), pnorm(lo, mu, s), pnorm(hi, mu, s, lower.tail = FALSE)) }
+// with rel.tol = 1e-12.
+TEST(PopulationModelTest, CensoredNormalMoments) {
+    struct Case {
+        const char* name;
+        double mean, sd;
+        std::optional<double> min, max;
+        double expected_mean, expected_sd, at_min, at_max;
+    };
+    const Case cases[] = {
+        // cm(50, 10, 40, 65)
+        {"both limits", 50, 10, 40, 65, 50.540086768250816, 8.0271099805328170, 0.15865525393145705,
+         0.066807201268858071},
+        // cm(4.1, 1.2, hi = 5): the capped variable, 3.94 and not 4.10
+        {"upper only", 4.1, 1.2, kNone, 5, 3.9425996985534155, 0.97325304334479679, 0, 0.22662735237686804},
+        // cm(-3, 2, lo = -2)
+        {"lower only", -3, 2, -2, kNone, -1.6044068851973878, 0.82587113257584133, 0.69146246127401301, 0},
+        // cm(95, 12, 25, 85): the mean far above the upper limit
+        {"mostly at max", 95, 12, 25, 85, 83.640341310012644, 3.7000037157359356, 2.7165437370881227e-09,
+         0.79767161903635697},
+        {"no limits", 7, 3, kNone, kNone, 7, 3, 0, 0},
+        // Below MinScore a score becomes MinScore and then MaxScore; above, MaxScore.
+        {"min above max", 50, 10, 60, 40, 40, 0, 0, 1},
+        {"min equals max", 50, 10, 45, 45, 45, 0, 1, 1},
+        {"no spread, below min", 3, 0, 5, 9, 5, 0, 1, 0},
+        {"no spread, inside", 7, 0, 5, 9, 7, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CensoredMoments m = CensoredNormalMoments(c.mean, c.sd, c.min, c.max);
+        EXPECT_NEAR(m.mean, c.expected_mean, 1e-10 * std::max(1.0, std::fabs(c.expected_mean)));
+        EXPECT_NEAR(m.sd, c.expected_sd, 1e-10 * std::max(1.0, c.expected_sd));
+        EXPECT_NEAR(m.share_at_min, c.at_min, 1e-12);
+        EXPECT_NEAR(m.share_at_max, c.at_max, 1e-12);
+    }
+}
+
+// Covariances of censored pairs against R's nested integration over (X, Y), both
+// split at the limits:
+//   cc <- function(mu1, s1, lo1, hi1, mu2, s2, lo2, hi2, rho)
+//     integral of (clamp(x, lo1, hi1) - m1) * dnorm(x, mu1, s1) *
+//       integral of (clamp(y, lo2, hi2) - m2) * dnorm(y, mu2 + rho*s2*(x-mu1)/s1, s2*sqrt(1-rho^2))
+// with m1, m2 from cm() above and rel.tol = 1e-12.
+TEST(PopulationModelTest, CensoredCovariance) {
+    struct Case {
+        const char* name;
+        CensoredVariable x, y;
+        double rho, expected;
+    };
+    const Case cases[] = {
+        // cc(50, 10, 40, 65, 5, 3, -Inf, 7, 0.5)
+        {"series", {50, 10, 40, 65}, {5, 3, kNone, 7}, 0.5, 8.6084429099068611},
+        // cc(50, 10, 40, 65, 60, 12, 45, 70, 0.95)
+        {"quadrature", {50, 10, 40, 65}, {60, 12, 45, 70}, 0.95, 64.27395530126023},
+        // cc(4.1, 1.2, -Inf, 5, 0, 1, -0.5, 0.8, -0.7)
+        {"negative", {4.1, 1.2, kNone, 5}, {0, 1, -0.5, 0.8}, -0.7, -0.32482675341092249},
+        {"uncensored", {1, 2, kNone, kNone}, {3, 5, kNone, kNone}, 0.3, 3.0},
+        {"constant", {50, 10, 60, 40}, {5, 3, kNone, 7}, 0.5, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(CensoredCovariance(c.x, c.y, c.rho), c.expected, 1e-9 * c.x.sd * c.y.sd);
+        EXPECT_NEAR(CensoredCovarianceByQuadrature(c.x, c.y, c.rho), c.expected, 1e-9 * c.x.sd * c.y.sd);
+    }
+}
+
+// The series and the quadrature are two ways to the same integral: they must agree
+// across correlations and censoring from light to heavy.
+TEST(PopulationModelTest, SeriesAgreesWithQuadrature) {
+    const CensoredVariable shapes[] = {
+        {0, 1, -1, 1}, {0, 1, -3, kNone}, {2, 1, kNone, 0.5}, {0, 1, -0.2, 0.3}, {0, 4, -20, 1}};
+    for (const CensoredVariable& x : shapes) {
+        for (const CensoredVariable& y : shapes) {
+            for (const double rho : {-0.9, -0.4, 0.1, 0.6, 0.85}) {
+                SCOPED_TRACE(testing::Message() << x.mean << " " << x.min_score.value_or(-99) << " / " << y.mean << " "
+                                                << y.min_score.value_or(-99) << " rho " << rho);
+                const double sds = CensoredNormalMoments(x.mean, x.sd, x.min_score, x.max_score).sd *
+                                   CensoredNormalMoments(y.mean, y.sd, y.min_score, y.max_score).sd;
+                EXPECT_NEAR(CensoredCovariance(x, y, rho), CensoredCovarianceByQuadrature(x, y, rho), 1e-9 * sds);
+            }
+        }
+    }
+}
+
+// Three variables, r12 = .9, r13 = .9, r23 = -.9: not positive definite. Variable 1 is
+// capped at 5, variable 2 lies between 40 and 65, variable 3 has a floor at -2.
+// One factor with two cells of 1500 cases.
+std::unique_ptr<DesignState> CensoredImpossibleDesign() {
+    auto design = std::make_unique<DesignState>();
+    DesignState& d = *design;
+    d.NumFactors = 1;
+    d.NumVars = 3;
+    d.Levels = {0, 2, 1, 1};
+    d.TotalRows = 3;
+    d.TotalColumns = 5;
+    d.FirstScoreColumn = 2;
+    const double pop_sd[] = {1.2, 10, 2};
+    const double reliability[] = {0.8, 0.9, 1};
+    const double min[] = {NoLimit, 40, -2};
+    const double max[] = {5, 65, NoLimit};
+    for (int v = 1; v <= 3; ++v) {
+        d.VarParams.PopSD[v] = pop_sd[v - 1];
+        d.VarParams.Reliability[v] = reliability[v - 1];
+        d.VarParams.Decimals[v] = 2;
+        d.VarParams.MinScore[v] = min[v - 1];
+        d.VarParams.MaxScore[v] = max[v - 1];
+        d.GenCorrMatrix[v][v] = 1;
+    }
+    d.GenCorrMatrix[2][1] = d.GenCorrMatrix[3][1] = 0.9;
+    d.GenCorrMatrix[3][2] = -0.9;
+    const double means[2][3] = {{4.1, 50, -3}, {4.8, 60, -1}};
+    for (int c = 1; c <= 2; ++c) {
+        d.CellTable[c][1] = c;
+        d.CellTable[c][2] = 1500;
+        d.CellN[c] = 1500;
+        for (int v = 1; v <= 3; ++v)
+            d.CellTable[c][2 + v] = means[c - 1][v - 1];
+    }
+    d.TotalCases = 3000;
+    d.Seed = 20261216;
+    return design;
+}
+
+TEST(PopulationModelTest, GeneratedMatrixOfAnImpossibleDesign) {
+    const auto design = CensoredImpossibleDesign();
+    const PopulationModel model = ComputePopulationModel(*design);
+    // The factor's third pivot is negative and zeroed: row 3 of L is (.9, -1.71 / sqrt(.19), 0).
+    // R: L3 <- c(.9, -(.9 + .81) / sqrt(.19)); sum(L3^2) = 16.2; .9 / sqrt(16.2) = 0.22360679774997899
+    EXPECT_NEAR(model.factor_product[8], 16.2, 1e-12);
+    EXPECT_NEAR(model.GeneratedCorrelation(1, 3), 0.22360679774997899, 1e-12);
+    EXPECT_NEAR(model.GeneratedCorrelation(2, 3), -0.22360679774997899, 1e-12);
+    EXPECT_NEAR(model.GeneratedCorrelation(1, 2), 0.9, 1e-12);
+    // True score covariance of variable 3: TrueSD^2 * 16.2 = 4 * 16.2 (reliability 1).
+    EXPECT_NEAR(model.true_covariance[8], 64.8, 1e-10);
+    // R: eigen(matrix(c(1, .9, .9, .9, 1, -.9, .9, -.9, 1), 3))$values -> 1.9 1.9 -0.8
+    EXPECT_NEAR(SmallestEigenvalue(*design), -0.8, 1e-12);
+
+    const std::vector<std::string> expected{"Var01 with Var03: requested 0.9000, generated 0.2236",
+                                            "Var02 with Var03: requested -0.9000, generated -0.2236"};
+    EXPECT_EQ(InexactCorrelationLines(*design), expected);
+
+    // A correlation of exactly 1 is semi-definite: the factor reproduces it.
+    design->GenCorrMatrix[2][1] = 1;
+    design->GenCorrMatrix[3][1] = design->GenCorrMatrix[3][2] = 0.5;
+    EXPECT_TRUE(InexactCorrelationLines(*design).empty());
+    EXPECT_NEAR(SmallestEigenvalue(*design), 0.0, 1e-12);
+}
+
+// One large run of the generator against the model: every observed mean, SD, share at
+// a limit and pooled correlation within 4 standard errors. The seed is fixed, so the
+// outcome is too.
+TEST(PopulationModelTest, GeneratorAgreesWithTheModel) {
+    const auto design = CensoredImpossibleDesign();
+    const PopulationModel model = ComputePopulationModel(*design);
+    design->GeneratorState = -design->Seed;
+    GenerateData(*design);
+    const DesignState& d = *design;
+
+    std::vector<std::vector<double>> deviations(4, std::vector<double>(3001));
+    int row = 0;
+    for (int c = 1; c <= 2; ++c) {
+        const int first = row + 1;
+        const int n = d.CellN[c];
+        row += n;
+        for (int v = 1; v <= 3; ++v) {
+            SCOPED_TRACE(testing::Message() << "cell " << c << " variable " << v);
+            const CensoredMoments& expected = model.cells[c - 1][v - 1];
+            double sum = 0;
+            int low = 0;
+            int high = 0;
+            for (int i = first; i <= row; ++i) {
+                const double x = d.GeneratedData(i, 1 + v);
+                sum += x;
+                low += x == d.VarParams.MinScore[v];
+                high += x == d.VarParams.MaxScore[v];
+            }
+            const double mean = sum / n;
+            double m2 = 0;
+            double m4 = 0;
+            for (int i = first; i <= row; ++i) {
+                const double e = d.GeneratedData(i, 1 + v) - mean;
+                deviations[v][i] = e;
+                m2 += e * e;
+                m4 += e * e * e * e;
+            }
+            m2 /= n;
+            m4 /= n;
+            const double sd = std::sqrt(m2 * n / (n - 1));
+            EXPECT_NEAR(mean, expected.mean, 4 * sd / std::sqrt(n));
+            // Standard error of the SD by the delta method on the sample fourth moment.
+            EXPECT_NEAR(sd, expected.sd, 4 * std::sqrt((m4 - m2 * m2) / n) / (2 * sd));
+            const double p_low = static_cast<double>(low) / n;
+            const double p_high = static_cast<double>(high) / n;
+            EXPECT_NEAR(p_low, expected.share_at_min,
+                        4 * std::sqrt(expected.share_at_min * (1 - expected.share_at_min) / n) + 1e-12);
+            EXPECT_NEAR(p_high, expected.share_at_max,
+                        4 * std::sqrt(expected.share_at_max * (1 - expected.share_at_max) / n) + 1e-12);
+        }
+    }
+    std::size_t pair = 0;
+    for (int v = 1; v <= 3; ++v) {
+        for (int w = v + 1; w <= 3; ++w, ++pair) {
+            SCOPED_TRACE(testing::Message() << "pair " << v << " " << w);
+            double vw = 0, vv = 0, ww = 0;
+            for (int i = 1; i <= 3000; ++i) {
+                vw += deviations[v][i] * deviations[w][i];
+                vv += deviations[v][i] * deviations[v][i];
+                ww += deviations[w][i] * deviations[w][i];
+            }
+            const double r = vw / std::sqrt(vv * ww);
+            ASSERT_TRUE(model.pooled_correlations[pair]);
+            const double expected = *model.pooled_correlations[pair];
+            EXPECT_NEAR(r, expected, 4 * (1 - expected * expected) / std::sqrt(2998.0));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorn

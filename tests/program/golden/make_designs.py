@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Writes the golden designs (setup files) into tests/program/golden/designs/.
+
+Each design exercises part of the generator: limits and the ties they make,
+reliabilities, 0 to 12 decimals, a correlation matrix that is not positive definite,
+three factors, 36 variables, 3000 cases. The expected files beside them were written
+once by vorn-batch on x86-64 (scripts/make-golden.sh) and must come out byte for byte
+on every machine."""
+import os
+
+HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "designs")
+
+
+def design(name, title, levels, variables, corr, cells, seed):
+    """variables: (mean, sd, reliability, decimals, min or '', max or '');
+    cells: (levels of factors 2.., n, means...) in order, the last factor fastest."""
+    nf = len(levels)
+    nv = len(variables)
+    lines = ["VORN Input File", "===================Title for Output", title,
+             "===================Number of Factors", str(nf),
+             "===================Number of Variables", str(nv)]
+    for i, v in enumerate(variables, 1):
+        lines.append(f"====================VAR {i}")
+        lines += [str(x) for x in v]
+    lines.append("====================CORRELATIONS")
+    for i in range(nv):
+        row = ""
+        for j in range(nv):
+            field = f"{corr(i, j):8.4f}"
+            if j > 0 and field[0] != " ":
+                row += " "
+            row += field
+        lines.append(row)
+    for f in range(3):
+        lines.append(f"===================Number of Levels {f + 1}")
+        lines.append(str(levels[f]) if f < nf else "")
+    lines += ["===================Total Rows", str(len(cells) + 1),
+              "===================Total Columns", str(nf + nv + 1)]
+    for c, cell in enumerate(cells, 1):
+        lines.append(f"====================CELL {c}")
+        lines += [str(x) for x in cell]
+    lines += ["===================Seed", str(seed)]
+    with open(os.path.join(HERE, name + ".TXT"), "w", newline="") as f:
+        f.write("\r\n".join(lines) + "\r\n")
+
+
+def identity_plus(r):
+    return lambda i, j: 1.0 if i == j else r
+
+
+def full_cells(levels, n, means):
+    """Every combination of levels of factors 2.., the last factor fastest."""
+    import itertools
+    cells = []
+    for combo in itertools.product(*[range(1, l + 1) for l in levels]):
+        cells.append(list(combo[1:]) + [n] + list(means))
+    return cells
+
+
+os.makedirs(HERE, exist_ok=True)
+design("g01_univariate", "One score, whole numbers, both limits", [1],
+       [(100, 15, 0.9, 0, 70, 130)], identity_plus(0), [[200, 100]], 12345)
+design("g02_two_groups", "Two groups, two correlated scores", [2],
+       [(50, 10, 0.8, 2, "", ""), (3.5, 0.7, 0.6, 2, 1, 5)], identity_plus(0.5),
+       [[150, 50, 3.5], [150, 55, 3.9]], 777)
+design("g03_reliabilities", "Reliabilities from 0.1 to 1", [1],
+       [(0, 1, 0.1, 4, "", ""), (0, 1, 0.5, 4, "", ""), (0, 1, 0.75, 4, "", ""), (0, 1, 1, 4, "", "")],
+       identity_plus(0.3), [[500, 0, 0, 0, 0]], 1)
+design("g04_censored", "Cell means beyond the limits: many ties", [1],
+       [(10, 3, 0.9, 1, 8, ""), (10, 3, 0.9, 1, "", 12), (10, 3, 0.9, 1, 8, 12)],
+       identity_plus(-0.2), [[400, 7, 13, 12.5]], 2024)
+design("g05_ties", "Small spread at no decimals", [3],
+       [(5, 0.3, 0.95, 0, "", ""), (-2, 0.6, 0.7, 0, -3, -1)], identity_plus(0.1),
+       [[100, 5, -2], [100, 5.2, -1.8], [100, 4.9, -2.3]], 99)
+design("g06_not_positive_definite", "Correlations no matrix can have", [1],
+       [(0, 1, 1, 6, "", ""), (0, 1, 1, 6, "", ""), (0, 1, 1, 6, "", "")],
+       lambda i, j: 1.0 if i == j else (0.9 if i + j != 2 else -0.9), [[300, 0, 0, 0]], 31337)
+design("g07_three_factors", "2 x 2 x 2 with unequal cells", [2, 2, 2],
+       [(20, 4, 0.8, 3, 0, 40), (100, 15, 0.9, 3, "", "")], identity_plus(0.4),
+       [cell[:2] + [10 + 5 * k] + [20 + k, 100 + 2 * k] for k, cell in
+        enumerate(full_cells([2, 2, 2], 0, []))], 4242)
+design("g08_36_variables", "Thirty-six variables", [2],
+       [(50 + v, 10, 0.7 + 0.008 * v, 5, "", "") for v in range(36)], identity_plus(0.3),
+       [[60] + [50 + v for v in range(36)], [60] + [52 + v for v in range(36)]], 8)
+design("g09_3000_cases", "All 3000 cases at 12 decimals", [4],
+       [(0, 1, 0.9, 12, "", ""), (1000, 250, 0.85, 12, 0, ""), (-5, 2, 1, 12, "", "")],
+       identity_plus(-0.3), [[750, 0, 1000, -5]] * 4, 3000)
+design("g10_large_values", "Large means, 12 decimals", [1],
+       [(1234567.5, 98765.25, 0.95, 12, "", ""), (0.001, 0.0005, 0.5, 12, 0, "")],
+       identity_plus(0.05), [[250, 1234567.5, 0.001]], 65535)
+design("g11_empty_cells", "2 x 3 with an empty cell and seven decimals", [2, 3],
+       [(7, 2, 0.8, 7, "", ""), (30, 6, 0.6, 7, 10, 50)], identity_plus(0.6),
+       [[1, 40, 7, 30], [2, 0, 7, 30], [3, 25, 8, 32], [1, 60, 6, 29], [2, 15, 7.5, 31], [3, 5, 9, 35]],
+       -1)
+design("g12_many_decimals", "Decimals 8 to 11, limits near the mean", [2],
+       [(0.5, 0.1, 0.9, 8, 0.45, 0.55), (1e-3, 1e-4, 0.99, 11, "", ""), (300, 40, 0.75, 9, 250, "")],
+       lambda i, j: [[1, 0.7, 0.2], [0.7, 1, -0.1], [0.2, -0.1, 1]][i][j],
+       [[333, 0.5, 1e-3, 300], [334, 0.52, 1.1e-3, 310]], 2147483647)
