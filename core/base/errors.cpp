@@ -1,5 +1,7 @@
 #include "base/errors.h"
 
+#include "base/expected.h"
+
 namespace vorn {
 
 std::string VisibleText(std::string_view text) {
@@ -35,6 +37,15 @@ std::string InvalidFloatMessage(const std::string& raw_text) {
     message += text;
     message += kTail;
     return message;
+}
+
+void ThrowFailure(const Failure& failure) {
+    switch (failure.kind) {
+        case ErrorKind::Input: throw InputError(failure.message);
+        case ErrorKind::File: throw FileError(failure.message);
+        case ErrorKind::Floating: throw FloatingFault(failure.message);
+        default: throw Error(failure.kind, failure.message);
+    }
 }
 
 }  // namespace vorn
