@@ -212,9 +212,6 @@ TEST_P(WriteFaultTest, NamesTheFileAndKeepsWhatWasFinished) {
         GTEST_SKIP() << kRootSkip;
     if (c.fault == WriteFault::FullDisk && !fs::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this system";
-    // The limit applies to every file, so only the first file a command writes can meet it.
-    if (c.fault == WriteFault::FullDisk && c.file != Written::RunData && c.file != Written::SaveCommand)
-        GTEST_SKIP() << "a size limit cannot single out a later file";
     TempFolder folder;
     const FaultyPath faulty = MakeFaultyPath(folder.Path(), c.fault);
     const std::string old_text = c.fault == WriteFault::FullDisk ? FileText(faulty.path) : std::string();
@@ -284,12 +281,15 @@ TEST_P(WriteFaultTest, NamesTheFileAndKeepsWhatWasFinished) {
     }
 }
 
+// A full disk is made by a file size limit, which applies to every file a command
+// writes: only the first, the run's data file or the Save command's file, can meet it.
 std::vector<WriteCase> AllWriteCases() {
     std::vector<WriteCase> cases;
     for (const Written file : {Written::RunData, Written::RunReport, Written::RunSetup, Written::SaveCommand})
         for (const WriteFault fault : {WriteFault::MissingFolder, WriteFault::ReadOnlyFolder, WriteFault::FullDisk,
                                        WriteFault::PathIsFolder, WriteFault::Device})
-            cases.push_back({file, fault});
+            if (fault != WriteFault::FullDisk || file == Written::RunData || file == Written::SaveCommand)
+                cases.push_back({file, fault});
     return cases;
 }
 
