@@ -9,11 +9,45 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "editor_test_support.h"
 #include "results_window.h"
 #include "window_test_support.h"
-#include "wizard/cell_setup_logic.h"
-#include "wizard/corr_logic.h"
-#include "wizard/var_info_logic.h"
+
+namespace {
+
+// A cell text typed into an editor: column, row, text.
+struct CellText {
+    int column;
+    int row;
+    QString text;
+};
+
+// Opens the editor behind `opener`, types `cells` into its grid and presses its OK
+// button, both found by object name as a user finds them by sight. Returns whether the
+// editor closed for good: one that shows again, or stays open, after its OK refused the
+// texts is cancelled instead, so that the walk fails rather than waits.
+bool acceptEditor(QPushButton* opener, const QString& editorName, const QList<CellText>& cells,
+                  vorn::DesignState& design) {
+    bool refused = false;
+    QPointer<QTimer> shownAgain;
+    whenShown(editorName, [&](QDialog* editor) {
+        auto* grid = editor->findChild<StringGrid*>(QStringLiteral("StringGrid1"));
+        for (const CellText& cell : cells)
+            typeInCell(grid, cell.column, cell.row, cell.text);
+        shownAgain = whenShown(editorName, [&](QDialog* again) {
+            refused = true;
+            design.InputInvalid = false;
+            design.TotalCases = 0;
+            again->reject();
+        });
+        QTest::mouseClick(editor->findChild<QPushButton*>(QStringLiteral("BitBtnOK")), Qt::LeftButton);
+    });
+    QTest::mouseClick(opener, Qt::LeftButton);
+    delete shownAgain;
+    return !refused && !QApplication::activeModalWidget();
+}
+
+}  // namespace
 
 // One walk through the four steps to a generated data set, as a user would go: the
 // counts, the two editors of step 2, the levels and the cell editor, the seed, the
@@ -38,7 +72,6 @@ void GenerateWalkTest::walkFromStepOneToTheDataFile() {
     auto program = std::make_unique<Program>();
     const MainWindowControls& form = program->form;
     vorn::DesignState& design = program->design;
-    WindowTexts& texts = program->windows.texts;
     program->windows.showMainWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form.window));
     QTemporaryDir folder;
@@ -49,50 +82,39 @@ void GenerateWalkTest::walkFromStepOneToTheDataFile() {
     QTest::mouseClick(form.ok_step1, Qt::LeftButton);
     QVERIFY(form.btnCorrs->isEnabled());
 
-    // The editors' windows get their buttons later; their work is done here through
-    // the same core calls, and the windows are closed as their OK would close them.
-    onNextModal([&](QWidget* modal) {
-        const char* rows[2][6] = {{"50", "10", "1", "2", "", ""}, {"100", "15", "0.8", "1", "", ""}};
-        for (int v = 1; v <= 2; ++v)
-            for (int column = 1; column <= 6; ++column)
-                texts.SetCellText(vorn::Grid::VarInfo, column, v, rows[v - 1][column - 1]);
-        const vorn::VarInfoOkResult result = vorn::VarInfoOk(design, texts);
-        QVERIFY(result.conversion.Ok());
-        QVERIFY(result.info_lines.empty());
-        static_cast<QDialog*>(modal)->accept();
-    });
-    QTest::mouseClick(form.btnVarInfo, Qt::LeftButton);
-    QVERIFY(!form.ok_step2->isEnabled());  // the correlations are not accepted yet
+    // Step 2 as the user passes it: each editor's grid typed into and its OK pressed.
+    // The variables' OK alone cannot open step 2's OK while the correlations wait.
+    QVERIFY(acceptEditor(
+        form.btnVarInfo, QStringLiteral("formVarInfo"),
+        {{1, 1, "50"}, {2, 1, "10"}, {3, 1, "1"}, {4, 1, "2"}, {1, 2, "100"}, {2, 2, "15"}, {3, 2, "0.8"}, {4, 2, "1"}},
+        design));
+    QVERIFY(design.VarParamsAccepted);
+    QVERIFY(!form.ok_step2->isEnabled());
+    QVERIFY(!form.lbl_step2->isEnabled());
+    QVERIFY(!form.box_step3->isEnabled());
 
-    onNextModal([&](QWidget* modal) {
-        texts.SetCellText(vorn::Grid::Correlations, 1, 2, "0.5");
-        const vorn::CorrOkResult result = vorn::CorrOk(design, texts);
-        QVERIFY(result.conversion.Ok());
-        if (result.enable_step2) {
-            form.ok_step2->setEnabled(true);
-            form.lbl_step2->setEnabled(true);
-        }
-        static_cast<QDialog*>(modal)->accept();
-    });
-    QTest::mouseClick(form.btnCorrs, Qt::LeftButton);
+    QVERIFY(acceptEditor(form.btnCorrs, QStringLiteral("formCorrelations"), {{1, 2, "0.5"}}, design));
+    QVERIFY(design.CorrAccepted);
+    QCOMPARE(design.CorrMatrix[2][1], 0.5);
     QVERIFY(form.ok_step2->isEnabled());
+    QVERIFY(form.lbl_step2->isEnabled());
+    QVERIFY(!form.box_step3->isEnabled());  // until step 2's OK
     QTest::mouseClick(form.ok_step2, Qt::LeftButton);
+    QVERIFY(form.box_step3->isEnabled());
+    QVERIFY(form.txt_l1->isVisible());
 
     typeInto(form.txt_l1, QStringLiteral("1"));
-    onNextModal([&](QWidget* modal) {
-        texts.SetCellText(vorn::Grid::CellSetup, 1, 1, "3");
-        const vorn::CellSetupOkResult result = vorn::CellSetupOk(design, texts);
-        QVERIFY(result.conversion.Ok());
-        if (result.enable_step3) {
-            form.ok_step3->setEnabled(true);
-            form.lbl_step3->setEnabled(true);
-        }
-        static_cast<QDialog*>(modal)->accept();
-    });
-    QTest::mouseClick(form.btnCellMeans, Qt::LeftButton);
+    QVERIFY(acceptEditor(form.btnCellMeans, QStringLiteral("formCellSetup"), {{1, 1, "3"}}, design));
     QCOMPARE(design.TotalCases, 3);
+    QVERIFY(form.ok_step3->isEnabled());
+    QVERIFY(form.lbl_step3->isEnabled());
     QVERIFY(form.box_step4->isEnabled());
+    QVERIFY(!form.ok_step4->isEnabled());  // until step 3's OK
+    QVERIFY(!form.SaveVORNFile1->isEnabled());
     QTest::mouseClick(form.ok_step3, Qt::LeftButton);
+    QVERIFY(form.ok_step4->isEnabled());
+    QVERIFY(form.btn_random->isEnabled());
+    QVERIFY(form.SaveVORNFile1->isEnabled());
 
     auto* showResults = form.window.findChild<QAction*>(QStringLiteral("ShowResults1"));
     QVERIFY(showResults && !showResults->isEnabled());

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "setup_walk.h"
 #include "string_grid.h"
 #include "window_parts.h"
 #include "window_test_support.h"
@@ -56,8 +57,11 @@ private:
         return found;
     }
     void passStepOne(const QString& factors, const QString& variables);
+    void backFromEditor();
     void acceptStepTwoEditors();
     void clickStepTwoOk();
+    void acceptCellEditor(const QStringList& levels);
+    void passStepThree(const QStringList& levels);
 
     std::unique_ptr<Program> m_program;
     QString m_startDir;
@@ -85,16 +89,50 @@ void MainWindowTest::passStepOne(const QString& factors, const QString& variable
     QTest::mouseClick(find("ok_step1"), Qt::LeftButton);
 }
 
-// Until the editors have their own OK buttons, the tests accept them as their OK
-// does: it enables step 2's OK and prompt.
+// The main window active again once an editor has closed, so that it takes the keys
+// and the focus (the offscreen platform activates no window by itself).
+void MainWindowTest::backFromEditor() {
+    m_program->form.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_program->form.window));
+}
+
+// OK pressed in the variable editor and, with two or more variables, in the correlation
+// editor, on their grids as step 1 left them (every value its default): together the
+// two OKs open step 2's OK and its prompt.
 void MainWindowTest::acceptStepTwoEditors() {
-    find("ok_step2")->setEnabled(true);
-    find("lbl_step2")->setEnabled(true);
+    for (const char* opener : {"btnVarInfo", "btnCorrs"}) {
+        auto* button = find<QPushButton>(opener);
+        if (!button->isEnabled())
+            continue;
+        pressOkInNextEditor();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    backFromEditor();
+    QVERIFY(find("ok_step2")->isEnabled());
+    QVERIFY(find("lbl_step2")->isEnabled());
 }
 
 void MainWindowTest::clickStepTwoOk() {
     acceptStepTwoEditors();
     QTest::mouseClick(find("ok_step2"), Qt::LeftButton);
+}
+
+// The level boxes of the design's factors typed, then OK in the cell editor on its
+// empty grid (sizes of 1, the variables' means): it opens step 3's OK and its prompt.
+void MainWindowTest::acceptCellEditor(const QStringList& levels) {
+    const char* const boxes[] = {"txt_l1", "txt_l2", "txt_l3"};
+    for (int f = 0; f < levels.size(); ++f)
+        typeInto(find<QLineEdit>(boxes[f]), levels[f]);
+    pressOkInNextEditor();
+    QTest::mouseClick(find("btnCellMeans"), Qt::LeftButton);
+    backFromEditor();
+    QVERIFY(find("ok_step3")->isEnabled());
+    QVERIFY(find("lbl_step3")->isEnabled());
+}
+
+void MainWindowTest::passStepThree(const QStringList& levels) {
+    acceptCellEditor(levels);
+    QTest::mouseClick(find("ok_step3"), Qt::LeftButton);
 }
 
 void MainWindowTest::startsWithOnlyStepOneUsable() {
@@ -223,11 +261,7 @@ void MainWindowTest::stepTwoShowsLevelRowsOfExistingFactors() {
 void MainWindowTest::levelChangeAfterStepThreeDisablesStepFourOnly() {
     passStepOne(QStringLiteral("1"), QStringLiteral("2"));
     clickStepTwoOk();
-    typeInto(find<QLineEdit>("txt_l1"), QStringLiteral("2"));
-    // As the cell editor's OK does:
-    find("ok_step3")->setEnabled(true);
-    find("lbl_step3")->setEnabled(true);
-    QTest::mouseClick(find("ok_step3"), Qt::LeftButton);
+    passStepThree({QStringLiteral("2")});
     for (const char* name : {"box_step4", "btn_random", "btnSaveData", "ok_step4"})
         QVERIFY2(find(name)->isEnabled(), name);
     QVERIFY(find<QAction>("SaveVORNFile1")->isEnabled());
@@ -262,15 +296,10 @@ void MainWindowTest::resetClearsCountsAndSteps() {
     const std::initializer_list<QWidget*> untouchedByReset{form.lbl_step2, form.lbl_step3, form.btn_random,
                                                            form.btnSaveData};
     passStepOne(QStringLiteral("2"), QStringLiteral("3"));
-    design.VarParamsAccepted = true;
-    design.CorrAccepted = true;
     clickStepTwoOk();
-    typeInto(form.txt_l1, QStringLiteral("4"));
-    form.txt_l2->setText(QStringLiteral("3"));
+    QVERIFY(design.VarParamsAccepted && design.CorrAccepted);
+    passStepThree({QStringLiteral("4"), QStringLiteral("3")});
     form.txtTitle->setText(QStringLiteral("pilot"));
-    form.ok_step3->setEnabled(true);
-    form.lbl_step3->setEnabled(true);
-    QTest::mouseClick(form.ok_step3, Qt::LeftButton);
     if (!boxesFilled) {
         // Emptying the boxes fires their handlers; give the later steps back their
         // state so that Reset alone is seen.
@@ -316,8 +345,7 @@ void MainWindowTest::setRandomlyWritesSeedInRange() {
     const MainWindowControls& form = m_program->form;
     passStepOne(QStringLiteral("1"), QStringLiteral("1"));
     clickStepTwoOk();
-    form.ok_step3->setEnabled(true);
-    QTest::mouseClick(form.ok_step3, Qt::LeftButton);
+    passStepThree({QStringLiteral("1")});
 
     for (int i = 0; i < 20; ++i) {
         QTest::mouseClick(form.btn_random, Qt::LeftButton);
@@ -359,8 +387,7 @@ void MainWindowTest::changeFileNameDerivesCompanionNames() {
 
     passStepOne(QStringLiteral("1"), QStringLiteral("1"));
     clickStepTwoOk();
-    form.ok_step3->setEnabled(true);
-    QTest::mouseClick(form.ok_step3, Qt::LeftButton);
+    passStepThree({QStringLiteral("1")});
     QTest::mouseClick(form.btnSaveData, Qt::LeftButton);
 
     QCOMPARE(m_program->dialogs.fileRequests.size(), 1);
@@ -428,8 +455,7 @@ void MainWindowTest::editorButtonsSendWizardBackAndShowAgain() {
     vorn::DesignState& design = m_program->design;
     passStepOne(QStringLiteral("2"), QStringLiteral("3"));
     clickStepTwoOk();
-    form.ok_step3->setEnabled(true);
-    QTest::mouseClick(form.ok_step3, Qt::LeftButton);
+    passStepThree({QStringLiteral("2"), QStringLiteral("2")});
 
     // The editor reports an invalid value on its first showing and is then put right.
     int shown = 0;
