@@ -1,12 +1,8 @@
 #include "cell_setup_editor.h"
 
-#include <tuple>
-
-#include <QAction>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -49,7 +45,7 @@ TformCellSetup::TformCellSetup(vorn::DesignState& design, QWidget* parent)
     Label1->setGeometry(8, 4, 745, 32);
     look::setBold(Label1);
 
-    StringGrid1 = createGrid(QRect(8, 40, 745, 233), 11, false);
+    createGrid(QRect(8, 40, 745, 233), 11, false);
     StringGrid1->setAllColumnWidths(kMeanColumnWidth);
     StringGrid1->setColumnSizing(true);
 
@@ -123,19 +119,10 @@ void TformCellSetup::createCommands() {
                       client(), "Label4");
     Label4->setGeometry(604, 281, 151, 96);
 
-    std::tie(BitBtnOK, BitBtnCancel) =
-        createCommandButtons(tr("&OK"), QRect(682, 383, 73, 58), tr("&Cancel"), QRect(604, 383, 73, 58), false);
-
-    Cancel1 = named(menu()->addAction(tr("Cancel")), "Cancel1");
-    OK1 = named(menu()->addAction(tr("OK")), "OK1");
-
-    bindCommand(BitBtnOK, OK1, &TformCellSetup::BitBtnOKClick, QDialog::Accepted);
-    bindCommand(BitBtnCancel, Cancel1, &TformCellSetup::BitBtnCancelClick, QDialog::Rejected);
+    createOkCancel(tr("&OK"), QRect(682, 383, 73, 58), tr("&Cancel"), QRect(604, 383, 73, 58), false);
 }
 
 // --- OK and Cancel ------------------------------------------------------------------
-// Neither handler closes the window: the buttons do by their modal results, the menu
-// items leave it open.
 
 void TformCellSetup::BitBtnOKClick() {
     finishGridEdit();

@@ -3,11 +3,9 @@
 #include "design/design_state.h"
 #include "editor_window.h"
 
-class QAction;
 class QFrame;
 class QLabel;
 class QPushButton;
-class StringGrid;
 
 // The "Cell Setup" editor: a modal window over the main window whose grid StringGrid1
 // holds, for every cell of the design, its levels, its size and its means as texts.
@@ -20,7 +18,6 @@ public:
     explicit TformCellSetup(vorn::DesignState& design, QWidget* parent = nullptr);
 
     QLabel* Label1 = nullptr;
-    StringGrid* StringGrid1 = nullptr;
 
     QFrame* Panel2 = nullptr;
     QLabel* Label2 = nullptr;
@@ -38,15 +35,11 @@ public:
     QPushButton* Button7 = nullptr;
 
     QLabel* Label4 = nullptr;
-    QPushButton* BitBtnCancel = nullptr;
-    QPushButton* BitBtnOK = nullptr;
 
-    QAction* Cancel1 = nullptr;
-    QAction* OK1 = nullptr;
+    void BitBtnOKClick() override;
+    void BitBtnCancelClick() override;
 
 public slots:
-    void BitBtnOKClick();
-    void BitBtnCancelClick();
     void btncellequal1Click();
     void Button1Click();
     void Button2Click();

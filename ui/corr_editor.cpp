@@ -1,7 +1,5 @@
 #include "corr_editor.h"
 
-#include <tuple>
-
 #include <QAction>
 #include <QFrame>
 #include <QLabel>
@@ -45,7 +43,7 @@ TformCorrelations::TformCorrelations(vorn::DesignState& design, QWidget* parent)
     look::setBold(Label3);
     look::setTextColor(Label3, look::kMaroon);
 
-    StringGrid1 = createGrid(QRect(8, 64, 556, 377), 10, false);
+    createGrid(QRect(8, 64, 556, 377), 10, false);
     StringGrid1->setAllColumnWidths(kColumnWidth);
 
     createFillPanel();
@@ -86,18 +84,11 @@ void TformCorrelations::createCommands() {
                              "this window."),
                           client(), "Label1", QRect(572, 302, 188, 86));
 
-    std::tie(BitBtnOK, BitBtnCancel) =
-        createCommandButtons(tr("&OK"), QRect(670, 392, 89, 49), tr("&Cancel"), QRect(572, 392, 89, 49), true);
-
-    // The File menu's two items are shown and do nothing.
+    // The File menu's two items are shown and do nothing; OK and Cancel follow them.
     File1 = named(menu()->addMenu(tr("File")), "File1");
     OpenFileofCorrelations1 = named(File1->addAction(tr("Open File of Correlations")), "OpenFileofCorrelations1");
     SaveFileofCorrelations1 = named(File1->addAction(tr("Save File of Correlations")), "SaveFileofCorrelations1");
-    Cancel1 = named(menu()->addAction(tr("Cancel")), "Cancel1");
-    OK1 = named(menu()->addAction(tr("OK")), "OK1");
-
-    bindCommand(BitBtnOK, OK1, &TformCorrelations::BitBtnOKClick, QDialog::Accepted);
-    bindCommand(BitBtnCancel, Cancel1, &TformCorrelations::BitBtnCancelClick, QDialog::Rejected);
+    createOkCancel(tr("&OK"), QRect(670, 392, 89, 49), tr("&Cancel"), QRect(572, 392, 89, 49), true);
 }
 
 // --- OK and Cancel ------------------------------------------------------------------

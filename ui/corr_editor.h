@@ -8,7 +8,6 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
-class StringGrid;
 
 // The "Correlations Among Variables" editor: a modal window over the main window whose
 // grid StringGrid1 holds the lower triangle of the correlation matrix as texts. Created
@@ -21,7 +20,6 @@ public:
     explicit TformCorrelations(vorn::DesignState& design, QWidget* parent = nullptr);
 
     QLabel* Label3 = nullptr;
-    StringGrid* StringGrid1 = nullptr;
 
     QFrame* Panel1 = nullptr;
     QLabel* Label6 = nullptr;
@@ -33,18 +31,15 @@ public:
     QPushButton* Button3 = nullptr;
 
     QLabel* Label1 = nullptr;
-    QPushButton* BitBtnCancel = nullptr;
-    QPushButton* BitBtnOK = nullptr;
 
     QMenu* File1 = nullptr;
     QAction* OpenFileofCorrelations1 = nullptr;
     QAction* SaveFileofCorrelations1 = nullptr;
-    QAction* Cancel1 = nullptr;
-    QAction* OK1 = nullptr;
+
+    void BitBtnOKClick() override;
+    void BitBtnCancelClick() override;
 
 public slots:
-    void BitBtnOKClick();
-    void BitBtnCancelClick();
     void btncorr12Click();
     void btncorrdefaultClick();
     void Button1Click();

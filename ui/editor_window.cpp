@@ -2,12 +2,14 @@
 
 #include <utility>
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QShowEvent>
 #include <QStringList>
 #include <QStyle>
@@ -104,53 +106,65 @@ void EditorWindow::attach(vorn::DesignTexts& texts, TRunBox& runBox, UiDialogs& 
     m_dialogs = &dialogs;
 }
 
-StringGrid* EditorWindow::createGrid(const QRect& place, int fontPixels, bool tabMovesBetweenCells) {
-    m_grid = new StringGrid(m_client);
-    m_grid->setObjectName(QStringLiteral("StringGrid1"));
-    m_grid->setGeometry(place);
-    QFont narrow = m_grid->font();
+void EditorWindow::createGrid(const QRect& place, int fontPixels, bool tabMovesBetweenCells) {
+    StringGrid1 = new StringGrid(m_client);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setGeometry(place);
+    QFont narrow = StringGrid1->font();
     narrow.setPixelSize(fontPixels);
     narrow.setStretch(QFont::SemiCondensed);
-    m_grid->setFont(narrow);
-    m_grid->setTabKeyNavigation(tabMovesBetweenCells);
+    StringGrid1->setFont(narrow);
+    StringGrid1->setTabKeyNavigation(tabMovesBetweenCells);
 
     EditorGridDelegate::Keys keys;
     keys.enter = [this] {
-        if (m_ok)
-            m_ok->click();
+        if (BitBtnOK)
+            BitBtnOK->click();
     };
     if (!tabMovesBetweenCells)
         keys.tabOut = [this](bool forward) { focusNextPrevChild(forward); };
-    m_grid->setItemDelegate(new EditorGridDelegate(std::move(keys), m_grid));
-    return m_grid;
+    StringGrid1->setItemDelegate(new EditorGridDelegate(std::move(keys), StringGrid1));
 }
 
-std::pair<QPushButton*, QPushButton*> EditorWindow::createCommandButtons(const QString& okCaption, const QRect& okPlace,
-                                                                         const QString& cancelCaption,
-                                                                         const QRect& cancelPlace, bool bold) {
+void EditorWindow::createOkCancel(const QString& okCaption, const QRect& okPlace, const QString& cancelCaption,
+                                  const QRect& cancelPlace, bool bold) {
     // Cancel first, so that it comes first in the tab order.
-    m_cancel = named(new QPushButton(cancelCaption, m_client), "BitBtnCancel");
-    m_cancel->setGeometry(cancelPlace);
-    m_cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    m_ok = named(new QPushButton(okCaption, m_client), "BitBtnOK");
-    m_ok->setGeometry(okPlace);
-    m_ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    BitBtnCancel = named(new QPushButton(cancelCaption, m_client), "BitBtnCancel");
+    BitBtnCancel->setGeometry(cancelPlace);
+    BitBtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    BitBtnOK = named(new QPushButton(okCaption, m_client), "BitBtnOK");
+    BitBtnOK->setGeometry(okPlace);
+    BitBtnOK->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     if (bold) {
-        look::setBold(m_cancel);
-        look::setBold(m_ok);
+        look::setBold(BitBtnCancel);
+        look::setBold(BitBtnOK);
     }
-    m_ok->setDefault(true);
-    return {m_ok, m_cancel};
+    BitBtnOK->setDefault(true);
+
+    Cancel1 = named(m_menu->addAction(tr("Cancel")), "Cancel1");
+    OK1 = named(m_menu->addAction(tr("OK")), "OK1");
+    bindCommand(BitBtnOK, OK1, &EditorWindow::BitBtnOKClick, QDialog::Accepted);
+    bindCommand(BitBtnCancel, Cancel1, &EditorWindow::BitBtnCancelClick, QDialog::Rejected);
+}
+
+void EditorWindow::bindCommand(QPushButton* button, QAction* item, void (EditorWindow::*handler)(),
+                               QDialog::DialogCode result) {
+    connect(button, &QPushButton::clicked, this, [this, handler, result] {
+        m_keepOpen = false;
+        (this->*handler)();
+        closeByButton(result);
+    });
+    connect(item, &QAction::triggered, this, handler);
 }
 
 void EditorWindow::finishGridEdit() {
-    if (!m_grid)
+    if (!StringGrid1)
         return;
-    const QModelIndex index = m_grid->currentIndex();
-    QWidget* const editor = index.isValid() ? m_grid->indexWidget(index) : nullptr;
+    const QModelIndex index = StringGrid1->currentIndex();
+    QWidget* const editor = index.isValid() ? StringGrid1->indexWidget(index) : nullptr;
     if (!editor)
         return;
-    QAbstractItemDelegate* const delegate = m_grid->itemDelegate();
+    QAbstractItemDelegate* const delegate = StringGrid1->itemDelegate();
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
@@ -187,12 +201,12 @@ void EditorWindow::closeByButton(QDialog::DialogCode result) {
 
 void EditorWindow::keyPressEvent(QKeyEvent* event) {
     if (withoutKeypad(event->modifiers()) == Qt::NoModifier) {
-        if (event->key() == Qt::Key_Escape && m_cancel) {
-            m_cancel->click();
+        if (event->key() == Qt::Key_Escape && BitBtnCancel) {
+            BitBtnCancel->click();
             return;
         }
-        if (isEnterKey(event->key()) && m_ok) {
-            m_ok->click();
+        if (isEnterKey(event->key()) && BitBtnOK) {
+            BitBtnOK->click();
             return;
         }
     }
@@ -210,21 +224,21 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
 
 void EditorWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!m_grid)
+    if (!StringGrid1)
         return;
     // Typing goes to the current cell, so it must be one that takes text: the layout
     // may have changed the fixed columns since the grid last placed it.
-    const QModelIndex current = m_grid->currentIndex();
+    const QModelIndex current = StringGrid1->currentIndex();
     if (!current.isValid() || !(current.flags() & Qt::ItemIsEditable)) {
         bool placed = false;
-        for (int row = 0; row < m_grid->rowCount() && !placed; ++row) {
-            for (int column = 0; column < m_grid->columnCount() && !placed; ++column) {
-                if (m_grid->model()->index(row, column).flags() & Qt::ItemIsEditable) {
-                    m_grid->setCurrentCell(row, column, QItemSelectionModel::ClearAndSelect);
+        for (int row = 0; row < StringGrid1->rowCount() && !placed; ++row) {
+            for (int column = 0; column < StringGrid1->columnCount() && !placed; ++column) {
+                if (StringGrid1->model()->index(row, column).flags() & Qt::ItemIsEditable) {
+                    StringGrid1->setCurrentCell(row, column, QItemSelectionModel::ClearAndSelect);
                     placed = true;
                 }
             }
         }
     }
-    m_grid->setFocus();
+    StringGrid1->setFocus();
 }

@@ -2,19 +2,18 @@
 
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include <QAction>
 #include <QDialog>
-#include <QPushButton>
 #include <QStyledItemDelegate>
 
 #include "design/design_state.h"
 #include "design/design_texts.h"
 #include "wizard/step2_ok.h"
 
+class QAction;
 class QMenuBar;
+class QPushButton;
 class StringGrid;
 class TRunBox;
 class UiDialogs;
@@ -44,10 +43,10 @@ private:
 };
 
 // What the three grid editors share: a fixed modal window with a menu bar above a
-// client area of a given size, no close box, a grid, and an OK and a Cancel button
-// that also answer Enter and Esc. A command's button closes the window after the
-// command has run (its modal result), unless the command asked to keep it open; the
-// menu item of the same command leaves the window as the command left it.
+// client area of a given size, no close box, a grid, and OK and Cancel, each a button
+// that also answers Enter or Esc and a menu item. A command's button closes the window
+// after the command has run (its modal result), unless the command asked to keep it
+// open; the menu item of the same command leaves the window as the command left it.
 class EditorWindow : public QDialog {
     Q_OBJECT
 
@@ -56,11 +55,24 @@ public:
     // at start-up.
     void attach(vorn::DesignTexts& texts, TRunBox& runBox, UiDialogs& dialogs);
 
+    // The parts every editor has, made by createGrid() and createOkCancel().
+    StringGrid* StringGrid1 = nullptr;
+    QPushButton* BitBtnCancel = nullptr;
+    QPushButton* BitBtnOK = nullptr;
+    QAction* Cancel1 = nullptr;
+    QAction* OK1 = nullptr;
+
 signals:
     // What an editor's commands mean for the wizard; the main window reacts to them.
     void step2Enabled();       // ok_step2 and lbl_step2 enabled
     void cellMeansDisabled();  // btnCellMeans disabled
     void step3Enabled();       // ok_step3 and lbl_step3 enabled
+
+public slots:
+    // Each editor's OK and Cancel. Neither closes the window itself: the buttons do by
+    // their modal results (Accepted, Rejected), the menu items leave it open.
+    virtual void BitBtnOKClick() = 0;
+    virtual void BitBtnCancelClick() = 0;
 
 protected:
     EditorWindow(vorn::DesignState& design, QWidget* parent, const QString& name, const QString& title,
@@ -70,33 +82,18 @@ protected:
     [[nodiscard]] QWidget* client() const { return m_client; }
     [[nodiscard]] QMenuBar* menu() const { return m_menu; }
 
-    // Creates the grid at `place` in the client area, its texts `fontPixels` high in a
-    // narrowed face so that headings fit the fixed column widths. Tab moves from cell
-    // to cell when `tabMovesBetweenCells`, else it leaves the grid.
-    StringGrid* createGrid(const QRect& place, int fontPixels, bool tabMovesBetweenCells);
+    // Creates the grid StringGrid1 at `place` in the client area, its texts `fontPixels`
+    // high in a narrowed face so that headings fit the fixed column widths. Tab moves
+    // from cell to cell when `tabMovesBetweenCells`, else it leaves the grid.
+    void createGrid(const QRect& place, int fontPixels, bool tabMovesBetweenCells);
 
-    // Binds a command to its button and its menu item. A click on the button runs
-    // `handler` and then closes the window with `result` (the button's modal result),
-    // unless the handler called keepOpen() or already closed it; the menu item runs
-    // `handler` alone.
-    template <typename Window>
-    void bindCommand(QPushButton* button, QAction* item, void (Window::*handler)(), QDialog::DialogCode result) {
-        auto* window = static_cast<Window*>(this);
-        connect(button, &QPushButton::clicked, window, [this, window, handler, result] {
-            m_keepOpen = false;
-            (window->*handler)();
-            closeByButton(result);
-        });
-        connect(item, &QAction::triggered, window, handler);
-    }
-
-    // Creates the OK and Cancel buttons at their places in the client area, with the
-    // standard glyphs (and bold captions where `bold`); Enter presses OK, also while a
-    // cell is being edited, and Esc presses Cancel unless it ends a cell's edit.
-    // Returns OK, then Cancel.
-    std::pair<QPushButton*, QPushButton*> createCommandButtons(const QString& okCaption, const QRect& okPlace,
-                                                               const QString& cancelCaption, const QRect& cancelPlace,
-                                                               bool bold);
+    // Creates OK and Cancel: the buttons BitBtnOK and BitBtnCancel at their places in
+    // the client area, with the standard glyphs (and bold captions where `bold`), and
+    // the menu items Cancel1 and OK1 after those the menu bar already holds. Enter
+    // presses OK, also while a cell is being edited, and Esc presses Cancel unless it
+    // ends a cell's edit.
+    void createOkCancel(const QString& okCaption, const QRect& okPlace, const QString& cancelCaption,
+                        const QRect& cancelPlace, bool bold);
 
     // Called by a command that must leave the window open even when its button ran it.
     void keepOpen() { m_keepOpen = true; }
@@ -130,13 +127,13 @@ protected:
     vorn::DesignState& m_design;
 
 private:
+    // A click on `button` runs `handler`, then closes the window with `result` unless
+    // the handler called keepOpen() or already closed it; `item` runs `handler` alone.
+    void bindCommand(QPushButton* button, QAction* item, void (EditorWindow::*handler)(), QDialog::DialogCode result);
     void closeByButton(QDialog::DialogCode result);
 
     QMenuBar* m_menu = nullptr;
     QWidget* m_client = nullptr;
-    StringGrid* m_grid = nullptr;
-    QPushButton* m_ok = nullptr;
-    QPushButton* m_cancel = nullptr;
     bool m_keepOpen = false;
 
     vorn::DesignTexts* m_texts = nullptr;

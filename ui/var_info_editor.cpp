@@ -1,13 +1,9 @@
 #include "var_info_editor.h"
 
-#include <tuple>
-
-#include <QAction>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -25,7 +21,7 @@ constexpr int kColumnWidth = 75;
 TformVarInfo::TformVarInfo(vorn::DesignState& design, QWidget* parent)
     : EditorWindow(design, parent, QStringLiteral("formVarInfo"), tr("Variable Information"), QSize(767, 449),
                    look::kSkyBlue) {
-    StringGrid1 = createGrid(QRect(8, 8, 556, 317), 11, true);
+    createGrid(QRect(8, 8, 556, 317), 11, true);
     StringGrid1->setAllColumnWidths(kColumnWidth);
 
     createDefaultButtons();
@@ -102,14 +98,7 @@ void TformVarInfo::createCommands() {
     Label3->setGeometry(572, 331, 187, 66);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    std::tie(BitBtnOK, BitBtnCancel) =
-        createCommandButtons(tr("OK"), QRect(670, 400, 89, 41), tr("Cancel"), QRect(572, 400, 89, 41), false);
-
-    Cancel1 = named(menu()->addAction(tr("Cancel")), "Cancel1");
-    OK1 = named(menu()->addAction(tr("OK")), "OK1");
-
-    bindCommand(BitBtnOK, OK1, &TformVarInfo::BitBtnOKClick, QDialog::Accepted);
-    bindCommand(BitBtnCancel, Cancel1, &TformVarInfo::BitBtnCancelClick, QDialog::Rejected);
+    createOkCancel(tr("OK"), QRect(670, 400, 89, 41), tr("Cancel"), QRect(572, 400, 89, 41), false);
 }
 
 void TformVarInfo::connectFillButtons() {

@@ -4,12 +4,10 @@
 #include "editor_window.h"
 #include "wizard/var_info_logic.h"
 
-class QAction;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class StringGrid;
 
 // The "Variable Information" editor: a modal window over the main window whose grid
 // StringGrid1 holds the six parameters of each variable as texts. Created once at
@@ -19,8 +17,6 @@ class TformVarInfo final : public EditorWindow {
 
 public:
     explicit TformVarInfo(vorn::DesignState& design, QWidget* parent = nullptr);
-
-    StringGrid* StringGrid1 = nullptr;
 
     QGroupBox* GroupBox1 = nullptr;
     QPushButton* Button1 = nullptr;
@@ -43,16 +39,11 @@ public:
     QPushButton* btnmaxscorerow1 = nullptr;
 
     QLabel* Label3 = nullptr;
-    QPushButton* BitBtnCancel = nullptr;
-    QPushButton* BitBtnOK = nullptr;
 
-    QAction* Cancel1 = nullptr;
-    QAction* OK1 = nullptr;
+    void BitBtnOKClick() override;
+    void BitBtnCancelClick() override;
 
 public slots:
-    void BitBtnOKClick();
-    void BitBtnCancelClick();
-
     void Button1Click();
     void btnpopmeandefaultClick();
     void btnstddevdefaultClick();
