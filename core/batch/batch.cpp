@@ -1,21 +1,19 @@
 #include "batch/batch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -31,6 +29,7 @@
 #include "formats/setup_file.h"
 #include "generate/generator.h"
 #include "platform/file_io.h"
+#include "platform/ordered_pool.h"
 #include "platform/sha256.h"
 #include "truth/answer_key.h"
 #include "truth/population_model.h"
@@ -610,75 +609,27 @@ void MakeInTurn(const BatchOptions& options, const Study& study, DesignState& de
     }
 }
 
-// `jobs` workers make the data sets; the calling thread hands them on in replication
-// order. A worker runs at most a few data sets ahead of the next one handed on, which
-// bounds what waits in memory.
+// `jobs` threads make the data sets, each on a design of its own (the generator writes
+// its case tables); the calling thread hands them on in replication order. A thread runs
+// at most a few data sets ahead of the next one handed on, which bounds what waits in
+// memory, and starts none after a data set that did not finish.
 void MakeAtOnce(const BatchOptions& options, const Study& study, int jobs, Collector& collector) {
-    const long long total = study.Total();
-    const long long window = 4LL * jobs;
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::map<long long, DataSetResult> ready;
-    long long next_index = 1;
-    long long handed_on = 0;
-    bool halt = false;
-    int running = jobs;
-
-    const auto work = [&] {
-        // Each worker has a design of its own: the generator writes its case tables.
-        const auto design = std::make_unique<DesignState>(study.Design());
-        MemoryDesignTexts texts = study.Texts();
-        for (;;) {
-            long long index = 0;
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return halt || next_index > total || next_index <= handed_on + window; });
-                if (halt || next_index > total || StopAsked(options))
-                    break;
-                index = next_index++;
-            }
+    std::atomic<bool> unfinished{false};
+    const auto make_job = [&study, &unfinished] {
+        return [&study, &unfinished, design = std::make_unique<DesignState>(study.Design()),
+                texts = study.Texts()](long long index) mutable {
             DataSetResult result = study.Make(*design, texts, index);
-            std::lock_guard lock(mutex);
             if (result.outcome != DataSetResult::Outcome::Done)
-                halt = true;
-            ready.emplace(index, std::move(result));
-            changed.notify_all();
-        }
-        std::lock_guard lock(mutex);
-        --running;
-        changed.notify_all();
+                unfinished = true;
+            return result;
+        };
     };
-    std::vector<std::thread> workers;
-    workers.reserve(static_cast<std::size_t>(jobs));
-    for (int i = 0; i < jobs; ++i)
-        workers.emplace_back(work);
-
-    {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [&] { return ready.count(handed_on + 1) > 0 || running == 0; });
-            const auto next = ready.find(handed_on + 1);
-            if (next == ready.end())
-                break;
-            DataSetResult result = std::move(next->second);
-            ready.erase(next);
-            ++handed_on;
-            changed.notify_all();
-            lock.unlock();
-            const bool go_on = collector.Take(std::move(result));
-            lock.lock();
-            if (!go_on) {
-                halt = true;
-                changed.notify_all();
-                break;
-            }
-        }
-    }
-    for (std::thread& worker : workers)
-        worker.join();
-    if (collector.Running() && collector.handed_on < total)
+    const auto stop = [&options, &unfinished] { return unfinished || StopAsked(options); };
+    const auto take = [&collector](long long, DataSetResult&& result) { return collector.Take(std::move(result)); };
+    const std::map<long long, DataSetResult> left = RunInOrder(jobs, study.Total(), 4LL * jobs, make_job, stop, take);
+    if (collector.Running() && collector.handed_on < study.Total())
         collector.end = RunEnd{true, WriteStopSignal(), BatchStatus::Success, {}};  // stopped between data sets
-    for (const auto& [index, result] : ready)
+    for (const auto& [index, result] : left)
         collector.TakeStraggler(result);
 }
 
