@@ -14,12 +14,6 @@
 
 namespace vorn {
 
-namespace {
-
-std::string SeedRangeText() { return std::to_string(kMinBatchSeed) + " to " + std::to_string(kMaxBatchSeed); }
-
-}  // namespace
-
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines) {
@@ -134,44 +128,6 @@ std::optional<Refusal> CheckCorrelations(const BatchOptions& options, const Desi
     }
     warning = JoinLines(inexact);
     return std::nullopt;
-}
-
-std::optional<Int32> SeedOption(const std::string& text) {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const long long value = std::stoll(text);
-    if (value < kMinBatchSeed || value > kMaxBatchSeed)
-        return std::nullopt;
-    return static_cast<Int32>(value);
-}
-
-std::string SeedOptionMessage(const std::string& text) {
-    return "The seed must be a whole number from " + SeedRangeText() + ", not \"" + text + "\".";
-}
-
-std::string CountOptionMessage() { return "The count must be from 1 to " + std::to_string(kMaxBatchCount) + "."; }
-
-std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const std::string& file_seed,
-                                           int file_seed_line) {
-    long long first = 0;
-    if (options.seed_text) {
-        const std::optional<Int32> seed = SeedOption(*options.seed_text);
-        if (!seed)
-            return SeedOptionMessage(*options.seed_text);
-        first = *seed;
-    } else {
-        const std::optional<Int32> seed = SeedFromText(file_seed, options.decimal_separator);
-        if (!seed)
-            return SetupLinePrefix(options.setup_path, file_seed_line) + "the seed \"" + file_seed +
-                   "\" is not a number; give --seed.";
-        first = *seed;
-    }
-    const long long count = options.count.value_or(1);
-    if (count > 1 && (first < kMinBatchSeed || first + count - 1 > kMaxBatchSeed))
-        return "The seeds " + std::to_string(first) + " to " + std::to_string(first + count - 1) + " of " +
-               std::to_string(count) + " data sets must lie from " + SeedRangeText() +
-               (options.seed_text ? "." : "; give --seed.");
-    return static_cast<Int32>(first);
 }
 
 }  // namespace vorn

@@ -9,6 +9,7 @@
 
 #include "base/errors.h"
 #include "batch/batch_design.h"
+#include "batch/option_checks.h"
 #include "design/about_texts.h"
 #include "formats/setup_file.h"
 #include "generate/generator.h"

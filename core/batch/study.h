@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "base/int32.h"
+#include "batch/batch_options.h"
+#include "batch/batch_progress.h"
+#include "batch/combined_files.h"
+#include "batch/resume.h"
+#include "design/design_state.h"
+#include "design/design_texts.h"
+#include "truth/population_model.h"
+
+namespace vorn {
+
+// What making one data set gave.
+struct DataSetResult {
+    enum class Outcome { Done, Stopped, Failed };
+    long long index = 0;
+    Outcome outcome = Outcome::Done;
+    BatchStatus status = BatchStatus::Success;
+    std::string message;
+    int signal = 0;
+    std::string manifest_rows;
+    CombinedRows combined;  // with --combined
+};
+
+// Makes the data sets of a run with `options` from the prepared `design` and `texts`
+// (the setup file opened and its editors accepted), options.jobs at a time, with seeds
+// from `first_seed` on, keeping those `earlier` lists whole; then writes what is written
+// once for the study (its setup file, the combined files, the manifest). `model` is the
+// population model the answer keys need, with --summary. Reports to `sink` what ends
+// the run early and gives the run's status.
+[[nodiscard]] BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDesignTexts& texts,
+                                    const std::optional<PopulationModel>& model, Int32 first_seed, EarlierRun earlier,
+                                    BatchSink& sink);
+
+}  // namespace vorn
