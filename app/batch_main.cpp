@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         static_cast<void>(app.exit(e));
-        return static_cast<int>(vorn::BatchStatus::InvalidDesign);
+        return static_cast<int>(vorn::StatusOf(vorn::ErrorKind::Input));
     }
 
     if (app.count("--seed") > 0)
@@ -135,6 +135,6 @@ int main(int argc, char** argv) {
     std::cout.flush();
     std::cerr.flush();
     if (status == vorn::BatchStatus::Success && (!sink.OutputFailure().empty() || !std::cout || !std::cerr))
-        status = vorn::BatchStatus::FileFailure;
+        status = vorn::StatusOf(vorn::ErrorKind::File);
     return static_cast<int>(status);
 }

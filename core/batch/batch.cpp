@@ -6,7 +6,6 @@
 #include <string>
 #include <system_error>
 #include <utility>
-#include <variant>
 
 #include "base/errors.h"
 #include "batch/batch_design.h"
@@ -24,112 +23,126 @@
 
 namespace vorn {
 
+namespace {
+
 namespace fs = std::filesystem;
 
-BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
-    if (const Expected<void> checked = CheckOptions(options); !checked) {
-        sink.Error(checked.Message());
-        return BatchStatus::InvalidDesign;
-    }
+// Shows why the run ends and gives its exit status.
+BatchStatus Fail(BatchSink& sink, const Failure& failure) {
+    sink.Error(failure.message);
+    return StatusOf(failure.kind);
+}
 
-    const auto design = std::make_unique<DesignState>();
-    MemoryDesignTexts texts(options.decimal_separator);
-    SetupFileContents contents;
+// What `step` on the setup file gave, with what it threw as its failure: a FileError as
+// it is, any other error as the setup file's, behind its name.
+template <typename Step>
+auto OnSetupFile(const BatchOptions& options, Step step) -> decltype(step()) {
     try {
-        if (const std::optional<Refusal> refusal = PrepareDesign(options.setup_path, *design, texts, contents)) {
-            sink.Error(refusal->message);
-            return refusal->status;
-        }
+        return step();
     } catch (const FileError& error) {
-        sink.Error(error.what());
-        return BatchStatus::FileFailure;
+        return Failure{ErrorKind::File, error.what()};
     } catch (const std::exception& error) {
-        sink.Error(VisibleText(options.setup_path) + ": " + error.what());
-        return BatchStatus::InvalidDesign;
+        return Refused(VisibleText(options.setup_path) + ": " + error.what());
     }
+}
 
-    if (const Expected<void> names = CheckOutputNames(options); !names) {
-        sink.Error(names.Message());
-        return BatchStatus::InvalidDesign;
-    }
+// A study may go into a folder of its own that does not exist yet; a single data set
+// goes where its name says or nowhere, as in the windows.
+Expected<void> MakeStudyFolder(const BatchOptions& options) {
+    if (!options.count && !WritesManifest(options))
+        return {};
+    const fs::path folder = fs::path(options.output_path).parent_path();
+    std::error_code error;
+    if (folder.empty() || fs::exists(folder, error))
+        return {};
+    fs::create_directories(folder, error);
+    if (error)
+        return Failure{ErrorKind::File,
+                       "Cannot create folder \"" + VisibleText(folder.string()) + "\": " + error.message()};
+    return {};
+}
 
-    std::optional<PopulationModel> model;
-    try {
-        std::string warning;
-        if (const std::optional<Refusal> refusal = CheckCorrelations(options, *design, warning)) {
-            sink.Error(refusal->message);
-            return refusal->status;
-        }
-        if (!warning.empty())
-            sink.Warning(warning);
-        if (options.summary)
-            model = ComputePopulationModel(*design);
-    } catch (const std::exception& error) {
-        sink.Error(VisibleText(options.setup_path) + ": " + error.what());
-        return BatchStatus::InvalidDesign;
-    }
-    if (const std::string problem = RunDecimalsProblem(*design); !problem.empty()) {
-        sink.Error(VisibleText(options.setup_path) + ": " + problem);
-        return BatchStatus::InvalidDesign;
-    }
-
-    const std::variant<Int32, std::string> seed = FirstSeed(options, texts.BoxText(Box::Seed), contents.seed_line);
-    if (const auto* refusal = std::get_if<std::string>(&seed)) {
-        sink.Error(*refusal);
-        return BatchStatus::InvalidDesign;
-    }
-    const Int32 first_seed = std::get<Int32>(seed);
-
-    // A study may go into a folder of its own that does not exist yet; a single data set
-    // goes where its name says or nowhere, as in the windows.
-    if (options.count || WritesManifest(options)) {
-        const fs::path folder = fs::path(options.output_path).parent_path();
-        std::error_code error;
-        if (!folder.empty() && !fs::exists(folder, error)) {
-            fs::create_directories(folder, error);
-            if (error) {
-                sink.Error("Cannot create folder \"" + VisibleText(folder.string()) + "\": " + error.message());
-                return BatchStatus::FileFailure;
-            }
-        }
-    }
-
+// The lock that keeps another run from writing the same names meanwhile.
+Expected<FileLock> LockOutputs(const BatchOptions& options) {
     std::optional<FileLock> lock;
     try {
         lock = FileLock::TryLock(OutputLockPath(options.output_path), options.output_path);
     } catch (const FileError& error) {
-        sink.Error(error.what());
-        return BatchStatus::FileFailure;
+        return Failure{ErrorKind::File, error.what()};
     }
-    if (!lock) {
-        sink.Error("Another vorn-batch run is writing \"" + VisibleText(options.output_path) +
-                   "\"; nothing was written. Run again when it has ended.");
-        return BatchStatus::FileFailure;
-    }
+    if (!lock)
+        return Failure{ErrorKind::File, "Another vorn-batch run is writing \"" + VisibleText(options.output_path) +
+                                            "\"; nothing was written. Run again when it has ended."};
+    return std::move(*lock);
+}
+
+// The data sets an earlier run's manifest lists, for --resume.
+Expected<EarlierRun> ReadEarlierRun(const BatchOptions& options) {
+    if (!options.resume)
+        return EarlierRun();
+    const std::string manifest = StudyFiles(options).manifest;
+    Expected<ManifestListing> listed = ReadManifest(manifest);
+    if (!listed)
+        return listed.Error();
+    return EarlierRun(std::move(listed).Value(), manifest);
+}
+
+}  // namespace
+
+BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
+    if (const Expected<void> checked = CheckOptions(options); !checked)
+        return Fail(sink, checked.Error());
+
+    const auto design = std::make_unique<DesignState>();
+    MemoryDesignTexts texts(options.decimal_separator);
+    SetupFileContents contents;
+    if (const Expected<void> prepared =
+            OnSetupFile(options, [&] { return PrepareDesign(options.setup_path, *design, texts, contents); });
+        !prepared)
+        return Fail(sink, prepared.Error());
+    if (const Expected<void> names = CheckOutputNames(options); !names)
+        return Fail(sink, names.Error());
+
+    const Expected<CorrelationCheck> correlations =
+        OnSetupFile(options, [&] { return CheckCorrelations(options, *design); });
+    if (!correlations)
+        return Fail(sink, correlations.Error());
+    if (!correlations->warning.empty())
+        sink.Warning(correlations->warning);
+    const Expected<std::optional<PopulationModel>> model =
+        OnSetupFile(options, [&]() -> Expected<std::optional<PopulationModel>> {
+            if (!options.summary)
+                return std::nullopt;
+            return ComputePopulationModel(*design);
+        });
+    if (!model)
+        return Fail(sink, model.Error());
+    if (const std::string problem = RunDecimalsProblem(*design); !problem.empty())
+        return Fail(sink, Refused(VisibleText(options.setup_path) + ": " + problem));
+
+    const Expected<Int32> first_seed = FirstSeed(options, texts.BoxText(Box::Seed), contents.seed_line);
+    if (!first_seed)
+        return Fail(sink, first_seed.Error());
+    if (const Expected<void> folder = MakeStudyFolder(options); !folder)
+        return Fail(sink, folder.Error());
+    const Expected<FileLock> lock = LockOutputs(options);
+    if (!lock)
+        return Fail(sink, lock.Error());
 
     if (!options.quiet) {
         if (options.count)
-            sink.Report("Seeds: " + std::to_string(first_seed) + " to " +
-                        std::to_string(SeedOfDataSet(first_seed, options.count.value_or(1))));
+            sink.Report("Seeds: " + std::to_string(*first_seed) + " to " +
+                        std::to_string(SeedOfDataSet(*first_seed, *options.count)));
         else
-            sink.Report("Seed: " + std::to_string(first_seed));
-        if (const std::string failure = sink.OutputFailure(); !failure.empty()) {
-            sink.Error(failure + "; nothing was written.");
-            return BatchStatus::FileFailure;
-        }
+            sink.Report("Seed: " + std::to_string(*first_seed));
+        if (const std::string failure = sink.OutputFailure(); !failure.empty())
+            return Fail(sink, {ErrorKind::File, failure + "; nothing was written."});
     }
 
-    EarlierRun earlier;
-    if (options.resume) {
-        const std::string manifest = StudyFiles(options).manifest;
-        try {
-            earlier = EarlierRun(ReadManifest(manifest), manifest);
-        } catch (const FileError& error) {
-            sink.Error(error.what());
-            return BatchStatus::FileFailure;
-        }
-    }
-    return MakeStudy(options, *design, texts, model, first_seed, std::move(earlier), sink);
+    Expected<EarlierRun> earlier = ReadEarlierRun(options);
+    if (!earlier)
+        return Fail(sink, earlier.Error());
+    return MakeStudy(options, *design, texts, *model, *first_seed, std::move(earlier).Value(), sink);
 }
 
 }  // namespace vorn

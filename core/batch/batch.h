@@ -2,6 +2,7 @@
 
 #include "batch/batch_options.h"
 #include "batch/batch_progress.h"
+#include "batch/batch_status.h"
 
 namespace vorn {
 

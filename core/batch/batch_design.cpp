@@ -1,6 +1,7 @@
 #include "batch/batch_design.h"
 
 #include <charconv>
+#include <optional>
 
 #include "base/errors.h"
 #include "truth/population_model.h"
@@ -62,18 +63,17 @@ CommandResult CellSetupRefusal(const CellSetupOkResult& result, const DesignStat
     return {};
 }
 
-std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
-                                     SetupFileContents& contents) {
+Expected<void> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
+                             SetupFileContents& contents) {
     const auto refuse = [&path](const std::string& message, const std::string& location = {}) {
-        return Refusal{BatchStatus::InvalidDesign,
-                       VisibleText(path) + ": " + message + (location.empty() ? "" : "\n" + location)};
+        return Refused(VisibleText(path) + ": " + message + (location.empty() ? "" : "\n" + location));
     };
 
     std::optional<SetupFileContents> read;
     try {
         read = OpenSetupFile(path);
     } catch (const SetupFileError& error) {
-        return Refusal{BatchStatus::InvalidDesign, error.what()};
+        return Refused(error.what());
     }
     if (!read)
         return refuse(kNotSetupFileMessage);
@@ -106,15 +106,15 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
 
     if (const std::string problem = RunLayoutProblem(design); !problem.empty())
         return refuse(problem);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Refusal> CheckCorrelations(const BatchOptions& options, const DesignState& design, std::string& warning) {
+Expected<CorrelationCheck> CheckCorrelations(const BatchOptions& options, const DesignState& design) {
     // A matrix the factor cannot reproduce would give data whose correlations are not
     // the ones asked for, and variances other than the PopSDs give.
     std::vector<std::string> inexact = InexactCorrelationLines(design);
     if (inexact.empty())
-        return std::nullopt;
+        return CorrelationCheck{};
     char eigenvalue[32];
     const auto written = std::to_chars(eigenvalue, eigenvalue + sizeof eigenvalue, SmallestEigenvalue(design),
                                        std::chars_format::general, 4);
@@ -124,10 +124,9 @@ std::optional<Refusal> CheckCorrelations(const BatchOptions& options, const Desi
     if (!options.allow_inexact_correlations) {
         inexact.push_back(
             "Correct the correlations, or give --allow-inexact-correlations to generate the data anyway.");
-        return Refusal{BatchStatus::InvalidDesign, VisibleText(options.setup_path) + ": " + JoinLines(inexact)};
+        return Refused(VisibleText(options.setup_path) + ": " + JoinLines(inexact));
     }
-    warning = JoinLines(inexact);
-    return std::nullopt;
+    return CorrelationCheck{JoinLines(inexact)};
 }
 
 }  // namespace vorn

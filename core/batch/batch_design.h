@@ -1,10 +1,10 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
+#include "base/expected.h"
 #include "batch/batch_options.h"
 #include "design/design_state.h"
 #include "design/design_texts.h"
@@ -17,19 +17,14 @@ namespace vorn {
 
 // Turning a setup file into a design ready to run, as the windows would, for vorn-batch.
 
-struct Refusal {
-    BatchStatus status = BatchStatus::InvalidDesign;
-    std::string message;
-};
-
 [[nodiscard]] std::string JoinLines(const std::vector<std::string>& lines);
 
 // The Open command, then OK in the variable editor, the cell setup button and OK in
 // the cell editor, each on the texts as the file left them, with `contents` the file as
-// read. Returns what the windows would have shown instead of going on, and a line that
-// points at the field concerned. Throws FileError when the file cannot be read.
-[[nodiscard]] std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
-                                                   SetupFileContents& contents);
+// read. Refused with what the windows would have shown instead of going on, and a line
+// that points at the field concerned. Throws FileError when the file cannot be read.
+[[nodiscard]] Expected<void> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
+                                           SetupFileContents& contents);
 
 // What the windows show instead of going on after the variable editor's OK, the
 // correlation editor's OK, the cell setup button and the cell editor's OK, each on the
@@ -42,9 +37,15 @@ struct Refusal {
 [[nodiscard]] CommandResult CellSetupOpenRefusal(const CellSetupOpenResult& result);
 [[nodiscard]] CommandResult CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design);
 
-// The refusal of a correlation matrix the generator cannot reproduce, or with
-// `allow_inexact` the warning to give (in `warning`); nothing when it can.
-[[nodiscard]] std::optional<Refusal> CheckCorrelations(const BatchOptions& options, const DesignState& design,
-                                                       std::string& warning);
+// What the correlation check leaves to say while the run goes on.
+struct CorrelationCheck {
+    // The warning of a matrix the generator cannot reproduce, given with
+    // allow_inexact_correlations; empty when it can.
+    std::string warning;
+};
+
+// Refuses a correlation matrix the generator cannot reproduce, unless
+// options.allow_inexact_correlations makes it a warning.
+[[nodiscard]] Expected<CorrelationCheck> CheckCorrelations(const BatchOptions& options, const DesignState& design);
 
 }  // namespace vorn

@@ -1,7 +1,5 @@
 #include "batch/collector.h"
 
-#include <csignal>
-#include <ostream>
 #include <utility>
 
 #include "base/errors.h"
@@ -14,42 +12,58 @@ BatchStatus ReportStop(BatchSink& sink, int signal, long long finished, long lon
     sink.Error((signal != 0 ? "Stopped by " + SignalName(signal) : std::string("Cancelled")) + ": " +
                std::to_string(finished) + " of " + std::to_string(total) +
                (total == 1 ? " data set was" : " data sets were") + " finished.");
-    return signal == SIGTERM ? BatchStatus::Terminated : BatchStatus::Interrupted;
+    return StatusOf(ErrorKind::Stopped, signal);
 }
 
-bool Collector::Take(DataSetResult&& result) {
-    reached_ = result.index;
-    if (result.outcome != DataSetResult::Outcome::Done) {
-        end = RunEnd{result.outcome == DataSetResult::Outcome::Stopped, result.signal, result.status, result.message};
+bool Collector::Take(long long index, Expected<MadeDataSet>&& made) {
+    reached_ = index;
+    if (!made) {
+        End(made.Error(), WriteStopSignal());
         return false;
     }
-    ++handed_on;
-    ++finished;
-    manifest_ += result.manifest_rows;
+    ++handed_on_;
+    ++finished_;
+    manifest_ += made->manifest_rows;
     try {
         if (combined_)
-            combined_->Add(result.combined);
+            combined_->Add(made->combined);
     } catch (const FileError& error) {
-        end = RunEnd{false, 0, BatchStatus::FileFailure, error.what()};
+        End({ErrorKind::File, error.what()});
     } catch (const WritesStopped& stop) {
-        end = RunEnd{true, stop.Signal(), BatchStatus::Success, {}};
+        End({ErrorKind::Stopped, stop.what()}, stop.Signal());
     }
     if (options_.count && !options_.quiet)
-        sink_.Progress(handed_on, total_);
+        sink_.Progress(handed_on_, total_);
     return Running();
 }
 
-void Collector::TakeStraggler(const DataSetResult& result) {
-    reached_after_.insert(result.index);
-    if (result.outcome != DataSetResult::Outcome::Done)
+void Collector::TakeStraggler(long long index, const Expected<MadeDataSet>& made) {
+    reached_after_.insert(index);
+    if (!made)
         return;
-    after_.emplace(result.index, result.manifest_rows);
-    ++finished;
+    after_.emplace(index, made->manifest_rows);
+    ++finished_;
 }
 
 void Collector::TakeListed(long long index, const std::string& rows) {
     after_.emplace(index, rows);
-    ++finished;
+    ++finished_;
+}
+
+void Collector::End(Failure failure, int stop_signal) {
+    if (!Running())
+        return;
+    end_ = std::move(failure);
+    stop_signal_ = stop_signal;
+}
+
+BatchStatus Collector::Report() const {
+    if (Running())
+        return BatchStatus::Success;
+    if (end_.Kind() == ErrorKind::Stopped)
+        return ReportStop(sink_, stop_signal_, finished_, total_);
+    sink_.Error(end_.Message());
+    return StatusOf(end_.Kind());
 }
 
 void Collector::WriteManifest(std::ostream& out) const {

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "base/errors.h"
 #include "platform/file_io.h"
 #include "platform/sha256.h"
 
@@ -94,14 +95,18 @@ ManifestListing ParseManifest(std::string_view text) {
     return listed;
 }
 
-ManifestListing ReadManifest(const std::string& path) {
+Expected<ManifestListing> ReadManifest(const std::string& path) {
     std::error_code error;
     if (!fs::is_regular_file(path, error))
-        return {};
+        return ManifestListing{};
     std::string text;
-    ReadTextFile(
-        path, [&text](std::istream& in) { text.assign(std::istreambuf_iterator<char>(in), {}); },
-        std::uintmax_t{1} << 40);
+    try {
+        ReadTextFile(
+            path, [&text](std::istream& in) { text.assign(std::istreambuf_iterator<char>(in), {}); },
+            std::uintmax_t{1} << 40);
+    } catch (const FileError& read_error) {
+        return Failure{ErrorKind::File, read_error.what()};
+    }
     return ParseManifest(text);
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/expected.h"
 #include "base/int32.h"
 #include "batch/batch_options.h"
 
@@ -54,7 +55,7 @@ using ManifestListing = std::map<long long, ListedDataSet>;
 [[nodiscard]] ManifestListing ParseManifest(std::string_view text);
 
 // The manifest at `path` as ParseManifest reads it; nothing listed when no regular file
-// lies there. Throws FileError when it cannot be read.
-[[nodiscard]] ManifestListing ReadManifest(const std::string& path);
+// lies there. A File failure when it cannot be read.
+[[nodiscard]] Expected<ManifestListing> ReadManifest(const std::string& path);
 
 }  // namespace vorn

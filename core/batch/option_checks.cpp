@@ -1,5 +1,7 @@
 #include "batch/option_checks.h"
 
+#include <optional>
+
 #include "base/errors.h"
 #include "batch/batch_outputs.h"
 #include "platform/file_io.h"
@@ -12,6 +14,10 @@ namespace {
 
 std::string SeedRangeText() { return std::to_string(kMinBatchSeed) + " to " + std::to_string(kMaxBatchSeed); }
 
+std::string SeedOptionMessage(const std::string& text) {
+    return "The seed must be a whole number from " + SeedRangeText() + ", not \"" + text + "\".";
+}
+
 }  // namespace
 
 Expected<void> CheckOptions(const BatchOptions& options) {
@@ -19,8 +25,10 @@ Expected<void> CheckOptions(const BatchOptions& options) {
         return Refused(CountOptionMessage());
     if (options.jobs < 1 || options.jobs > kMaxBatchJobs)
         return Refused("The number of jobs must be from 1 to " + std::to_string(kMaxBatchJobs) + ".");
-    if (options.seed_text && !SeedOption(*options.seed_text))
-        return Refused(SeedOptionMessage(*options.seed_text));
+    if (options.seed_text) {
+        if (const Expected<Int32> seed = SeedOption(*options.seed_text); !seed)
+            return seed.Error();
+    }
     // A data-only study writes no report or answer key per data set: options that ask for
     // them would be dropped without a word.
     if (options.data_only && options.summary && !options.combined_path)
@@ -44,41 +52,36 @@ Expected<void> CheckOutputNames(const BatchOptions& options) {
     return {};
 }
 
-std::optional<Int32> SeedOption(const std::string& text) {
+Expected<Int32> SeedOption(const std::string& text) {
     if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
+        return Refused(SeedOptionMessage(text));
     const long long value = std::stoll(text);
     if (value < kMinBatchSeed || value > kMaxBatchSeed)
-        return std::nullopt;
+        return Refused(SeedOptionMessage(text));
     return static_cast<Int32>(value);
-}
-
-std::string SeedOptionMessage(const std::string& text) {
-    return "The seed must be a whole number from " + SeedRangeText() + ", not \"" + text + "\".";
 }
 
 std::string CountOptionMessage() { return "The count must be from 1 to " + std::to_string(kMaxBatchCount) + "."; }
 
-std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const std::string& file_seed,
-                                           int file_seed_line) {
+Expected<Int32> FirstSeed(const BatchOptions& options, const std::string& file_seed, int file_seed_line) {
     long long first = 0;
     if (options.seed_text) {
-        const std::optional<Int32> seed = SeedOption(*options.seed_text);
+        const Expected<Int32> seed = SeedOption(*options.seed_text);
         if (!seed)
-            return SeedOptionMessage(*options.seed_text);
+            return seed.Error();
         first = *seed;
     } else {
         const std::optional<Int32> seed = SeedFromText(file_seed, options.decimal_separator);
         if (!seed)
-            return SetupLinePrefix(options.setup_path, file_seed_line) + "the seed \"" + file_seed +
-                   "\" is not a number; give --seed.";
+            return Refused(SetupLinePrefix(options.setup_path, file_seed_line) + "the seed \"" + file_seed +
+                           "\" is not a number; give --seed.");
         first = *seed;
     }
     const long long count = options.count.value_or(1);
     if (count > 1 && (first < kMinBatchSeed || first + count - 1 > kMaxBatchSeed))
-        return "The seeds " + std::to_string(first) + " to " + std::to_string(first + count - 1) + " of " +
-               std::to_string(count) + " data sets must lie from " + SeedRangeText() +
-               (options.seed_text ? "." : "; give --seed.");
+        return Refused("The seeds " + std::to_string(first) + " to " + std::to_string(first + count - 1) + " of " +
+                       std::to_string(count) + " data sets must lie from " + SeedRangeText() +
+                       (options.seed_text ? "." : "; give --seed."));
     return static_cast<Int32>(first);
 }
 

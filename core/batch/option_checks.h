@@ -1,8 +1,6 @@
 #pragma once
 
-#include <optional>
 #include <string>
-#include <variant>
 
 #include "base/expected.h"
 #include "base/int32.h"
@@ -24,9 +22,8 @@ namespace vorn {
 
 // The -s text: decimal digits only, in kMinBatchSeed..kMaxBatchSeed. A sign, a fraction
 // or a word would otherwise be read as the seed box reads it (-5 and 5 giving the same
-// data, 12.7 becoming 12, a word a clock seed).
-[[nodiscard]] std::optional<Int32> SeedOption(const std::string& text);
-[[nodiscard]] std::string SeedOptionMessage(const std::string& text);
+// data, 12.7 becoming 12, a word a clock seed). Refused with the message that quotes it.
+[[nodiscard]] Expected<Int32> SeedOption(const std::string& text);
 
 // The -n count's range message: "The count must be from 1 to 2147483647."
 [[nodiscard]] std::string CountOptionMessage();
@@ -38,7 +35,6 @@ namespace vorn {
 
 // The first seed of the batch, or the refusal: -s as SeedOption reads it, else the
 // setup file's seed as the run reads the seed box, then the range a count needs.
-[[nodiscard]] std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const std::string& file_seed,
-                                                         int file_seed_line);
+[[nodiscard]] Expected<Int32> FirstSeed(const BatchOptions& options, const std::string& file_seed, int file_seed_line);
 
 }  // namespace vorn

@@ -71,94 +71,17 @@ public:
         return PathsOf(table_, DataSetFiles(options_, index));
     }
 
-    // Data set `index` made with the worker's own copy of the design and texts.
-    DataSetResult Make(DesignState& design, MemoryDesignTexts& texts, long long index) const {
-        DataSetResult result;
-        result.index = index;
-        const Int32 seed = SeedOfDataSet(first_seed_, index);
+    // Data set `index` made with the worker's own copy of the design and texts, or what
+    // stopped it: a stop, a file error, a design the generator refuses or a floating-point
+    // fault.
+    Expected<MadeDataSet> Make(DesignState& design, MemoryDesignTexts& texts, long long index) const {
         try {
-            const BatchFileNames names = DataSetFiles(options_, index);
-            design.DataFileName = names.data;
-            design.InfoFileName = names.info;
-            design.SetupFileName = names.setup;
-            // The run reads the seed from the seed box and writes the box into the setup
-            // file; a single data set from the file's own seed keeps the box as the file had it.
-            if (options_.seed_text || options_.count)
-                texts.SetBoxText(Box::Seed, std::to_string(seed));
-            StartRun(design, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
-
-            // A data set listed whole is kept when it was made from this design: its setup
-            // file is the one this run writes (with --data-only the study's setup file
-            // stands for every data set, see WriteStudySetup).
-            const std::vector<std::string> paths = PathsOf(table_, names);
-            std::optional<std::string> kept_rows =
-                options_.resume ? earlier_.WholeRows(index, seed, paths) : std::nullopt;
-            if (kept_rows && !options_.data_only && !FileHolds(names.setup, RunSetupText(design, texts)))
-                kept_rows.reset();
-            const bool keep = kept_rows.has_value();
-            if (keep && !options_.combined_path) {
-                result.manifest_rows = *kept_rows;
-                return result;
-            }
-            GenerateData(design, set_threads_);
-
-            std::optional<AnswerKey> key;
-            if (options_.summary)
-                key = ComputeAnswerKey(design, *model_);
-            const DataSetSources sources{design, texts, key ? &*key : nullptr, set_threads_};
-            std::string data;
-            std::string key_csv;
-            if (options_.combined_path) {
-                data = Render([&](std::ostream& out) { WriteDataFile(out, design, set_threads_); });
-                if (key)
-                    key_csv = Render([&](std::ostream& out) { WriteAnswerKeyCsv(out, design, *key); });
-            }
-
-            // Each file's bytes are kept only for the manifest and the combined files;
-            // otherwise each file is written straight from its writer, as a run from the
-            // windows writes it, the data file leading. The setup file reads the texts,
-            // which stay on this thread.
-            if (!WritesManifest(options_) && !options_.combined_path) {
-                std::vector<RunFile> after_data;
-                for (const DataSetFile& file : table_)
-                    if (file.name != &BatchFileNames::data)
-                        after_data.push_back(
-                            {names.*file.name,
-                             [&sources, write = file.write](std::ostream& out) { write(out, sources); },
-                             file.reads_texts});
-                WriteRunFiles(design, after_data, set_threads_);
-            } else {
-                for (std::size_t i = 0; i < table_.size(); ++i) {
-                    const bool data_file = table_[i].name == &BatchFileNames::data;
-                    const std::string bytes = data_file && options_.combined_path
-                                                  ? data
-                                                  : Render([&](std::ostream& out) { table_[i].write(out, sources); });
-                    if (!keep)
-                        WriteTextFile(paths[i], [&bytes](std::ostream& out) { out << bytes; });
-                    result.manifest_rows += ManifestRow(index, seed, ManifestName(paths[i], files_.manifest), bytes);
-                }
-            }
-            if (options_.combined_path) {
-                result.combined = CombinedRowsOf(index, seed, data, key_csv);
-                // Without data files the manifest checks the data set by its rows in the
-                // combined file.
-                if (options_.data_only)
-                    result.manifest_rows += ManifestRow(index, seed, ManifestName(files_.combined, files_.manifest),
-                                                        result.combined.data_rows);
-            }
-        } catch (const WritesStopped& stop) {
-            result.outcome = DataSetResult::Outcome::Stopped;
-            result.signal = stop.Signal();
-        } catch (const FileError& error) {
-            result.outcome = DataSetResult::Outcome::Failed;
-            result.status = BatchStatus::FileFailure;
-            result.message = error.what();
+            return MakeOrThrow(design, texts, index);
+        } catch (const Error& error) {
+            return Failure{error.Kind(), error.what()};
         } catch (const std::exception& error) {
-            result.outcome = DataSetResult::Outcome::Failed;
-            result.status = BatchStatus::InvalidDesign;
-            result.message = error.what();
+            return Refused(error.what());
         }
-        return result;
     }
 
     // The study's setup file: the design with the first seed, as the first data set's
@@ -196,6 +119,80 @@ public:
     [[nodiscard]] const MemoryDesignTexts& Texts() const { return texts_; }
 
 private:
+    // Data set `index`; throws what stopped it.
+    MadeDataSet MakeOrThrow(DesignState& design, MemoryDesignTexts& texts, long long index) const {
+        const Int32 seed = SeedOfDataSet(first_seed_, index);
+        const BatchFileNames names = DataSetFiles(options_, index);
+        design.DataFileName = names.data;
+        design.InfoFileName = names.info;
+        design.SetupFileName = names.setup;
+        // The run reads the seed from the seed box and writes the box into the setup
+        // file; a single data set from the file's own seed keeps the box as the file had it.
+        if (options_.seed_text || options_.count)
+            texts.SetBoxText(Box::Seed, std::to_string(seed));
+        StartRun(design, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
+
+        // A data set listed whole is kept when it was made from this design: its setup
+        // file is the one this run writes (with --data-only the study's setup file
+        // stands for every data set, see WriteStudySetup).
+        const std::vector<std::string> paths = PathsOf(table_, names);
+        std::optional<std::string> kept_rows = options_.resume ? earlier_.WholeRows(index, seed, paths) : std::nullopt;
+        if (kept_rows && !options_.data_only && !FileHolds(names.setup, RunSetupText(design, texts)))
+            kept_rows.reset();
+        const bool keep = kept_rows.has_value();
+        MadeDataSet result;
+        if (keep && !options_.combined_path) {
+            result.manifest_rows = *kept_rows;
+            return result;
+        }
+        GenerateData(design, set_threads_);
+
+        std::optional<AnswerKey> key;
+        if (options_.summary)
+            key = ComputeAnswerKey(design, *model_);
+        const DataSetSources sources{design, texts, key ? &*key : nullptr, set_threads_};
+        std::string data;
+        std::string key_csv;
+        if (options_.combined_path) {
+            data = Render([&](std::ostream& out) { WriteDataFile(out, design, set_threads_); });
+            if (key)
+                key_csv = Render([&](std::ostream& out) { WriteAnswerKeyCsv(out, design, *key); });
+        }
+
+        // Each file's bytes are kept only for the manifest and the combined files;
+        // otherwise each file is written straight from its writer, as a run from the
+        // windows writes it, the data file leading. The setup file reads the texts,
+        // which stay on this thread.
+        if (!WritesManifest(options_) && !options_.combined_path) {
+            std::vector<RunFile> after_data;
+            for (const DataSetFile& file : table_)
+                if (file.name != &BatchFileNames::data)
+                    after_data.push_back({names.*file.name,
+                                          [&sources, write = file.write](std::ostream& out) { write(out, sources); },
+                                          file.reads_texts});
+            WriteRunFiles(design, after_data, set_threads_);
+        } else {
+            for (std::size_t i = 0; i < table_.size(); ++i) {
+                const bool data_file = table_[i].name == &BatchFileNames::data;
+                const std::string bytes = data_file && options_.combined_path
+                                              ? data
+                                              : Render([&](std::ostream& out) { table_[i].write(out, sources); });
+                if (!keep)
+                    WriteTextFile(paths[i], [&bytes](std::ostream& out) { out << bytes; });
+                result.manifest_rows += ManifestRow(index, seed, ManifestName(paths[i], files_.manifest), bytes);
+            }
+        }
+        if (options_.combined_path) {
+            result.combined = CombinedRowsOf(index, seed, data, key_csv);
+            // Without data files the manifest checks the data set by its rows in the
+            // combined file.
+            if (options_.data_only)
+                result.manifest_rows +=
+                    ManifestRow(index, seed, ManifestName(files_.combined, files_.manifest), result.combined.data_rows);
+        }
+        return result;
+    }
+
     const BatchOptions& options_;
     const DesignState& design_;
     const MemoryDesignTexts& texts_;
@@ -214,10 +211,10 @@ void MakeInTurn(const BatchOptions& options, const Study& study, DesignState& de
                 Collector& collector) {
     for (long long index = 1; index <= study.Total(); ++index) {
         if (StopAsked(options)) {
-            collector.end = RunEnd{true, WriteStopSignal(), BatchStatus::Success, {}};
+            collector.End({ErrorKind::Stopped, {}}, WriteStopSignal());
             return;
         }
-        if (!collector.Take(study.Make(design, texts, index)))
+        if (!collector.Take(index, study.Make(design, texts, index)))
             return;
     }
 }
@@ -231,19 +228,22 @@ void MakeAtOnce(const BatchOptions& options, const Study& study, int jobs, Colle
     const auto make_job = [&study, &unfinished] {
         return [&study, &unfinished, design = std::make_unique<DesignState>(study.Design()),
                 texts = study.Texts()](long long index) mutable {
-            DataSetResult result = study.Make(*design, texts, index);
-            if (result.outcome != DataSetResult::Outcome::Done)
+            Expected<MadeDataSet> made = study.Make(*design, texts, index);
+            if (!made)
                 unfinished = true;
-            return result;
+            return made;
         };
     };
     const auto stop = [&options, &unfinished] { return unfinished || StopAsked(options); };
-    const auto take = [&collector](long long, DataSetResult&& result) { return collector.Take(std::move(result)); };
-    const std::map<long long, DataSetResult> left = RunInOrder(jobs, study.Total(), 4LL * jobs, make_job, stop, take);
-    if (collector.Running() && collector.handed_on < study.Total())
-        collector.end = RunEnd{true, WriteStopSignal(), BatchStatus::Success, {}};  // stopped between data sets
-    for (const auto& [index, result] : left)
-        collector.TakeStraggler(result);
+    const auto take = [&collector](long long index, Expected<MadeDataSet>&& made) {
+        return collector.Take(index, std::move(made));
+    };
+    const std::map<long long, Expected<MadeDataSet>> left =
+        RunInOrder(jobs, study.Total(), 4LL * jobs, make_job, stop, take);
+    if (collector.HandedOn() < study.Total())
+        collector.End({ErrorKind::Stopped, {}}, WriteStopSignal());  // stopped between data sets
+    for (const auto& [index, made] : left)
+        collector.TakeStraggler(index, made);
 }
 
 }  // namespace
@@ -266,11 +266,11 @@ BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDe
             study.WriteStudySetup(design, texts);
         if (options.combined_path)
             combined = std::make_unique<CombinedFiles>(study.Files(), options.summary);
-    } catch (const FileError& error) {
-        sink.Error(error.what());
-        return BatchStatus::FileFailure;
     } catch (const WritesStopped& stop) {
         return ReportStop(sink, stop.Signal(), 0, total);
+    } catch (const FileError& error) {
+        sink.Error(error.what());
+        return StatusOf(ErrorKind::File);
     }
 
     Collector collector(options, sink, combined.get(), total);
@@ -278,7 +278,6 @@ BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDe
         MakeInTurn(options, study, design, texts, collector);
     else
         MakeAtOnce(options, study, jobs, collector);
-    RunEnd& end = collector.end;
     if (!collector.Running())
         for (const auto& [index, rows] :
              study.ListedAsBefore([&collector](long long index) { return collector.Reached(index); }))
@@ -295,23 +294,15 @@ BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDe
                 combined->Commit();
             WriteTextFile(study.Files().manifest, [&collector](std::ostream& out) { collector.WriteManifest(out); });
         } catch (const FileError& error) {
-            if (collector.Running())
-                end = RunEnd{false, 0, BatchStatus::FileFailure, error.what()};
+            collector.End({ErrorKind::File, error.what()});
         } catch (const WritesStopped& stop) {
-            if (collector.Running())
-                end = RunEnd{true, stop.Signal(), BatchStatus::Success, {}};
+            collector.End({ErrorKind::Stopped, stop.what()}, stop.Signal());
         }
         if (signal != 0)
             RequestWriteStop(signal);
     }
 
-    if (end.stopped)
-        return ReportStop(sink, end.signal, collector.finished, total);
-    if (end.status != BatchStatus::Success) {
-        sink.Error(end.message);
-        return end.status;
-    }
-    return BatchStatus::Success;
+    return collector.Report();
 }
 
 }  // namespace vorn

@@ -6,6 +6,7 @@
 #include "base/int32.h"
 #include "batch/batch_options.h"
 #include "batch/batch_progress.h"
+#include "batch/batch_status.h"
 #include "batch/combined_files.h"
 #include "batch/resume.h"
 #include "design/design_state.h"
@@ -14,14 +15,8 @@
 
 namespace vorn {
 
-// What making one data set gave.
-struct DataSetResult {
-    enum class Outcome { Done, Stopped, Failed };
-    long long index = 0;
-    Outcome outcome = Outcome::Done;
-    BatchStatus status = BatchStatus::Success;
-    std::string message;
-    int signal = 0;
+// What making one data set gave, for the manifest and the combined files.
+struct MadeDataSet {
     std::string manifest_rows;
     CombinedRows combined;  // with --combined
 };
