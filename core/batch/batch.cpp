@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -33,16 +34,19 @@ BatchStatus Fail(BatchSink& sink, const Failure& failure) {
     return StatusOf(failure.kind);
 }
 
-// What `step` on the setup file gave, with what it threw as its failure: a FileError as
-// it is, any other error as the setup file's, behind its name.
+// What `step` on the setup file, `doing`, gave, with what it threw as its failure: a
+// FileError as it is, another of the program's errors as the setup file's, behind its
+// name, and a fault as FailureOfCurrentException names it.
 template <typename Step>
-auto OnSetupFile(const BatchOptions& options, Step step) -> decltype(step()) {
+auto OnSetupFile(const BatchOptions& options, std::string_view doing, Step step) -> decltype(step()) {
     try {
         return step();
     } catch (const FileError& error) {
         return Failure{ErrorKind::File, error.what()};
-    } catch (const std::exception& error) {
-        return Refused(VisibleText(options.setup_path) + ": " + error.what());
+    } catch (const Error& error) {
+        return Failure{error.Kind(), VisibleText(options.setup_path) + ": " + error.what()};
+    } catch (...) {
+        return FailureOfCurrentException(std::string(doing) + " \"" + VisibleText(options.setup_path) + "\"");
     }
 }
 
@@ -87,9 +91,8 @@ Expected<EarlierRun> ReadEarlierRun(const BatchOptions& options) {
     return EarlierRun(std::move(listed).Value(), manifest);
 }
 
-}  // namespace
-
-BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
+// RunBatch, whose faults (memory running out, a broken invariant) are left to it.
+BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataSetProbe& before_data_set) {
     if (const Expected<void> checked = CheckOptions(options); !checked)
         return Fail(sink, checked.Error());
 
@@ -97,20 +100,21 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
     MemoryDesignTexts texts(options.decimal_separator);
     SetupFileContents contents;
     if (const Expected<void> prepared =
-            OnSetupFile(options, [&] { return PrepareDesign(options.setup_path, *design, texts, contents); });
+            OnSetupFile(options, "reading the setup file",
+                        [&] { return PrepareDesign(options.setup_path, *design, texts, contents); });
         !prepared)
         return Fail(sink, prepared.Error());
     if (const Expected<void> names = CheckOutputNames(options); !names)
         return Fail(sink, names.Error());
 
     const Expected<CorrelationCheck> correlations =
-        OnSetupFile(options, [&] { return CheckCorrelations(options, *design); });
+        OnSetupFile(options, "checking the correlations of", [&] { return CheckCorrelations(options, *design); });
     if (!correlations)
         return Fail(sink, correlations.Error());
     if (!correlations->warning.empty())
         sink.Warning(correlations->warning);
     const Expected<std::optional<PopulationModel>> model =
-        OnSetupFile(options, [&]() -> Expected<std::optional<PopulationModel>> {
+        OnSetupFile(options, "computing the population model of", [&]() -> Expected<std::optional<PopulationModel>> {
             if (!options.summary)
                 return std::nullopt;
             return ComputePopulationModel(*design);
@@ -142,7 +146,17 @@ BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink) {
     Expected<EarlierRun> earlier = ReadEarlierRun(options);
     if (!earlier)
         return Fail(sink, earlier.Error());
-    return MakeStudy(options, *design, texts, *model, *first_seed, std::move(earlier).Value(), sink);
+    return MakeStudy(options, *design, texts, *model, *first_seed, std::move(earlier).Value(), sink, before_data_set);
+}
+
+}  // namespace
+
+BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink, const DataSetProbe& before_data_set) {
+    try {
+        return RunChecked(options, sink, before_data_set);
+    } catch (...) {
+        return Fail(sink, FailureOfCurrentException());
+    }
 }
 
 }  // namespace vorn

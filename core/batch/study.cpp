@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "batch/batch_status.h"
 #include "batch/collector.h"
 #include "batch/data_set_files.h"
 #include "batch/manifest.h"
@@ -49,7 +50,8 @@ std::string RunSetupText(const DesignState& design, const DesignTexts& texts) {
 class Study {
 public:
     Study(const BatchOptions& options, const DesignState& design, const MemoryDesignTexts& texts,
-          const std::optional<PopulationModel>& model, Int32 first_seed, EarlierRun earlier)
+          const std::optional<PopulationModel>& model, Int32 first_seed, EarlierRun earlier,
+          const std::function<void(long long)>& before_data_set)
         : options_(options),
           design_(design),
           texts_(texts),
@@ -61,7 +63,8 @@ public:
           earlier_(std::move(earlier)),
           // Within one data set a second thread helps only when no other data set runs
           // beside it and the options allow more than one.
-          set_threads_(total_ == 1 && options.jobs >= 2 ? DefaultGenerationThreads() : 1) {}
+          set_threads_(total_ == 1 && options.jobs >= 2 ? DefaultGenerationThreads() : 1),
+          before_data_set_(before_data_set) {}
 
     [[nodiscard]] long long Total() const { return total_; }
     [[nodiscard]] const StudyFileNames& Files() const { return files_; }
@@ -72,15 +75,16 @@ public:
     }
 
     // Data set `index` made with the worker's own copy of the design and texts, or what
-    // stopped it: a stop, a file error, a design the generator refuses or a floating-point
-    // fault.
+    // stopped it: a stop, a file error, a design the generator refuses, a floating-point
+    // fault, memory running out or a broken invariant (FailureOfCurrentException).
     Expected<MadeDataSet> Make(DesignState& design, MemoryDesignTexts& texts, long long index) const {
         try {
+            if (before_data_set_)
+                before_data_set_(index);
             return MakeOrThrow(design, texts, index);
-        } catch (const Error& error) {
-            return Failure{error.Kind(), error.what()};
-        } catch (const std::exception& error) {
-            return Refused(error.what());
+        } catch (...) {
+            return FailureOfCurrentException(options_.count ? "making data set " + std::to_string(index)
+                                                            : std::string("making the data set"));
         }
     }
 
@@ -203,6 +207,7 @@ private:
     std::vector<DataSetFile> table_;
     EarlierRun earlier_;
     int set_threads_;
+    const std::function<void(long long)>& before_data_set_;
 };
 
 // One data set after another in the calling thread, on the prepared design itself: a
@@ -250,8 +255,8 @@ void MakeAtOnce(const BatchOptions& options, const Study& study, int jobs, Colle
 
 BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDesignTexts& texts,
                       const std::optional<PopulationModel>& model, Int32 first_seed, EarlierRun earlier,
-                      BatchSink& sink) {
-    Study study(options, design, texts, model, first_seed, std::move(earlier));
+                      BatchSink& sink, const std::function<void(long long)>& before_data_set) {
+    Study study(options, design, texts, model, first_seed, std::move(earlier), before_data_set);
     const long long total = study.Total();
     const int jobs =
         static_cast<int>(std::clamp<long long>(options.jobs, 1, std::min<long long>(total, kMaxBatchJobs)));
@@ -274,10 +279,17 @@ BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDe
     }
 
     Collector collector(options, sink, combined.get(), total);
-    if (jobs == 1)
-        MakeInTurn(options, study, design, texts, collector);
-    else
-        MakeAtOnce(options, study, jobs, collector);
+    try {
+        if (jobs == 1)
+            MakeInTurn(options, study, design, texts, collector);
+        else
+            MakeAtOnce(options, study, jobs, collector);
+    } catch (...) {
+        // Not a data set's own failure, which is a result: a thread that could not be
+        // started or given its copy of the design, or the hand-on in order (the
+        // collector, the sink).
+        collector.End(FailureOfCurrentException("making the data sets"));
+    }
     if (!collector.Running())
         for (const auto& [index, rows] :
              study.ListedAsBefore([&collector](long long index) { return collector.Reached(index); }))
@@ -297,6 +309,8 @@ BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDe
             collector.End({ErrorKind::File, error.what()});
         } catch (const WritesStopped& stop) {
             collector.End({ErrorKind::Stopped, stop.what()}, stop.Signal());
+        } catch (...) {
+            collector.End(FailureOfCurrentException("writing the manifest"));
         }
         if (signal != 0)
             RequestWriteStop(signal);

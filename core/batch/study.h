@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,9 +27,10 @@ struct MadeDataSet {
 // from `first_seed` on, keeping those `earlier` lists whole; then writes what is written
 // once for the study (its setup file, the combined files, the manifest). `model` is the
 // population model the answer keys need, with --summary. Reports to `sink` what ends
-// the run early and gives the run's status.
+// the run early and gives the run's status. `before_data_set` (when given) is called on
+// the thread that makes a data set, with its number, before it is made.
 [[nodiscard]] BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDesignTexts& texts,
                                     const std::optional<PopulationModel>& model, Int32 first_seed, EarlierRun earlier,
-                                    BatchSink& sink);
+                                    BatchSink& sink, const std::function<void(long long)>& before_data_set);
 
 }  // namespace vorn

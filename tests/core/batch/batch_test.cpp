@@ -11,10 +11,12 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -695,6 +697,44 @@ TEST_F(BatchTest, StopsCleanlyOnRequestAndOnAFailedReport) {
     EXPECT_EQ(RunBatch(Options("study.TXT"), failing), BatchStatus::FileFailure);
     EXPECT_EQ(err.str().rfind("vorn-batch: Cannot write standard output: ", 0), 0u) << err.str();
     EXPECT_TRUE(FolderFiles().empty());
+}
+
+// Memory running out or a broken invariant in a data set is no fault of the user's
+// input: the run ends with status 1 (never 2, never an abort) and a message naming the
+// cause and the data set; the data sets finished before it stay, listed for --resume.
+TEST_F(BatchTest, AFaultInADataSetIsStatusOneAndNamesItsCause) {
+    const struct {
+        const char* what;
+        void (*fault)();
+        const char* message;
+    } cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory while making data set 2."},
+        {"a broken invariant", [] { throw std::logic_error("cell 9 of 4"); },
+         "Internal error while making data set 2: cell 9 of 4"},
+    };
+    for (const auto& c : cases) {
+        for (const int jobs : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + ", jobs " + std::to_string(jobs));
+            fs::remove_all(folder_);
+            fs::create_directories(folder_);
+            BatchOptions options = Options("study.TXT");
+            options.count = 3;
+            options.jobs = jobs;
+            options.resume = true;  // so that a manifest is written
+            RecorderSink sink;
+            const auto fault_at_2 = [&c](long long index) {
+                if (index == 2)
+                    c.fault();
+            };
+            EXPECT_EQ(RunBatch(options, sink, fault_at_2), BatchStatus::FileFailure);
+            EXPECT_EQ(sink.errors, std::vector<std::string>{c.message});
+            EXPECT_TRUE(fs::exists(folder_ / "study_0001_SETUP.TXT"));
+            EXPECT_FALSE(fs::exists(folder_ / "study_0002.TXT"));
+            const std::string manifest = WrittenFileText(folder_ / "study_MANIFEST.csv");
+            EXPECT_NE(manifest.find("\n1,"), std::string::npos) << manifest;
+            EXPECT_EQ(manifest.find("\n2,"), std::string::npos) << manifest;
+        }
+    }
 }
 
 // A window's cancel flag ends the run after the data set in progress, however many
