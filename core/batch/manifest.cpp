@@ -20,6 +20,19 @@ bool Digits(const std::string& text, std::size_t most) {
     return !text.empty() && text.size() <= most && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
+// The end of the row that starts at `at`: its first line feed outside a quoted field (a
+// file name may hold one), npos when the text ends first.
+std::size_t RowEnd(std::string_view text, std::size_t at) {
+    bool quoted = false;
+    for (std::size_t i = at; i < text.size(); ++i) {
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (text[i] == '\n' && !quoted)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 bool WritesManifest(const BatchOptions& options) {
@@ -78,9 +91,9 @@ ManifestListing ParseManifest(std::string_view text) {
     ManifestListing listed;
     std::size_t at = 0;
     while (at < text.size()) {
-        std::size_t end = text.find('\n', at);
+        const std::size_t end = RowEnd(text, at);
         if (end == std::string_view::npos)
-            break;  // a line cut short is no row
+            break;  // a row cut short is no row
         const std::string_view line = text.substr(at, end - at);
         const std::string_view row = text.substr(at, end - at + 1);
         at = end + 1;

@@ -51,7 +51,7 @@ using ManifestListing = std::map<long long, ListedDataSet>;
 
 // The rows of the manifest `text` that this program could have written, by data set:
 // the header, a row cut short by the end of the text, and rows of another form are
-// passed over.
+// passed over. A row ends at a line feed outside a quoted field.
 [[nodiscard]] ManifestListing ParseManifest(std::string_view text);
 
 // The manifest at `path` as ParseManifest reads it; nothing listed when no regular file
