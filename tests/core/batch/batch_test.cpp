@@ -887,6 +887,68 @@ TEST_F(BatchTest, ResumeWithAnotherDesignKeepsNothing) {
     }
 }
 
+// --resume keeps the files of the data sets the manifest lists whole, themselves: the
+// same file (its identity) with the modification time it had, which a remake with the
+// same bytes would not keep. A data set not whole (a file gone) is made again.
+TEST_F(BatchTest, ResumeKeepsTheFinishedDataSetsFilesThemselves) {
+    const struct {
+        const char* what;
+        int jobs;
+        bool data_only;
+        bool combined;
+    } cases[] = {
+        {"every file, one job", 1, false, false},
+        {"data files only, two jobs", 2, true, false},
+        {"with the combined file", 2, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        BatchOptions options = Options("study.TXT");
+        options.seed_text = "40";
+        options.count = 4;
+        options.jobs = c.jobs;
+        options.data_only = c.data_only;
+        options.resume = true;  // so that the first run writes the manifest
+        if (c.combined)
+            options.combined_path = (folder_ / "all.csv").string();
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        const std::map<std::string, std::string> whole = FolderBytes(folder_);
+
+        fs::remove(folder_ / "study_0003.TXT");
+        struct Before {
+            std::optional<FileIdentity> identity;
+            fs::file_time_type time;
+        };
+        std::map<std::string, Before> before;
+        const fs::file_time_type past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+            fs::last_write_time(entry.path(), past);
+            before[entry.path().filename().string()] = {IdentityOf(entry.path().string()),
+                                                        fs::last_write_time(entry.path())};
+        }
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        EXPECT_EQ(FolderBytes(folder_), whole);
+
+        int kept = 0;
+        for (const auto& [name, was] : before) {
+            if (name.rfind("study_000", 0) != 0)
+                continue;  // the study's own files, written by every run
+            SCOPED_TRACE(name);
+            const std::string path = (folder_ / name).string();
+            if (name.rfind("study_0003", 0) == 0) {
+                EXPECT_NE(IdentityOf(path), was.identity);  // made again
+                continue;
+            }
+            EXPECT_EQ(IdentityOf(path), was.identity);
+            EXPECT_EQ(fs::last_write_time(path), was.time);
+            ++kept;
+        }
+        EXPECT_EQ(kept, c.data_only ? 3 : 9);
+    }
+}
+
 TEST(BatchNamesTest, NumbersAndNamesBesideTheDataFile) {
     struct Case {
         const char* output;
