@@ -91,7 +91,8 @@ Expected<EarlierRun> ReadEarlierRun(const BatchOptions& options) {
     return EarlierRun(std::move(listed).Value(), manifest);
 }
 
-// RunBatch, whose faults (memory running out, a broken invariant) are left to it.
+// The run, step by step; a fault that no step turns into its failure (memory running
+// out, a broken invariant) is left to RunBatch.
 BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataSetProbe& before_data_set) {
     if (const Expected<void> checked = CheckOptions(options); !checked)
         return Fail(sink, checked.Error());

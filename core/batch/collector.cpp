@@ -1,5 +1,6 @@
 #include "batch/collector.h"
 
+#include <ostream>
 #include <utility>
 
 #include "base/errors.h"
