@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "base/errors.h"
 #include "batch/batch.h"
 #include "batch/batch_outputs.h"
 #include "platform/prefault.h"
@@ -29,9 +30,8 @@ int UsableProcessors() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The program once the process is set up; throws what it does not handle itself.
+int Run(int argc, char** argv) {
     // A run is short: the blocks it allocates go onto one huge page, not hundreds of small
     // ones each faulted in as it is first written.
     vorn::PlaceHeapOnHugePage();
@@ -101,11 +101,11 @@ int main(int argc, char** argv) {
                  "so that an interrupted study ends as an uninterrupted one");
     app.add_flag("-q,--quiet", options.quiet, "Print neither the seed nor progress");
     app.footer(
-        "Exit status: 0 success, 1 a file could not be read or written (standard output included) "
-        "or another run is writing the same names, 2 bad usage, a design that the editors refuse, "
-        "correlations the generator cannot reproduce or an output name that is the setup file, "
-        "130 or 143 stopped by SIGINT or SIGTERM (the file in progress is dropped; finished data "
-        "sets stay).");
+        "Exit status: 0 success, 1 a file could not be read or written (standard output included), "
+        "another run is writing the same names, memory ran out or an internal error, 2 bad usage, "
+        "a design that the editors refuse, correlations the generator cannot reproduce or an output "
+        "name that is the setup file, 130 or 143 stopped by SIGINT or SIGTERM (the file in progress "
+        "is dropped; finished data sets stay).");
 
     try {
         app.parse(argc, argv);
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
         static_cast<void>(app.exit(e));
-        return static_cast<int>(vorn::BatchStatus::InvalidDesign);
+        return static_cast<int>(vorn::StatusOf(vorn::ErrorKind::Input));
     }
 
     if (app.count("--seed") > 0)
@@ -135,6 +135,20 @@ int main(int argc, char** argv) {
     std::cout.flush();
     std::cerr.flush();
     if (status == vorn::BatchStatus::Success && (!sink.OutputFailure().empty() || !std::cout || !std::cerr))
-        status = vorn::BatchStatus::FileFailure;
+        status = vorn::StatusOf(vorn::ErrorKind::File);
     return static_cast<int>(status);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (...) {
+        // RunBatch throws nothing; this is the command line or the set-up failing, out of
+        // memory at most.
+        const vorn::Failure failure = vorn::FailureOfCurrentException();
+        std::cerr << "vorn-batch: " << vorn::VisibleText(failure.message) << std::endl;
+        return static_cast<int>(vorn::StatusOf(failure.kind));
+    }
 }

@@ -10,10 +10,12 @@ namespace vorn {
 // What an error is about, so a caller decides what to do by kind (the batch program
 // its exit status) without knowing every class.
 enum class ErrorKind {
-    Input,     // the user's input or a setup file's content cannot be taken
-    File,      // a file could not be created, opened, written or read
-    Floating,  // a floating-point fault during generation
-    Stopped,   // writes were stopped by a signal
+    Input,        // the user's input or a setup file's content cannot be taken
+    File,         // a file could not be created, opened, written or read
+    Floating,     // a floating-point fault during generation
+    Stopped,      // writes were stopped by a signal
+    OutOfMemory,  // an allocation failed (std::bad_alloc)
+    Internal,     // a fault of the program itself: a broken invariant (std::logic_error and the like)
 };
 
 // The root of every exception the core throws for a fault the user sees. what() and

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <functional>
+
 #include "batch/batch_options.h"
 #include "batch/batch_progress.h"
+#include "batch/batch_status.h"
 
 namespace vorn {
 
 // vorn-batch: runs a setup file without windows, as a user would who opens it, presses
 // OK in the variable editor, the cell setup button and OK in the cell editor without
 // changing anything, and starts the run, once or for a range of seeds.
+
+// Called with a data set's number on the thread that makes it, just before: the seam
+// through which a test makes a data set fail as no input can (memory running out, a
+// broken invariant).
+using DataSetProbe = std::function<void(long long index)>;
 
 // The whole program after its options were parsed. Reads and checks the setup file
 // and the editors' OKs before anything is written; a refusal writes nothing, as does an
@@ -22,6 +30,12 @@ namespace vorn {
 // is written, lists every finished data set then too, so that --resume can go on; the
 // combined files are written only by a run that finishes. Safe to call from any thread;
 // the sink is called from that thread only.
-[[nodiscard]] BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink);
+//
+// Memory running out or a broken invariant ends the run as FileFailure, never as bad
+// usage, with a message naming the cause and, where known, what was being done
+// (FailureOfCurrentException); RunBatch throws nothing. `before_data_set`, when given,
+// is called before each data set is made.
+[[nodiscard]] BatchStatus RunBatch(const BatchOptions& options, BatchSink& sink,
+                                   const DataSetProbe& before_data_set = {});
 
 }  // namespace vorn

@@ -1,6 +1,7 @@
 #include "batch/batch_design.h"
 
 #include <charconv>
+#include <optional>
 
 #include "base/errors.h"
 #include "truth/population_model.h"
@@ -13,12 +14,6 @@
 #include "wizard/wizard_logic.h"
 
 namespace vorn {
-
-namespace {
-
-std::string SeedRangeText() { return std::to_string(kMinBatchSeed) + " to " + std::to_string(kMaxBatchSeed); }
-
-}  // namespace
 
 std::string JoinLines(const std::vector<std::string>& lines) {
     std::string text;
@@ -68,18 +63,17 @@ CommandResult CellSetupRefusal(const CellSetupOkResult& result, const DesignStat
     return {};
 }
 
-std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
-                                     SetupFileContents& contents) {
+Expected<void> PrepareDesign(const std::string& path, DesignState& design, DesignTexts& texts,
+                             SetupFileContents& contents) {
     const auto refuse = [&path](const std::string& message, const std::string& location = {}) {
-        return Refusal{BatchStatus::InvalidDesign,
-                       VisibleText(path) + ": " + message + (location.empty() ? "" : "\n" + location)};
+        return Refused(VisibleText(path) + ": " + message + (location.empty() ? "" : "\n" + location));
     };
 
     std::optional<SetupFileContents> read;
     try {
         read = OpenSetupFile(path);
     } catch (const SetupFileError& error) {
-        return Refusal{BatchStatus::InvalidDesign, error.what()};
+        return Refused(error.what());
     }
     if (!read)
         return refuse(kNotSetupFileMessage);
@@ -112,15 +106,15 @@ std::optional<Refusal> PrepareDesign(const std::string& path, DesignState& desig
 
     if (const std::string problem = RunLayoutProblem(design); !problem.empty())
         return refuse(problem);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Refusal> CheckCorrelations(const BatchOptions& options, const DesignState& design, std::string& warning) {
+Expected<CorrelationCheck> CheckCorrelations(const BatchOptions& options, const DesignState& design) {
     // A matrix the factor cannot reproduce would give data whose correlations are not
     // the ones asked for, and variances other than the PopSDs give.
     std::vector<std::string> inexact = InexactCorrelationLines(design);
     if (inexact.empty())
-        return std::nullopt;
+        return CorrelationCheck{};
     char eigenvalue[32];
     const auto written = std::to_chars(eigenvalue, eigenvalue + sizeof eigenvalue, SmallestEigenvalue(design),
                                        std::chars_format::general, 4);
@@ -130,48 +124,9 @@ std::optional<Refusal> CheckCorrelations(const BatchOptions& options, const Desi
     if (!options.allow_inexact_correlations) {
         inexact.push_back(
             "Correct the correlations, or give --allow-inexact-correlations to generate the data anyway.");
-        return Refusal{BatchStatus::InvalidDesign, VisibleText(options.setup_path) + ": " + JoinLines(inexact)};
+        return Refused(VisibleText(options.setup_path) + ": " + JoinLines(inexact));
     }
-    warning = JoinLines(inexact);
-    return std::nullopt;
-}
-
-std::optional<Int32> SeedOption(const std::string& text) {
-    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos)
-        return std::nullopt;
-    const long long value = std::stoll(text);
-    if (value < kMinBatchSeed || value > kMaxBatchSeed)
-        return std::nullopt;
-    return static_cast<Int32>(value);
-}
-
-std::string SeedOptionMessage(const std::string& text) {
-    return "The seed must be a whole number from " + SeedRangeText() + ", not \"" + text + "\".";
-}
-
-std::string CountOptionMessage() { return "The count must be from 1 to " + std::to_string(kMaxBatchCount) + "."; }
-
-std::variant<Int32, std::string> FirstSeed(const BatchOptions& options, const std::string& file_seed,
-                                           int file_seed_line) {
-    long long first = 0;
-    if (options.seed_text) {
-        const std::optional<Int32> seed = SeedOption(*options.seed_text);
-        if (!seed)
-            return SeedOptionMessage(*options.seed_text);
-        first = *seed;
-    } else {
-        const std::optional<Int32> seed = SeedFromText(file_seed, options.decimal_separator);
-        if (!seed)
-            return SetupLinePrefix(options.setup_path, file_seed_line) + "the seed \"" + file_seed +
-                   "\" is not a number; give --seed.";
-        first = *seed;
-    }
-    const long long count = options.count.value_or(1);
-    if (count > 1 && (first < kMinBatchSeed || first + count - 1 > kMaxBatchSeed))
-        return "The seeds " + std::to_string(first) + " to " + std::to_string(first + count - 1) + " of " +
-               std::to_string(count) + " data sets must lie from " + SeedRangeText() +
-               (options.seed_text ? "." : "; give --seed.");
-    return static_cast<Int32>(first);
+    return CorrelationCheck{JoinLines(inexact)};
 }
 
 }  // namespace vorn

@@ -8,17 +8,6 @@ namespace vorn {
 
 // What a vorn-batch run is asked to do, and the names of the files it writes.
 
-// The program's exit statuses.
-enum class BatchStatus : int {
-    Success = 0,
-    FileFailure = 1,    // a file could not be read or written
-    InvalidDesign = 2,  // bad usage, a rejected setup file or a design the editors refuse
-    // Stopped by SIGINT or SIGTERM (128 + the signal), after removing the file in progress.
-    // A run cancelled through BatchOptions::cancel ends as Interrupted too.
-    Interrupted = 130,
-    Terminated = 143,
-};
-
 // The seeds a batch takes. The random source starts from |seed|, and from 1 for 0, so
 // only positive seeds give each data set data of its own.
 inline constexpr long long kMinBatchSeed = 1;

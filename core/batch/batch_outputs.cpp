@@ -10,6 +10,10 @@
 #include <set>
 #include <system_error>
 
+#include "batch/batch_options.h"
+#include "batch/data_set_files.h"
+#include "batch/manifest.h"
+
 namespace vorn {
 
 namespace {
@@ -170,6 +174,26 @@ std::optional<std::string> OutputPlan::FindPlannedTwice() const {
                     return once_[i];
     }
     return std::nullopt;
+}
+
+OutputPlan PlanOutputs(const BatchOptions& options) {
+    OutputPlan plan(options.count.value_or(1));
+    for (const DataSetFile& file : DataSetFileTable(options))
+        plan.AddPerDataSet(
+            [&options, name = file.name](long long index) { return DataSetFiles(options, index).*name; });
+    const StudyFileNames study = StudyFiles(options);
+    if (options.data_only)
+        plan.AddOnce(study.setup);
+    if (WritesManifest(options))
+        plan.AddOnce(study.manifest);
+    if (options.combined_path) {
+        plan.AddOnce(study.combined);
+        if (options.summary)
+            plan.AddOnce(study.combined_summary);
+    }
+    // Created and removed again, so it must not be the input either.
+    plan.AddOnce(OutputLockPath(options.output_path));
+    return plan;
 }
 
 std::string OutputLockPath(const std::string& output_path) {

@@ -46,6 +46,13 @@ private:
     std::vector<std::string> once_;
 };
 
+struct BatchOptions;
+
+// Every file a run with `options` writes: each data set's (DataSetFileTable), the study's
+// setup file, manifest and combined files, and the lock file. Extend it with each new
+// kind of output.
+[[nodiscard]] OutputPlan PlanOutputs(const BatchOptions& options);
+
 // The lock file that keeps two runs from writing the same data file name at once:
 // ".<data file name>.lock" beside it.
 [[nodiscard]] std::string OutputLockPath(const std::string& output_path);

@@ -5,10 +5,11 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <variant>
 
 #include "base/errors.h"
+#include "base/expected.h"
 #include "batch/batch_design.h"
+#include "batch/option_checks.h"
 #include "design/about_texts.h"
 #include "formats/setup_file.h"
 #include "generate/generator.h"
@@ -267,8 +268,7 @@ DesignInput DescribeDesign(const Design& design) {
 DesignInput ReadSetup(const std::string& path) {
     Design design;
     SetupFileContents contents;
-    if (const std::optional<Refusal> refusal = PrepareDesign(path, design.State(), design.Texts(), contents))
-        throw InputError(refusal->message);
+    PrepareDesign(path, design.State(), design.Texts(), contents).ValueOrThrow();
     return DescribeDesign(design);
 }
 
@@ -284,9 +284,8 @@ GeneratedColumns Generate(Design& design, long long first_seed, long long replic
     options.seed_text = std::to_string(first_seed);
     if (replications > 1)
         options.count = replications;
-    const std::variant<Int32, std::string> seed = FirstSeed(options, {}, 0);
-    if (const auto* refusal = std::get_if<std::string>(&seed))
-        throw InputError(*refusal);
+    Expected<Int32> seed = FirstSeed(options, {}, 0);
+    const Int32 first = seed.ValueOrThrow();
 
     DesignState& state = design.State();
     MemoryDesignTexts& texts = design.Texts();
@@ -312,7 +311,7 @@ GeneratedColumns Generate(Design& design, long long first_seed, long long replic
     const std::string seed_box = texts.BoxText(Box::Seed);
     std::size_t row = 0;
     for (long long index = 1; index <= replications; ++index) {
-        const Int32 data_set_seed = SeedOfDataSet(std::get<Int32>(seed), index);
+        const Int32 data_set_seed = SeedOfDataSet(first, index);
         texts.SetBoxText(Box::Seed, std::to_string(data_set_seed));
         StartRun(state, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
         try {

@@ -11,10 +11,12 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -697,6 +699,44 @@ TEST_F(BatchTest, StopsCleanlyOnRequestAndOnAFailedReport) {
     EXPECT_TRUE(FolderFiles().empty());
 }
 
+// Memory running out or a broken invariant in a data set is no fault of the user's
+// input: the run ends with status 1 (never 2, never an abort) and a message naming the
+// cause and the data set; the data sets finished before it stay, listed for --resume.
+TEST_F(BatchTest, AFaultInADataSetIsStatusOneAndNamesItsCause) {
+    const struct {
+        const char* what;
+        void (*fault)();
+        const char* message;
+    } cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "Out of memory while making data set 2."},
+        {"a broken invariant", [] { throw std::logic_error("cell 9 of 4"); },
+         "Internal error while making data set 2: cell 9 of 4"},
+    };
+    for (const auto& c : cases) {
+        for (const int jobs : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + ", jobs " + std::to_string(jobs));
+            fs::remove_all(folder_);
+            fs::create_directories(folder_);
+            BatchOptions options = Options("study.TXT");
+            options.count = 3;
+            options.jobs = jobs;
+            options.resume = true;  // so that a manifest is written
+            RecorderSink sink;
+            const auto fault_at_2 = [&c](long long index) {
+                if (index == 2)
+                    c.fault();
+            };
+            EXPECT_EQ(RunBatch(options, sink, fault_at_2), BatchStatus::FileFailure);
+            EXPECT_EQ(sink.errors, std::vector<std::string>{c.message});
+            EXPECT_TRUE(fs::exists(folder_ / "study_0001_SETUP.TXT"));
+            EXPECT_FALSE(fs::exists(folder_ / "study_0002.TXT"));
+            const std::string manifest = WrittenFileText(folder_ / "study_MANIFEST.csv");
+            EXPECT_NE(manifest.find("\n1,"), std::string::npos) << manifest;
+            EXPECT_EQ(manifest.find("\n2,"), std::string::npos) << manifest;
+        }
+    }
+}
+
 // A window's cancel flag ends the run after the data set in progress, however many
 // workers there are; the manifest lists exactly the finished data sets, so that a resumed
 // run keeps them and makes the rest.
@@ -844,6 +884,68 @@ TEST_F(BatchTest, ResumeWithAnotherDesignKeepsNothing) {
         EXPECT_EQ(FolderBytes(folder_ / "resumed"), fresh);
         fs::remove_all(folder_ / "fresh");
         fs::remove_all(folder_ / "resumed");
+    }
+}
+
+// --resume keeps the files of the data sets the manifest lists whole, themselves: the
+// same file (its identity) with the modification time it had, which a remake with the
+// same bytes would not keep. A data set not whole (a file gone) is made again.
+TEST_F(BatchTest, ResumeKeepsTheFinishedDataSetsFilesThemselves) {
+    const struct {
+        const char* what;
+        int jobs;
+        bool data_only;
+        bool combined;
+    } cases[] = {
+        {"every file, one job", 1, false, false},
+        {"data files only, two jobs", 2, true, false},
+        {"with the combined file", 2, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        BatchOptions options = Options("study.TXT");
+        options.seed_text = "40";
+        options.count = 4;
+        options.jobs = c.jobs;
+        options.data_only = c.data_only;
+        options.resume = true;  // so that the first run writes the manifest
+        if (c.combined)
+            options.combined_path = (folder_ / "all.csv").string();
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        const std::map<std::string, std::string> whole = FolderBytes(folder_);
+
+        fs::remove(folder_ / "study_0003.TXT");
+        struct Before {
+            std::optional<FileIdentity> identity;
+            fs::file_time_type time;
+        };
+        std::map<std::string, Before> before;
+        const fs::file_time_type past = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+            fs::last_write_time(entry.path(), past);
+            before[entry.path().filename().string()] = {IdentityOf(entry.path().string()),
+                                                        fs::last_write_time(entry.path())};
+        }
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        EXPECT_EQ(FolderBytes(folder_), whole);
+
+        int kept = 0;
+        for (const auto& [name, was] : before) {
+            if (name.rfind("study_000", 0) != 0)
+                continue;  // the study's own files, written by every run
+            SCOPED_TRACE(name);
+            const std::string path = (folder_ / name).string();
+            if (name.rfind("study_0003", 0) == 0) {
+                EXPECT_NE(IdentityOf(path), was.identity);  // made again
+                continue;
+            }
+            EXPECT_EQ(IdentityOf(path), was.identity);
+            EXPECT_EQ(fs::last_write_time(path), was.time);
+            ++kept;
+        }
+        EXPECT_EQ(kept, c.data_only ? 3 : 9);
     }
 }
 

@@ -1,0 +1,60 @@
+#include "batch/combined_files.h"
+
+#include <ostream>
+
+namespace vorn {
+
+namespace {
+
+// `prefix` before every line of `text` after its first, appended to `rows`; the first
+// line, its line end included, goes to `header`. A text of no whole line gives nothing.
+void PrefixLines(std::string_view text, const std::string& prefix, std::string& header, std::string& rows) {
+    const std::size_t header_end = text.find('\n');
+    if (header_end == std::string_view::npos)
+        return;
+    header.assign(text.substr(0, header_end + 1));
+    std::size_t at = header_end + 1;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        rows += prefix;
+        rows.append(text.substr(at, end - at));
+        at = end;
+    }
+}
+
+}  // namespace
+
+CombinedRows CombinedRowsOf(long long index, Int32 seed, std::string_view data, std::string_view key_csv) {
+    const std::string prefix = std::to_string(index) + ',' + std::to_string(seed) + ',';
+    CombinedRows rows;
+    PrefixLines(data, prefix, rows.data_header, rows.data_rows);
+    PrefixLines(key_csv, prefix, rows.key_header, rows.key_rows);
+    return rows;
+}
+
+CombinedFiles::CombinedFiles(const StudyFileNames& names, bool summary) {
+    data_ = std::make_unique<WholeFileWriter>(names.combined);
+    if (summary)
+        keys_ = std::make_unique<WholeFileWriter>(names.combined_summary);
+}
+
+void CombinedFiles::Add(const CombinedRows& rows) {
+    if (!header_written_) {
+        data_->Stream() << "replication,seed," << rows.data_header;
+        if (keys_)
+            keys_->Stream() << "replication,seed," << rows.key_header;
+        header_written_ = true;
+    }
+    data_->Stream() << rows.data_rows;
+    if (keys_)
+        keys_->Stream() << rows.key_rows;
+}
+
+void CombinedFiles::Commit() {
+    data_->Commit();
+    if (keys_)
+        keys_->Commit();
+}
+
+}  // namespace vorn

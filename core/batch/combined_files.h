@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/int32.h"
+#include "batch/batch_options.h"
+#include "platform/file_io.h"
+
+namespace vorn {
+
+// The combined files of a study (--combined): one CSV of every data set's rows, and with
+// --summary one of every answer key in long form, each line behind "replication,seed,".
+
+// A data set's part of the combined files: the header line of its data file and of its
+// long answer key, and their other lines each behind "<index>,<seed>,".
+struct CombinedRows {
+    std::string data_header;
+    std::string data_rows;
+    std::string key_header;
+    std::string key_rows;
+};
+
+// The combined rows of data set `index` with `seed` from its data file `data` and its
+// long answer key `key_csv` (empty without --summary).
+[[nodiscard]] CombinedRows CombinedRowsOf(long long index, Int32 seed, std::string_view data, std::string_view key_csv);
+
+// The combined files, written as the data sets come in replication order and committed
+// when the last has come; until then nothing stands under their names (WholeFileWriter).
+// Throws FileError, and WritesStopped once a stop is requested.
+class CombinedFiles {
+public:
+    CombinedFiles(const StudyFileNames& names, bool summary);
+
+    // The next data set's rows; the first also gives the header lines.
+    void Add(const CombinedRows& rows);
+    void Commit();
+
+private:
+    std::unique_ptr<WholeFileWriter> data_;
+    std::unique_ptr<WholeFileWriter> keys_;
+    bool header_written_ = false;
+};
+
+}  // namespace vorn

@@ -1,0 +1,321 @@
+#include "batch/study.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include "base/errors.h"
+#include "batch/batch_status.h"
+#include "batch/collector.h"
+#include "batch/data_set_files.h"
+#include "batch/manifest.h"
+#include "batch/option_checks.h"
+#include "design/about_texts.h"
+#include "formats/data_file.h"
+#include "formats/setup_file.h"
+#include "generate/generator.h"
+#include "platform/file_io.h"
+#include "platform/ordered_pool.h"
+#include "truth/answer_key.h"
+#include "wizard/run.h"
+
+namespace vorn {
+
+namespace {
+
+bool StopAsked(const BatchOptions& options) {
+    return WriteStopSignal() != 0 || (options.cancel != nullptr && options.cancel->load());
+}
+
+template <typename Write>
+std::string Render(Write write) {
+    std::ostringstream out;
+    write(out);
+    return std::move(out).str();
+}
+
+// The setup file of a run of `design`, as the run writes it.
+std::string RunSetupText(const DesignState& design, const DesignTexts& texts) {
+    return Render([&](std::ostream& out) { WriteSetupFile(out, design, texts, SetupForm::Run); });
+}
+
+// The run of a study: the prepared design, what to write, and the per-data-set work.
+class Study {
+public:
+    Study(const BatchOptions& options, const DesignState& design, const MemoryDesignTexts& texts,
+          const std::optional<PopulationModel>& model, Int32 first_seed, EarlierRun earlier,
+          const std::function<void(long long)>& before_data_set)
+        : options_(options),
+          design_(design),
+          texts_(texts),
+          model_(model),
+          first_seed_(first_seed),
+          total_(options.count.value_or(1)),
+          files_(StudyFiles(options)),
+          table_(DataSetFileTable(options)),
+          earlier_(std::move(earlier)),
+          // Within one data set a second thread helps only when no other data set runs
+          // beside it and the options allow more than one.
+          set_threads_(total_ == 1 && options.jobs >= 2 ? DefaultGenerationThreads() : 1),
+          before_data_set_(before_data_set) {}
+
+    [[nodiscard]] long long Total() const { return total_; }
+    [[nodiscard]] const StudyFileNames& Files() const { return files_; }
+
+    // The per-data-set files, in the order they are written.
+    [[nodiscard]] std::vector<std::string> FilesOf(long long index) const {
+        return PathsOf(table_, DataSetFiles(options_, index));
+    }
+
+    // Data set `index` made with the worker's own copy of the design and texts, or what
+    // stopped it: a stop, a file error, a design the generator refuses, a floating-point
+    // fault, memory running out or a broken invariant (FailureOfCurrentException).
+    Expected<MadeDataSet> Make(DesignState& design, MemoryDesignTexts& texts, long long index) const {
+        try {
+            if (before_data_set_)
+                before_data_set_(index);
+            return MakeOrThrow(design, texts, index);
+        } catch (...) {
+            return FailureOfCurrentException(options_.count ? "making data set " + std::to_string(index)
+                                                            : std::string("making the data set"));
+        }
+    }
+
+    // The study's setup file: the design with the first seed, as the first data set's
+    // setup file holds it. Uses `design` and `texts` as a data set does. The data sets
+    // listed beside a setup file of another design were not made from this one, so a
+    // resumed run keeps none of them.
+    void WriteStudySetup(DesignState& design, MemoryDesignTexts& texts) {
+        if (options_.seed_text || options_.count)
+            texts.SetBoxText(Box::Seed, std::to_string(first_seed_));
+        const BatchFileNames names = DataSetFiles(options_, 1);
+        design.DataFileName = names.data;
+        design.InfoFileName = names.info;
+        design.SetupFileName = files_.setup;
+        StartRun(design, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
+        const std::string setup = RunSetupText(design, texts);
+        if (options_.resume && !FileHolds(files_.setup, setup))
+            earlier_.Forget();
+        WriteTextFile(files_.setup, [&setup](std::ostream& out) { out << setup; });
+    }
+
+    // The rows of the data sets of this run but not `reached` that the earlier run's
+    // manifest lists with sizes that fit (EarlierRun::WithSizes), as listed. A run that
+    // ends early lists them on, so that the next --resume checks them whole instead of
+    // making them again.
+    [[nodiscard]] std::map<long long, std::string> ListedAsBefore(const std::function<bool(long long)>& reached) const {
+        std::map<long long, std::string> rows;
+        for (const auto& [index, set] : earlier_.Listed())
+            if (index >= 1 && index <= total_ && !reached(index) &&
+                earlier_.WithSizes(index, SeedOfDataSet(first_seed_, index), FilesOf(index)))
+                rows.emplace(index, set.rows);
+        return rows;
+    }
+
+    [[nodiscard]] const DesignState& Design() const { return design_; }
+    [[nodiscard]] const MemoryDesignTexts& Texts() const { return texts_; }
+
+private:
+    // Data set `index`; throws what stopped it.
+    MadeDataSet MakeOrThrow(DesignState& design, MemoryDesignTexts& texts, long long index) const {
+        const Int32 seed = SeedOfDataSet(first_seed_, index);
+        const BatchFileNames names = DataSetFiles(options_, index);
+        design.DataFileName = names.data;
+        design.InfoFileName = names.info;
+        design.SetupFileName = names.setup;
+        // The run reads the seed from the seed box and writes the box into the setup
+        // file; a single data set from the file's own seed keeps the box as the file had it.
+        if (options_.seed_text || options_.count)
+            texts.SetBoxText(Box::Seed, std::to_string(seed));
+        StartRun(design, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
+
+        // A data set listed whole is kept when it was made from this design: its setup
+        // file is the one this run writes (with --data-only the study's setup file
+        // stands for every data set, see WriteStudySetup).
+        const std::vector<std::string> paths = PathsOf(table_, names);
+        std::optional<std::string> kept_rows = options_.resume ? earlier_.WholeRows(index, seed, paths) : std::nullopt;
+        if (kept_rows && !options_.data_only && !FileHolds(names.setup, RunSetupText(design, texts)))
+            kept_rows.reset();
+        const bool keep = kept_rows.has_value();
+        MadeDataSet result;
+        if (keep && !options_.combined_path) {
+            result.manifest_rows = *kept_rows;
+            return result;
+        }
+        GenerateData(design, set_threads_);
+
+        std::optional<AnswerKey> key;
+        if (options_.summary)
+            key = ComputeAnswerKey(design, *model_);
+        const DataSetSources sources{design, texts, key ? &*key : nullptr, set_threads_};
+        std::string data;
+        std::string key_csv;
+        if (options_.combined_path) {
+            data = Render([&](std::ostream& out) { WriteDataFile(out, design, set_threads_); });
+            if (key)
+                key_csv = Render([&](std::ostream& out) { WriteAnswerKeyCsv(out, design, *key); });
+        }
+
+        // Each file's bytes are kept only for the manifest and the combined files;
+        // otherwise each file is written straight from its writer, as a run from the
+        // windows writes it, the data file leading. The setup file reads the texts,
+        // which stay on this thread.
+        if (!WritesManifest(options_) && !options_.combined_path) {
+            std::vector<RunFile> after_data;
+            for (const DataSetFile& file : table_)
+                if (file.name != &BatchFileNames::data)
+                    after_data.push_back({names.*file.name,
+                                          [&sources, write = file.write](std::ostream& out) { write(out, sources); },
+                                          file.reads_texts});
+            WriteRunFiles(design, after_data, set_threads_);
+        } else {
+            for (std::size_t i = 0; i < table_.size(); ++i) {
+                const bool data_file = table_[i].name == &BatchFileNames::data;
+                const std::string bytes = data_file && options_.combined_path
+                                              ? data
+                                              : Render([&](std::ostream& out) { table_[i].write(out, sources); });
+                if (!keep)
+                    WriteTextFile(paths[i], [&bytes](std::ostream& out) { out << bytes; });
+                result.manifest_rows += ManifestRow(index, seed, ManifestName(paths[i], files_.manifest), bytes);
+            }
+        }
+        if (options_.combined_path) {
+            result.combined = CombinedRowsOf(index, seed, data, key_csv);
+            // Without data files the manifest checks the data set by its rows in the
+            // combined file.
+            if (options_.data_only)
+                result.manifest_rows +=
+                    ManifestRow(index, seed, ManifestName(files_.combined, files_.manifest), result.combined.data_rows);
+        }
+        return result;
+    }
+
+    const BatchOptions& options_;
+    const DesignState& design_;
+    const MemoryDesignTexts& texts_;
+    const std::optional<PopulationModel>& model_;
+    Int32 first_seed_;
+    long long total_;
+    StudyFileNames files_;
+    std::vector<DataSetFile> table_;
+    EarlierRun earlier_;
+    int set_threads_;
+    const std::function<void(long long)>& before_data_set_;
+};
+
+// One data set after another in the calling thread, on the prepared design itself: a
+// copy would touch every page of its case tables.
+void MakeInTurn(const BatchOptions& options, const Study& study, DesignState& design, MemoryDesignTexts& texts,
+                Collector& collector) {
+    for (long long index = 1; index <= study.Total(); ++index) {
+        if (StopAsked(options)) {
+            collector.End({ErrorKind::Stopped, {}}, WriteStopSignal());
+            return;
+        }
+        if (!collector.Take(index, study.Make(design, texts, index)))
+            return;
+    }
+}
+
+// `jobs` threads make the data sets, each on a design of its own (the generator writes
+// its case tables); the calling thread hands them on in replication order. A thread runs
+// at most a few data sets ahead of the next one handed on, which bounds what waits in
+// memory, and starts none after a data set that did not finish.
+void MakeAtOnce(const BatchOptions& options, const Study& study, int jobs, Collector& collector) {
+    std::atomic<bool> unfinished{false};
+    const auto make_job = [&study, &unfinished] {
+        return [&study, &unfinished, design = std::make_unique<DesignState>(study.Design()),
+                texts = study.Texts()](long long index) mutable {
+            Expected<MadeDataSet> made = study.Make(*design, texts, index);
+            if (!made)
+                unfinished = true;
+            return made;
+        };
+    };
+    const auto stop = [&options, &unfinished] { return unfinished || StopAsked(options); };
+    const auto take = [&collector](long long index, Expected<MadeDataSet>&& made) {
+        return collector.Take(index, std::move(made));
+    };
+    const std::map<long long, Expected<MadeDataSet>> left =
+        RunInOrder(jobs, study.Total(), 4LL * jobs, make_job, stop, take);
+    if (collector.HandedOn() < study.Total())
+        collector.End({ErrorKind::Stopped, {}}, WriteStopSignal());  // stopped between data sets
+    for (const auto& [index, made] : left)
+        collector.TakeStraggler(index, made);
+}
+
+}  // namespace
+
+BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDesignTexts& texts,
+                      const std::optional<PopulationModel>& model, Int32 first_seed, EarlierRun earlier,
+                      BatchSink& sink, const std::function<void(long long)>& before_data_set) {
+    Study study(options, design, texts, model, first_seed, std::move(earlier), before_data_set);
+    const long long total = study.Total();
+    const int jobs =
+        static_cast<int>(std::clamp<long long>(options.jobs, 1, std::min<long long>(total, kMaxBatchJobs)));
+
+    std::unique_ptr<CombinedFiles> combined;
+    try {
+        // The manifest is written last: a name it cannot take is better known before the
+        // data sets are made than after.
+        if (WritesManifest(options))
+            RefuseNonRegularTarget(study.Files().manifest);
+        if (options.data_only)
+            study.WriteStudySetup(design, texts);
+        if (options.combined_path)
+            combined = std::make_unique<CombinedFiles>(study.Files(), options.summary);
+    } catch (const WritesStopped& stop) {
+        return ReportStop(sink, stop.Signal(), 0, total);
+    } catch (const FileError& error) {
+        sink.Error(error.what());
+        return StatusOf(ErrorKind::File);
+    }
+
+    Collector collector(options, sink, combined.get(), total);
+    try {
+        if (jobs == 1)
+            MakeInTurn(options, study, design, texts, collector);
+        else
+            MakeAtOnce(options, study, jobs, collector);
+    } catch (...) {
+        // Not a data set's own failure, which is a result: a thread that could not be
+        // started or given its copy of the design, or the hand-on in order (the
+        // collector, the sink).
+        collector.End(FailureOfCurrentException("making the data sets"));
+    }
+    if (!collector.Running())
+        for (const auto& [index, rows] :
+             study.ListedAsBefore([&collector](long long index) { return collector.Reached(index); }))
+            collector.TakeListed(index, rows);
+
+    if (WritesManifest(options)) {
+        // A stop request makes every write throw; the manifest of a stopped run must still
+        // be written, so the request is set aside for it and then made again.
+        const int signal = WriteStopSignal();
+        if (signal != 0)
+            ClearWriteStop();
+        try {
+            if (collector.Running() && combined)
+                combined->Commit();
+            WriteTextFile(study.Files().manifest, [&collector](std::ostream& out) { collector.WriteManifest(out); });
+        } catch (const FileError& error) {
+            collector.End({ErrorKind::File, error.what()});
+        } catch (const WritesStopped& stop) {
+            collector.End({ErrorKind::Stopped, stop.what()}, stop.Signal());
+        } catch (...) {
+            collector.End(FailureOfCurrentException("writing the manifest"));
+        }
+        if (signal != 0)
+            RequestWriteStop(signal);
+    }
+
+    return collector.Report();
+}
+
+}  // namespace vorn
