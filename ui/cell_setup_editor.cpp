@@ -158,7 +158,7 @@ void TformCellSetup::setAllSizes(vorn::Int32 size) {
 void TformCellSetup::btncellequal1Click() {
     finishGridEdit();
     guarded([this] {
-        const vorn::CommandResult result = vorn::CellSetupSetSizesFromRow1(m_design, texts());
+        const vorn::Expected<void> result = vorn::CellSetupSetSizesFromRow1(m_design, texts());
         if (!result.Ok())
             showError(result.Message());
     });

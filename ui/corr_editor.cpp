@@ -116,7 +116,7 @@ void TformCorrelations::BitBtnCancelClick() {
 void TformCorrelations::btncorr12Click() {
     finishGridEdit();
     guarded([this] {
-        const vorn::CommandResult result = vorn::CorrSetAllR12(m_design, texts());
+        const vorn::Expected<void> result = vorn::CorrSetAllR12(m_design, texts());
         if (!result.Ok())
             showError(result.Message());
     });

@@ -61,27 +61,6 @@ public:
     explicit FloatingFault(const std::string& message) : Error(ErrorKind::Floating, message) {}
 };
 
-// The outcome of an editor command that may refuse a cell's text: nothing, or the
-// exact error-box text. Ignoring it loses the message, hence [[nodiscard]].
-class [[nodiscard]] CommandResult {
-public:
-    CommandResult() = default;
-    [[nodiscard]] static CommandResult Refused(std::string message) {
-        CommandResult result;
-        result.message_ = std::move(message);
-        result.ok_ = false;
-        return result;
-    }
-
-    [[nodiscard]] bool Ok() const noexcept { return ok_; }
-    // The error-box text; empty when Ok().
-    [[nodiscard]] const std::string& Message() const noexcept { return message_; }
-
-private:
-    bool ok_ = true;
-    std::string message_;
-};
-
 // `text` with every control character (bytes 0-31 and 127) shown as an escape, so that
 // a message quoting a file's text or a path neither garbles a terminal nor ends early:
 // "\r", "\n", "\t", "\0", others as "\x1B". Other bytes stay as they are.

@@ -122,8 +122,8 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
         });
     if (!model)
         return Fail(sink, model.Error());
-    if (const std::string problem = RunDecimalsProblem(*design); !problem.empty())
-        return Fail(sink, Refused(VisibleText(options.setup_path) + ": " + problem));
+    if (const Expected<void> decimals = CheckRunDecimals(*design); !decimals)
+        return Fail(sink, Refused(VisibleText(options.setup_path) + ": " + decimals.Message()));
 
     const Expected<Int32> first_seed = FirstSeed(options, texts.BoxText(Box::Seed), contents.seed_line);
     if (!first_seed)

@@ -25,41 +25,41 @@ std::string JoinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
-CommandResult VarInfoRefusal(const VarInfoOkResult& result, const DesignState& design) {
+Expected<void> VarInfoRefusal(const VarInfoOkResult& result, const DesignState& design) {
     if (!result.conversion.Ok())
         return result.conversion;
     if (result.show_again || !result.info_lines.empty())
-        return CommandResult::Refused(result.info_lines.empty() ? design.InputMessage : JoinLines(result.info_lines));
+        return Refused(result.info_lines.empty() ? design.InputMessage : JoinLines(result.info_lines));
     return {};
 }
 
-CommandResult CorrRefusal(const CorrOkResult& result, const DesignState& design) {
+Expected<void> CorrRefusal(const CorrOkResult& result, const DesignState& design) {
     if (!result.conversion.Ok())
         return result.conversion;
     if (result.show_again)
-        return CommandResult::Refused(design.InputMessage);
+        return Refused(design.InputMessage);
     if (!result.info_lines.empty())
-        return CommandResult::Refused(JoinLines(result.info_lines));
+        return Refused(JoinLines(result.info_lines));
     return {};
 }
 
-CommandResult CellSetupOpenRefusal(const CellSetupOpenResult& result) {
+Expected<void> CellSetupOpenRefusal(const CellSetupOpenResult& result) {
     if (!result.info_lines.empty())
-        return CommandResult::Refused(JoinLines(result.info_lines));
+        return Refused(JoinLines(result.info_lines));
     if (!result.levels.Ok())
         return result.levels;
     if (!result.open)
-        return CommandResult::Refused("The cell settings could not be set up.");
+        return Refused("The cell settings could not be set up.");
     return {};
 }
 
-CommandResult CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design) {
+Expected<void> CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design) {
     if (!result.conversion.Ok())
         return result.conversion;
     if (!result.info_lines.empty())
-        return CommandResult::Refused(JoinLines(result.info_lines));
+        return Refused(JoinLines(result.info_lines));
     if (CellSetupShowAgain(design))
-        return CommandResult::Refused("The total sample size is above " + std::to_string(kMaxCases) + ".");
+        return Refused("The total sample size is above " + std::to_string(kMaxCases) + ".");
     return {};
 }
 
@@ -93,19 +93,19 @@ Expected<void> PrepareDesign(const std::string& path, DesignState& design, Desig
 
     PrepareVarInfoGrid(design, texts);
     const VarInfoOkResult variables = VarInfoOk(design, texts);
-    if (const CommandResult refusal = VarInfoRefusal(variables, design); !refusal.Ok())
+    if (const Expected<void> refusal = VarInfoRefusal(variables, design); !refusal.Ok())
         return refuse(refusal.Message(), VarInfoLocation(contents, path, design, texts, variables));
 
     const CellSetupOpenResult opening = CellSetupOpen(design, texts);
-    if (const CommandResult refusal = CellSetupOpenRefusal(opening); !refusal.Ok())
+    if (const Expected<void> refusal = CellSetupOpenRefusal(opening); !refusal.Ok())
         return refuse(refusal.Message(), LevelLocation(contents, path, opening));
 
     const CellSetupOkResult cells = CellSetupOk(design, texts);
-    if (const CommandResult refusal = CellSetupRefusal(cells, design); !refusal.Ok())
+    if (const Expected<void> refusal = CellSetupRefusal(cells, design); !refusal.Ok())
         return refuse(refusal.Message(), CellSetupLocation(contents, path, design, texts, cells));
 
-    if (const std::string problem = RunLayoutProblem(design); !problem.empty())
-        return refuse(problem);
+    if (const Expected<void> layout = CheckRunLayout(design); !layout)
+        return refuse(layout.Message());
     return {};
 }
 

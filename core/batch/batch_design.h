@@ -32,10 +32,10 @@ namespace vorn {
 // information box's lines joined; Ok() when the editor accepted. The correlation
 // editor's lines may be only the warning of a matrix the generator cannot reproduce,
 // which the editor accepts (result.show_again is then false).
-[[nodiscard]] CommandResult VarInfoRefusal(const VarInfoOkResult& result, const DesignState& design);
-[[nodiscard]] CommandResult CorrRefusal(const CorrOkResult& result, const DesignState& design);
-[[nodiscard]] CommandResult CellSetupOpenRefusal(const CellSetupOpenResult& result);
-[[nodiscard]] CommandResult CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design);
+[[nodiscard]] Expected<void> VarInfoRefusal(const VarInfoOkResult& result, const DesignState& design);
+[[nodiscard]] Expected<void> CorrRefusal(const CorrOkResult& result, const DesignState& design);
+[[nodiscard]] Expected<void> CellSetupOpenRefusal(const CellSetupOpenResult& result);
+[[nodiscard]] Expected<void> CellSetupRefusal(const CellSetupOkResult& result, const DesignState& design);
 
 // What the correlation check leaves to say while the run goes on.
 struct CorrelationCheck {

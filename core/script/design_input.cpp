@@ -189,14 +189,14 @@ Design BuildDesign(const DesignInput& input) {
         for (int column = 1; column <= 6; ++column)
             texts.SetCellText(Grid::VarInfo, column, v, cells[static_cast<std::size_t>(column - 1)]);
     }
-    if (const CommandResult refusal = VarInfoRefusal(VarInfoOk(state, texts), state); !refusal.Ok())
+    if (const Expected<void> refusal = VarInfoRefusal(VarInfoOk(state, texts), state); !refusal.Ok())
         throw InputError(refusal.Message());
 
     if (state.NumVars >= 2) {
         PrepareCorrGrid(state, texts);
         TypeCorrelations(input, state.NumVars, texts);
         const CorrOkResult correlations = CorrOk(state, texts);
-        if (const CommandResult refusal = CorrRefusal(correlations, state); !refusal.Ok()) {
+        if (const Expected<void> refusal = CorrRefusal(correlations, state); !refusal.Ok()) {
             // Only a matrix the generator cannot reproduce may pass, as a warning.
             if (correlations.not_positive_definite_vars.empty() || !input.allow_inexact_correlations)
                 throw InputError(refusal.Message());
@@ -211,16 +211,15 @@ Design BuildDesign(const DesignInput& input) {
     const std::array<Box, 3> level_boxes{Box::Level1, Box::Level2, Box::Level3};
     for (std::size_t f = 0; f < input.factor_levels.size() && f < level_boxes.size(); ++f)
         texts.SetBoxText(level_boxes[f], std::to_string(input.factor_levels[f]));
-    if (const CommandResult refusal = CellSetupOpenRefusal(CellSetupOpen(state, texts)); !refusal.Ok())
+    if (const Expected<void> refusal = CellSetupOpenRefusal(CellSetupOpen(state, texts)); !refusal.Ok())
         throw InputError(refusal.Message());
 
     TypeCells(input, state, texts);
-    if (const CommandResult refusal = CellSetupRefusal(CellSetupOk(state, texts), state); !refusal.Ok())
+    if (const Expected<void> refusal = CellSetupRefusal(CellSetupOk(state, texts), state); !refusal.Ok())
         throw InputError(refusal.Message());
 
-    for (const std::string& problem : {RunLayoutProblem(state), RunDecimalsProblem(state)})
-        if (!problem.empty())
-            throw InputError(problem);
+    CheckRunLayout(state).ValueOrThrow();
+    CheckRunDecimals(state).ValueOrThrow();
     return design;
 }
 

@@ -98,7 +98,7 @@ CellSetupOpenResult CellSetupOpen(DesignState& design, DesignTexts& texts) {
     for (int f = 1; f <= design.NumFactors; ++f) {
         const std::optional<Int32> level = ParseCount(texts.BoxText(kLevelBoxes[f]), kMaxLevels[f]);
         if (!level) {
-            result.levels = CommandResult::Refused(LevelsMessage(f));
+            result.levels = Refused(LevelsMessage(f));
             result.focus = kLevelBoxes[f];
             return result;
         }
@@ -154,7 +154,7 @@ CellSetupOkResult CellSetupOk(DesignState& design, DesignTexts& texts) {
             }
         }
     } catch (const ConversionError& error) {
-        result.conversion = CommandResult::Refused(error.Message());
+        result.conversion = Refused(error.Message());
         result.keep_open = true;
         return result;
     }
@@ -218,18 +218,18 @@ void CellSetupSetAllSizes(DesignState& design, DesignTexts& texts, Int32 size) {
     design.CellSizesRows = design.TotalRows;
 }
 
-CommandResult CellSetupSetSizesFromRow1(DesignState& design, DesignTexts& texts) {
+Expected<void> CellSetupSetSizesFromRow1(DesignState& design, DesignTexts& texts) {
     const std::string text = texts.CellText(Grid::CellSetup, SizeColumn(design), 1);
     Int32 size = 1;
     if (!text.empty() && text != " ") {
         try {
             size = TruncateToInt32(ParseRealOrThrow(text, texts.DecimalSeparator()));
         } catch (const ConversionError& error) {
-            return CommandResult::Refused(error.Message());
+            return Refused(error.Message());
         }
     }
     CellSetupSetAllSizes(design, texts, size);
-    return CommandResult();
+    return Expected<void>();
 }
 
 void CellSetupSetDefaultMeans(DesignState& design, DesignTexts& texts) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/expected.h"
 #include "design/design_state.h"
 #include "design/design_texts.h"
 #include "numeric/clock_random.h"
@@ -37,7 +38,7 @@ struct CellSetupOpenResult {
     std::vector<std::string> info_lines;
     // Refused when a level box failed: show its message in a plain message box and put
     // the focus on `focus`. Levels, TotalRows and the grid are unchanged.
-    CommandResult levels;
+    Expected<void> levels;
     Box focus = Box::Level1;
 };
 
@@ -70,7 +71,7 @@ struct CellSetupOkResult {
     int invalid_row = 0;
     // Refused when a size or mean cell held text that is no number, with the exact
     // error-box text. This OK then stored nothing and wrote nothing back.
-    CommandResult conversion;
+    Expected<void> conversion;
     // The editor must stay open whatever command ran OK (set with a refused conversion and
     // invalid_row). The OK button normally closes the editor and the menu command does
     // not.
@@ -104,7 +105,7 @@ void CellSetupSetAllSizes(DesignState& design, DesignTexts& texts, Int32 size);
 // else its text parsed and truncated toward zero; then as CellSetupSetAllSizes.
 // Returns the conversion-error text, refused, when the cell is no number; then nothing
 // changed.
-CommandResult CellSetupSetSizesFromRow1(DesignState& design, DesignTexts& texts);
+Expected<void> CellSetupSetSizesFromRow1(DesignState& design, DesignTexts& texts);
 
 // "Set All Cell Means to Default Population Mean": every cell's mean of variable v :=
 // PopMean[v], in CellTable and as general number text.

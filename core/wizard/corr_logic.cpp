@@ -141,7 +141,7 @@ CorrOkResult CorrOk(DesignState& design, DesignTexts& texts) {
             }
         }
     } catch (const ConversionError& error) {
-        result.conversion = CommandResult::Refused(error.Message());
+        result.conversion = Refused(error.Message());
         result.show_again = design.InputInvalid;
         return result;
     }
@@ -179,12 +179,12 @@ CorrCancelResult CorrCancel(DesignState& design, DesignTexts& texts) {
     return CorrCancelResult{};
 }
 
-CommandResult CorrSetAllR12(DesignState& design, DesignTexts& texts) {
+Expected<void> CorrSetAllR12(DesignState& design, DesignTexts& texts) {
     double v = 0.0;
     try {
         v = ReadLowerCell(texts, 1, 2);
     } catch (const ConversionError& error) {
-        return CommandResult::Refused(error.Message());
+        return Refused(error.Message());
     }
     design.CorrMatrix[1][2] = v;
     const std::string text = FourDecimalText(v, texts.DecimalSeparator());
@@ -194,7 +194,7 @@ CommandResult CorrSetAllR12(DesignState& design, DesignTexts& texts) {
             texts.SetCellText(Grid::Correlations, c, r, text);
         }
     }
-    return CommandResult();
+    return Expected<void>();
 }
 
 void CorrSetAll(DesignState& design, DesignTexts& texts, double x) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/expected.h"
 #include "design/design_state.h"
 #include "design/design_texts.h"
 #include "wizard/step2_ok.h"
@@ -61,7 +62,7 @@ CorrCancelResult CorrCancel(DesignState& design, DesignTexts& texts);
 // and writes its four-decimal text into every lower cell. No range check. Returns the
 // the conversion-error text, refused, when the cell is no number; then nothing has
 // changed.
-CommandResult CorrSetAllR12(DesignState& design, DesignTexts& texts);
+Expected<void> CorrSetAllR12(DesignState& design, DesignTexts& texts);
 
 // "Set all to 0.0" (x = 0) and "Set all to 0.5" (x = 0.5): every lower cell and both of
 // its CorrMatrix entries := x, the cell showing x in four-decimal text; the diagonal of

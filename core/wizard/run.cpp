@@ -94,17 +94,17 @@ std::string RunMessage(const DesignState& design) {
            "VORN Setup Information was saved in file: " + design.SetupFileName + "\r\n";
 }
 
-std::string RunLayoutProblem(const DesignState& design) {
+Expected<void> CheckRunLayout(const DesignState& design) {
     const std::string accept_again = " Set up the cell settings and sample sizes again (step 3) before generating.";
     if (design.NumFactors < 1 || design.NumFactors > kMaxFactors || design.NumVars < 1 || design.NumVars > kMaxVars)
-        return "The numbers of factors and variables are not set (step 1).";
+        return Refused("The numbers of factors and variables are not set (step 1).");
     const int cells = design.NumCells();
     if (cells < 0 || cells > kMaxCells)
-        return "The design has " + std::to_string(cells) + " cells; at most " + std::to_string(kMaxCells) +
-               " are possible." + accept_again;
+        return Refused("The design has " + std::to_string(cells) + " cells; at most " + std::to_string(kMaxCells) +
+                       " are possible." + accept_again);
 
     if (design.CellSizesRows != design.TotalRows)
-        return "The cell sample sizes were set for another cell layout." + accept_again;
+        return Refused("The cell sample sizes were set for another cell layout." + accept_again);
 
     long long total = 0;
     long long positive_total = 0;
@@ -114,16 +114,17 @@ std::string RunLayoutProblem(const DesignState& design) {
             positive_total += design.CellN[c];
     }
     if (total != design.TotalCases || positive_total > kMaxCases || total > kMaxCases)
-        return "The cell sample sizes do not match the current design." + accept_again;
+        return Refused("The cell sample sizes do not match the current design." + accept_again);
     return {};
 }
 
-std::string RunDecimalsProblem(const DesignState& design) {
+Expected<void> CheckRunDecimals(const DesignState& design) {
     for (int v = 1; v <= design.NumVars && v <= kMaxVars; ++v) {
         if (design.VarParams.Decimals[v] > kMaxDecimals)
-            return "Variable " + std::to_string(v) + " asks for " + std::to_string(design.VarParams.Decimals[v]) +
-                   " decimals; at most " + std::to_string(kMaxDecimals) +
-                   " can be written. Change the variable parameters (step 2) before generating.";
+            return Refused("Variable " + std::to_string(v) + " asks for " +
+                           std::to_string(design.VarParams.Decimals[v]) + " decimals; at most " +
+                           std::to_string(kMaxDecimals) +
+                           " can be written. Change the variable parameters (step 2) before generating.");
     }
     return {};
 }
@@ -245,9 +246,9 @@ void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after,
 }
 
 bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about, RunHost& host) {
-    for (const std::string& problem : {RunLayoutProblem(design), RunDecimalsProblem(design)}) {
-        if (!problem.empty()) {
-            host.ReportError(ErrorKind::Input, problem);
+    for (const Expected<void>& check : {CheckRunLayout(design), CheckRunDecimals(design)}) {
+        if (!check) {
+            host.ReportError(check.Kind(), check.Message());
             return false;
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/expected.h"
 #include "design/design_state.h"
 #include "design/design_texts.h"
 
@@ -43,20 +44,19 @@ public:
 // The end-of-run message naming the three files, lines parted by CR LF pairs.
 [[nodiscard]] std::string RunMessage(const DesignState& design);
 
-// Why the stored cell sizes cannot be generated from: NumFactors or NumVars outside
+// Refuses (an Input failure with the message) stored cell sizes that cannot be generated from: NumFactors or NumVars outside
 // 1..3 and 1..36, TotalRows outside 1..65 (0..64 cells), cell sizes stored for another
 // TotalRows (CellSizesRows), or the sizes of cells 1..NumCells adding up to more than
 // 3000 (counting only the positive sizes, as generation lays them out, or all of them)
-// or to another total than TotalCases. Empty when they fit. This keeps a run from
+// or to another total than TotalCases. This keeps a run from
 // using cell sizes that the cell editor accepted for another layout, as after opening
 // a setup file or changing the levels.
-[[nodiscard]] std::string RunLayoutProblem(const DesignState& design);
+[[nodiscard]] Expected<void> CheckRunLayout(const DesignState& design);
 
-// Why the files cannot be written: a variable that asks for more than kMaxDecimals
-// decimals (var_info_logic.h). The variable editor refuses such a number, but the
-// values after a cell that is no number keep what an earlier OK stored. Empty when
-// every variable of the design fits.
-[[nodiscard]] std::string RunDecimalsProblem(const DesignState& design);
+// Refuses a design whose files cannot be written: a variable that asks for more than
+// kMaxDecimals decimals (var_info_logic.h). The variable editor refuses such a number,
+// but the values after a cell that is no number keep what an earlier OK stored.
+[[nodiscard]] Expected<void> CheckRunDecimals(const DesignState& design);
 
 // Steps 2 and 3 of a run (below): the title, the seed from the seed box (a clock seed
 // written back into it when the box holds no number), the generator's state and the
@@ -83,8 +83,8 @@ struct RunFile {
 void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after, int threads);
 
 // The generation run of step 4:
-//  1. refuse through host.ReportError(ErrorKind::Input), changing nothing, when RunLayoutProblem or
-//     RunDecimalsProblem finds one;
+//  1. refuse through host.ReportError(ErrorKind::Input), changing nothing, when CheckRunLayout or
+//     CheckRunDecimals refuses;
 //  2. Title := the title box; Seed := SeedFromText(seed box), or when that gives nothing
 //     a ClockSeed() in 0..9999999, written back into the seed box in decimal;
 //  3. GeneratorState := -Seed when Seed >= 0, else Seed; the About copies;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/expected.h"
 
 namespace vorn {
 
@@ -19,7 +20,7 @@ struct Step2OkResult {
     // "'<text>' is not a valid floating point value"; reading stopped at that cell. The
     // window closes the editor when OK came from the button and keeps it open when it
     // came from the menu.
-    CommandResult conversion;
+    Expected<void> conversion;
     // The opening button shows the editor again (design.InputInvalid after this OK).
     bool show_again = false;
 };

@@ -146,7 +146,7 @@ VarInfoOkResult VarInfoOk(DesignState& design, DesignTexts& texts) {
             CheckRow(design, v, result);
         }
     } catch (const ConversionError& error) {
-        result.conversion = CommandResult::Refused(error.Message());
+        result.conversion = Refused(error.Message());
         result.show_again = design.InputInvalid;
         return result;
     }

@@ -189,7 +189,7 @@ void RunEditors(const std::uint8_t* data, std::size_t size) {
             for (int r = c + 1; r <= vars; ++r)
                 texts.SetCellText(Grid::Correlations, c, r, source.Next());
         if ((commands & kCorrR12) != 0) {
-            const CommandResult result = CorrSetAllR12(*design, texts);
+            const Expected<void> result = CorrSetAllR12(*design, texts);
             VORN_FUZZ_CHECK(result.Ok() || IsValidFloatMessage(result.Message()), result.Message());
         }
         if ((commands & kCorrRandom) != 0)
@@ -214,7 +214,7 @@ void RunEditors(const std::uint8_t* data, std::size_t size) {
         for (int column = factors; column <= factors + vars; ++column)
             texts.SetCellText(Grid::CellSetup, column, r, source.Next());
     if ((commands & kSizesFromRow1) != 0) {
-        const CommandResult result = CellSetupSetSizesFromRow1(*design, texts);
+        const Expected<void> result = CellSetupSetSizesFromRow1(*design, texts);
         VORN_FUZZ_CHECK(result.Ok() || IsValidFloatMessage(result.Message()), result.Message());
     }
     if ((commands & kRandomMeans) != 0) {
@@ -232,7 +232,7 @@ void RunEditors(const std::uint8_t* data, std::size_t size) {
     }
     // Sizes the editor just stored are refused only when their positive part exceeds
     // 3000 or their sum did not fit TotalCases.
-    if (const std::string problem = RunLayoutProblem(*design); !problem.empty()) {
+    if (const Expected<void> layout = CheckRunLayout(*design); !layout) {
         long long positive = 0;
         long long total = 0;
         for (int r = 1; r <= design->NumCells(); ++r) {

@@ -194,11 +194,11 @@ inline void CheckDataFile(const DesignState& design) {
 }
 
 // A run as step 4 makes it, with the files written into memory: refused when
-// RunLayoutProblem or RunDecimalsProblem finds a problem, else seeded, generated and written. A
+// CheckRunLayout or CheckRunDecimals refuses the design, else seeded, generated and written. A
 // floating-point fault (FloatingFault) is the run's reported error; anything else
 // that escapes, and every broken invariant, is a finding.
 inline void CheckRun(DesignState& design, const DesignTexts& texts) {
-    if (!RunLayoutProblem(design).empty() || !RunDecimalsProblem(design).empty())
+    if (!CheckRunLayout(design) || !CheckRunDecimals(design))
         return;
     long long positive = 0;
     for (int c = 1; c <= design.NumCells(); ++c)

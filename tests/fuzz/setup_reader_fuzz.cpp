@@ -48,7 +48,7 @@ const Start& AcceptedStart() {
         VORN_FUZZ_CHECK(CellSetupOpen(design, s.texts).open, "start: cell setup");
         CellSetupSetAllSizes(design, s.texts, 10);
         VORN_FUZZ_CHECK(CellSetupOk(design, s.texts).conversion.Ok(), "start: cells");
-        VORN_FUZZ_CHECK(RunLayoutProblem(design).empty(), "start: run refused");
+        VORN_FUZZ_CHECK(CheckRunLayout(design).Ok(), "start: run refused");
         return s;
     }();
     return start;

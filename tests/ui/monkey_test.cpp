@@ -497,7 +497,7 @@ void Monkey::runStep4() {
     FakeDialogs& dialogs = m_program.dialogs;
     const auto messagesBefore = dialogs.messages.size();
     const auto errorsBefore = dialogs.errors.size();
-    const std::string problem = vorn::RunLayoutProblem(m_design) + vorn::RunDecimalsProblem(m_design);
+    const std::string problem = vorn::CheckRunLayout(m_design).Message() + vorn::CheckRunDecimals(m_design).Message();
     const QString dataPath = QDir::current().absoluteFilePath(QString::fromStdString(m_design.DataFileName));
     QFile before(dataPath);
     const QByteArray dataBefore = before.open(QIODevice::ReadOnly) ? before.readAll() : QByteArray("<none>");
@@ -531,8 +531,8 @@ void Monkey::runStep4() {
 
 void Monkey::checkCompletedRun() {
     const vorn::DesignState& d = m_design;
-    check(vorn::RunLayoutProblem(d).empty(), QStringLiteral("a completed run left an unfit layout: %1")
-                                                 .arg(QString::fromStdString(vorn::RunLayoutProblem(d))));
+    check(vorn::CheckRunLayout(d).Ok(), QStringLiteral("a completed run left an unfit layout: %1")
+                                            .arg(QString::fromStdString(vorn::CheckRunLayout(d).Message())));
     if (!check(d.TotalCases <= vorn::kMaxCases, QStringLiteral("a run generated %1 cases").arg(d.TotalCases)))
         return;
     // Sizes of 0 and below count in the total as they stand; a total below 1 gives a

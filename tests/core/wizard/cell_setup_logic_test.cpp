@@ -397,7 +397,7 @@ TEST_F(CellSetupTest, SizeFromRowOne) {
     Open(1, 1, {"4"});
     CellSetupSetAllSizes(*design, texts, 5);
     Type(1, 1, "two");
-    const CommandResult refused = CellSetupSetSizesFromRow1(*design, texts);
+    const Expected<void> refused = CellSetupSetSizesFromRow1(*design, texts);
     EXPECT_FALSE(refused.Ok());
     EXPECT_EQ(refused.Message(), "'two' is not a valid floating point value");
     EXPECT_EQ(design->TotalCases, 20);

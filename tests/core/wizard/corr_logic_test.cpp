@@ -271,7 +271,7 @@ TEST_F(CorrTest, SetAllToR12WithBadTextChangesNothing) {
     design->CorrMatrix[1][2] = 0.4;
     Type(1, 2, "r12");
     Type(1, 3, "0.1");
-    const CommandResult refused = CorrSetAllR12(*design, texts);
+    const Expected<void> refused = CorrSetAllR12(*design, texts);
     EXPECT_FALSE(refused.Ok());
     EXPECT_EQ(refused.Message(), "'r12' is not a valid floating point value");
     EXPECT_EQ(design->CorrMatrix[1][2], 0.4);

@@ -343,14 +343,14 @@ TEST_F(UserDesignTest, DecimalsAboveTheLimitAreRefusedByTheEditorAndTheRun) {
     ASSERT_EQ(design_->VarParams.Decimals[2], 2147483647);
 
     EXPECT_FALSE(Run());
-    EXPECT_EQ(host_.errors, std::vector<std::string>{RunDecimalsProblem(*design_)});
+    EXPECT_EQ(host_.errors, std::vector<std::string>{CheckRunDecimals(*design_).Message()});
     EXPECT_NE(host_.errors[0].find("Variable 2 asks for 2147483647 decimals; at most 341"), std::string::npos);
     EXPECT_TRUE(fs::is_empty(folder_));
 
     texts_.SetCellText(Grid::VarInfo, 1, 1, "0");
     texts_.SetCellText(Grid::VarInfo, 4, 2, std::to_string(kMaxDecimals));
     EXPECT_FALSE(VarInfoOk(*design_, texts_).show_again);
-    EXPECT_EQ(RunDecimalsProblem(*design_), "");
+    EXPECT_TRUE(CheckRunDecimals(*design_).Ok());
     EXPECT_TRUE(Run());
 }
 

@@ -346,7 +346,7 @@ TEST_F(RunTest, CellSizesThatDoNotFitTheLayoutAreRefused) {
 
         EXPECT_FALSE(Run());
         EXPECT_EQ(host_.errors.size(), 1u);
-        EXPECT_FALSE(RunLayoutProblem(*design_).empty());
+        EXPECT_FALSE(CheckRunLayout(*design_).Ok());
         EXPECT_TRUE(host_.messages.empty());
         EXPECT_EQ(design_->Seed, 55);
         EXPECT_EQ(texts_.BoxText(Box::Seed), "abc");
@@ -355,7 +355,7 @@ TEST_F(RunTest, CellSizesThatDoNotFitTheLayoutAreRefused) {
     // A full design of exactly 3000 cases passes.
     design_ = testing::WorkedExampleDesign();
     design_->CellN[1] = design_->TotalCases = 3000;
-    EXPECT_EQ(RunLayoutProblem(*design_), "");
+    EXPECT_TRUE(CheckRunLayout(*design_).Ok());
 }
 
 TEST_F(RunTest, ReadHelperReportsMissingFilesAndFolders) {
