@@ -12,8 +12,8 @@
 #include <CLI/CLI.hpp>
 
 #include "batch/batch.h"
-#include "batch/batch_outputs.h"
-#include "platform/prefault.h"
+#include "platform/page_memory.h"
+#include "platform/signals.h"
 #include "vorn_version.h"
 
 namespace {

@@ -59,6 +59,20 @@ public:
     explicit FloatingFault(const std::string& message) : Error(ErrorKind::Floating, message) {}
 };
 
+// A write stopped because a stop was requested (RequestWriteStop, usually from a signal
+// handler). Not a FileError: nothing is wrong with the file, and the caller reports it
+// as an interruption.
+class WritesStopped : public Error {
+public:
+    explicit WritesStopped(int signal)
+        : Error(ErrorKind::Stopped, "Stopped by signal " + std::to_string(signal)), signal_(signal) {}
+    // The signal number given to RequestWriteStop.
+    [[nodiscard]] int Signal() const noexcept { return signal_; }
+
+private:
+    int signal_;
+};
+
 // The outcome of an editor command that may refuse a cell's text: nothing, or the
 // exact error-box text. Ignoring it loses the message, hence [[nodiscard]].
 class [[nodiscard]] CommandResult {

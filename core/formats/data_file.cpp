@@ -16,7 +16,7 @@
 
 #include "numeric/file_number_in_place.h"
 #include "numeric/number_text.h"
-#include "platform/prefault.h"
+#include "platform/page_memory.h"
 #include "platform/two_threads.h"
 
 namespace vorn {

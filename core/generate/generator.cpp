@@ -16,7 +16,7 @@
 #include "numeric/checked_store.h"
 #include "numeric/extended.h"
 #include "numeric/random_source.h"
-#include "platform/prefault.h"
+#include "platform/page_memory.h"
 #include "platform/two_threads.h"
 
 namespace vorn {

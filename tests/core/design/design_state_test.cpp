@@ -15,7 +15,7 @@
 #endif
 
 #include "design/design_texts.h"
-#include "platform/prefault.h"
+#include "platform/page_memory.h"
 
 namespace vorn {
 namespace {

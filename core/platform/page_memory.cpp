@@ -1,22 +1,24 @@
-#include "platform/prefault.h"
+#include "platform/page_memory.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <utility>
 
+#include "platform/tricks.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #include <unistd.h>
 #endif
-#if defined(__GLIBC__)
+#if defined(VORN_HEAP_ON_HUGE_PAGE)
 #include <malloc.h>
 #endif
 
 namespace vorn {
 
 void PrefaultForWriting(void* begin, std::size_t bytes) noexcept {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+#if defined(VORN_POPULATE_PAGES)
     constexpr std::size_t kMinBytes = std::size_t{64} * 1024;
     static const long page = sysconf(_SC_PAGESIZE);
     if (bytes < kMinBytes || page <= 0)
@@ -32,8 +34,7 @@ void PrefaultForWriting(void* begin, std::size_t bytes) noexcept {
 #endif
 }
 
-#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__) && \
-    !defined(__SANITIZE_THREAD__)
+#if defined(VORN_HEAP_ON_HUGE_PAGE)
 
 void PlaceHeapOnHugePage() noexcept {
     constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
@@ -76,9 +77,7 @@ void PlaceHeapOnHugePage() noexcept {}
 
 #endif
 
-// AddressSanitizer watches the bounds of memory from the allocator, not of a mapping.
-#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
-#define VORN_MAP_LARGE_BLOCKS 1
+#if defined(VORN_HUGE_PAGE_MEMORY)
 
 namespace {
 
@@ -89,7 +88,7 @@ constexpr std::size_t kHugePage = std::size_t{2} * 1024 * 1024;
 #endif
 
 PageMemory::PageMemory(std::size_t bytes) {
-#if defined(VORN_MAP_LARGE_BLOCKS)
+#if defined(VORN_HUGE_PAGE_MEMORY)
     if (bytes >= kMapFrom) {
         // Map one huge page more than needed and trim to a 2 MiB boundary on both sides.
         const std::size_t length = (bytes + kHugePage - 1) / kHugePage * kHugePage;
@@ -131,7 +130,7 @@ PageMemory& PageMemory::operator=(PageMemory&& other) noexcept {
 void PageMemory::Release() noexcept {
     if (data_ == nullptr)
         return;
-#if defined(VORN_MAP_LARGE_BLOCKS)
+#if defined(VORN_HUGE_PAGE_MEMORY)
     if (mapped_ != 0) {
         munmap(data_, mapped_);
         data_ = nullptr;
