@@ -42,33 +42,36 @@ void PlaceHeapOnHugePage() noexcept {
     if (page_size <= 0 || kHuge % static_cast<std::uintptr_t>(page_size) != 0)
         return;
     const auto page = static_cast<std::uintptr_t>(page_size);
-    // The block below must come from the heap, not a mapping of its own, and freeing it
-    // must not give the huge page back to the system.
-    if (mallopt(M_MMAP_THRESHOLD, 4 << 20) == 0 || mallopt(M_TRIM_THRESHOLD, 32 << 20) == 0)
+    // Blocks of up to 4 MiB come from the heap, its free top is not given back, and each
+    // growth of the heap asks for 4 MiB more than it needs (all mallopt(3) parameters).
+    if (mallopt(M_MMAP_THRESHOLD, 4 << 20) == 0 || mallopt(M_TRIM_THRESHOLD, 32 << 20) == 0 ||
+        mallopt(M_TOP_PAD, 4 << 20) == 0)
         return;
     void* const end = sbrk(0);
     if (end == reinterpret_cast<void*>(-1))
         return;
-    const auto top = reinterpret_cast<std::uintptr_t>(end);
-    const std::uintptr_t boundary = (top + page + kHuge - 1) / kHuge * kHuge;
-    // The break moves to a page below the boundary. The allocator finds its heap no
-    // longer ends where it left it, so it continues from the new break: its bookkeeping
-    // on that page, the blocks after it above the boundary. The pages skipped are never
-    // written and cost nothing.
-    if (sbrk(static_cast<std::intptr_t>(boundary - page - top)) == reinterpret_cast<void*>(-1))
+    // The heap's free top (mallinfo2's keepcost) ends at the break; a block the size of
+    // the rest of its 2 MiB frame, less a page, is carved from it, so that the blocks
+    // after it start a page below the boundary. The block is never written nor freed, and
+    // its pages cost nothing.
+    const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(end) - mallinfo2().keepcost;
+    const std::uintptr_t boundary = (top + 2 * page + kHuge - 1) / kHuge * kHuge;
+    const std::size_t bytes = boundary - page - top;
+    static void* filler = nullptr;
+    filler = std::malloc(bytes);
+    if (filler == nullptr)
         return;
-    // A block across the whole huge page makes the allocator extend the heap over it
-    // while writing only below it (the block's header) and above it (the rest's header);
-    // once the block is freed the heap hands out memory from the page below the boundary
-    // upward. The advice goes only to memory that is certainly this block's.
-    const std::size_t bytes = kHuge + 2 * page;
-    void* const block = std::malloc(bytes);
-    if (block == nullptr)
+    // Advised only when the block did come from the free top and the heap has grown past
+    // the huge page; otherwise the allocator placed it elsewhere, and the advice would go
+    // to memory other blocks may not use.
+    const auto start = reinterpret_cast<std::uintptr_t>(filler);
+    const auto grown = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    if (start < top || start > top + page || start + bytes > boundary || grown < boundary + kHuge) {
+        std::free(filler);
+        filler = nullptr;
         return;
-    const auto start = reinterpret_cast<std::uintptr_t>(block);
-    if (start <= boundary && start + bytes >= boundary + kHuge)
-        static_cast<void>(madvise(reinterpret_cast<void*>(boundary), kHuge, MADV_HUGEPAGE));
-    std::free(block);
+    }
+    static_cast<void>(madvise(reinterpret_cast<void*>(boundary), kHuge, MADV_HUGEPAGE));
 }
 
 #else

@@ -26,7 +26,9 @@
 
 #if VORN_PLATFORM_TRICKS && defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE) && \
     !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if __GLIBC_PREREQ(2, 33)
 #define VORN_HEAP_ON_HUGE_PAGE 1
+#endif
 #endif
 
 #if VORN_PLATFORM_TRICKS && defined(__linux__) && defined(RENAME_EXCHANGE)
