@@ -12,7 +12,6 @@
 #include <CLI/CLI.hpp>
 
 #include "batch/batch.h"
-#include "platform/page_memory.h"
 #include "platform/signals.h"
 #include "vorn_version.h"
 
@@ -32,9 +31,6 @@ int UsableProcessors() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A run is short: the blocks it allocates go onto one huge page, not hundreds of small
-    // ones each faulted in as it is first written.
-    vorn::PlaceHeapOnHugePage();
     vorn::BatchOptions options;
     options.jobs = std::min(UsableProcessors(), vorn::kMaxBatchJobs);
     std::string seed;

@@ -2,9 +2,10 @@
 
 // The platform layer's performance tricks, behind one switch: the CMake option
 // VORN_PLATFORM_TRICKS (ON by default) defines VORN_PLATFORM_TRICKS to 1 or 0, and a
-// build that does not say (the R package compiles the core itself) has them on. The code
-// asks only for the macros below, each of which also needs the system to offer what the
-// trick relies on. docs/performance.md records what each one gains and costs.
+// build that does not say (the R package compiles the core itself) has them on. Code
+// asks only for the macros below, each of which also needs the system to offer what its
+// trick relies on. docs/performance.md records what each one gains and costs, and the
+// tricks that were measured and dropped.
 
 #ifndef VORN_PLATFORM_TRICKS
 #define VORN_PLATFORM_TRICKS 1
@@ -12,29 +13,11 @@
 
 #if VORN_PLATFORM_TRICKS && defined(__linux__)
 #include <sys/mman.h>
-
-#include <cstdio>
 #endif
 
+// PageMemory in mappings of its own, aligned to 2 MiB and advised for transparent huge
+// pages (madvise(2) MADV_HUGEPAGE). Not under AddressSanitizer, which watches the bounds
+// of memory from the allocator, not of a mapping.
 #if VORN_PLATFORM_TRICKS && defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
 #define VORN_HUGE_PAGE_MEMORY 1
-#endif
-
-#if VORN_PLATFORM_TRICKS && defined(__linux__) && defined(MADV_POPULATE_WRITE)
-#define VORN_POPULATE_PAGES 1
-#endif
-
-#if VORN_PLATFORM_TRICKS && defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE) && \
-    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-#if __GLIBC_PREREQ(2, 33)
-#define VORN_HEAP_ON_HUGE_PAGE 1
-#endif
-#endif
-
-#if VORN_PLATFORM_TRICKS && defined(__linux__) && defined(RENAME_EXCHANGE)
-#define VORN_EXCHANGE_FILES 1
-#endif
-
-#if VORN_PLATFORM_TRICKS
-#define VORN_POLL_BEFORE_WAITING 1
 #endif

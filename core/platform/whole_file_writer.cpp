@@ -14,12 +14,7 @@
 #include "platform/descriptor_output.h"
 #include "platform/system_files.h"
 #include "platform/temporary_files.h"
-#include "platform/tricks.h"
 #include "platform/write_stop.h"
-
-#if defined(VORN_EXCHANGE_FILES)
-#include <cstdio>  // renameat2 and RENAME_EXCHANGE
-#endif
 
 namespace vorn {
 
@@ -52,33 +47,6 @@ std::string TemporaryPath(const std::string& path) {
     return parts.folder + "." + name + "." + tag + ".tmp";
 }
 
-#if defined(VORN_EXCHANGE_FILES)
-// A regular file (no link, no folder) lies under the name.
-bool NamesRegularFile(const std::string& path) {
-    FileStatus status{};
-    return detail::LinkStatusOf(path, status) == 0 && S_ISREG(status.st_mode);
-}
-
-// Starts writing the file's data out. ext4 does so by itself when a rename replaces a
-// file (its auto_da_alloc safeguard against empty files after a crash), not when an
-// exchange does.
-void StartWriteBack(int descriptor) { ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE); }
-
-// Swaps the files under the two names in one step; false where the system or the file
-// system cannot, and when a folder has come under `to` (swapped back: the rename the
-// caller falls back on refuses it, as it would have).
-bool ExchangeFiles(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0)
-        return false;
-    FileStatus swapped{};
-    if (detail::LinkStatusOf(from, swapped) == 0 && S_ISDIR(swapped.st_mode)) {
-        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE);
-        return false;
-    }
-    return true;
-}
-#endif
-
 }  // namespace
 
 struct WholeFileWriter::State {
@@ -89,8 +57,6 @@ struct WholeFileWriter::State {
     std::unique_ptr<DescriptorOutputBuffer> buffer;
     std::unique_ptr<std::ostream> stream;
     bool committed = false;
-    // After an exchange the temporary name holds the replaced file, until it is removed.
-    bool holds_replaced = false;
 
     void RemoveTemporary() noexcept {
         if (descriptor >= 0)
@@ -148,18 +114,6 @@ WholeFileWriter::WholeFileWriter(std::string path) : state_(std::make_unique<Sta
 WholeFileWriter::~WholeFileWriter() {
     if (!state_->committed)
         state_->RemoveTemporary();
-    else
-        RemoveReplaced();
-}
-
-void WholeFileWriter::RemoveReplaced() noexcept {
-    State& s = *state_;
-    if (!s.holds_replaced)
-        return;
-    s.holds_replaced = false;
-    detail::RemoveFile(s.temporary);
-    UnregisterTemporary(s.slot);
-    s.slot = -1;
 }
 
 std::ostream& WholeFileWriter::Stream() { return *state_->stream; }
@@ -173,25 +127,10 @@ void WholeFileWriter::Commit() {
     if (!s.buffer->Drain())
         ThrowFileError("write", s.path, s.buffer->Error());
     const int descriptor = s.descriptor;
-#if defined(VORN_EXCHANGE_FILES)
-    // A file under the final name is exchanged with the new one rather than renamed
-    // over: the replaced file is then freed when RemoveReplaced removes it, not within
-    // the rename. The temporary name stays registered while it holds the replaced file.
-    const bool replacing = NamesRegularFile(s.path);
-    if (replacing)
-        StartWriteBack(descriptor);
-#endif
     s.descriptor = -1;
     if (CloseFile(descriptor) != 0 && errno != EINTR)
         ThrowFileError("write", s.path, errno);
     ThrowIfWriteStopped();
-#if defined(VORN_EXCHANGE_FILES)
-    if (replacing && ExchangeFiles(s.temporary, s.path)) {
-        s.committed = true;
-        s.holds_replaced = true;
-        return;
-    }
-#endif
     if (const std::string reason = detail::ReplaceFile(s.temporary, s.path); !reason.empty())
         ThrowFileError(reason == detail::SystemReason(EISDIR) ? "create" : "write", s.path, reason);
     s.committed = true;

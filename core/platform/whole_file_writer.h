@@ -34,13 +34,13 @@ public:
     // The stream over the temporary file; it throws at the first failed write. Bytes go
     // out as they stand: writers end their lines with "\r\n" themselves.
     [[nodiscard]] std::ostream& Stream();
-    // Flushes, closes and puts the temporary file under the final name in one step. Call
-    // once. A file it replaces may lie on under the temporary name until RemoveReplaced
-    // or the writer's end removes it: freeing a replaced file is most of the time a
-    // replacement takes, which a caller may have done beside other work.
+    // Flushes, closes and puts the temporary file under the final name in one step (a
+    // rename, which frees a file it replaces). Call once.
     void Commit();
-    // Removes what Commit replaced, if anything. Never throws.
-    void RemoveReplaced() noexcept;
+    // Frees what Commit replaced where it lies on after the commit. Commit's rename frees
+    // it itself, so there is none; callers that free replaced files beside other work call
+    // this all the same. Never throws.
+    void RemoveReplaced() noexcept {}
     [[nodiscard]] const std::string& Path() const;
 
 private:
