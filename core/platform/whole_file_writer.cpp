@@ -1,9 +1,8 @@
 #include "platform/whole_file_writer.h"
 
-#include <fcntl.h>
-
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <ostream>
 #include <random>
 #include <stdexcept>
