@@ -13,8 +13,7 @@
 
 #include "base/errors.h"
 #include "batch/batch.h"
-#include "batch/batch_outputs.h"
-#include "platform/prefault.h"
+#include "platform/signals.h"
 #include "vorn_version.h"
 
 namespace {
@@ -32,9 +31,6 @@ int UsableProcessors() {
 
 // The program once the process is set up; throws what it does not handle itself.
 int Run(int argc, char** argv) {
-    // A run is short: the blocks it allocates go onto one huge page, not hundreds of small
-    // ones each faulted in as it is first written.
-    vorn::PlaceHeapOnHugePage();
     vorn::BatchOptions options;
     options.jobs = std::min(UsableProcessors(), vorn::kMaxBatchJobs);
     std::string seed;

@@ -1,8 +1,8 @@
 #include <QApplication>
 
-#include "batch/batch_outputs.h"
 #include "design/design_state.h"
 #include "dialogs.h"
+#include "platform/signals.h"
 #include "vorn_windows.h"
 
 int main(int argc, char* argv[]) {

@@ -26,7 +26,7 @@
 #include "formats/data_file.h"
 #include "full_design.h"
 #include "generate/generator.h"
-#include "platform/file_io.h"
+#include "platform/whole_file_writer.h"
 #include "truth/answer_key.h"
 #include "truth/population_model.h"
 

@@ -10,7 +10,7 @@
 #include "design/about_texts.h"
 #include "design/design_state.h"
 #include "design/design_texts.h"
-#include "platform/file_io.h"
+#include "platform/whole_file_writer.h"
 #include "truth/answer_key.h"
 #include "truth/population_model.h"
 #include "wizard/run.h"

@@ -19,7 +19,7 @@
 #include <QVBoxLayout>
 
 #include "dialogs.h"
-#include "platform/file_io.h"
+#include "platform/write_stop.h"
 #include "window_parts.h"
 
 namespace {

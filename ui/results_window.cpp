@@ -30,7 +30,7 @@
 
 #include "base/errors.h"
 #include "dialogs.h"
-#include "platform/file_io.h"
+#include "platform/whole_file_writer.h"
 #include "truth/results_figures.h"
 #include "window_parts.h"
 

@@ -61,6 +61,20 @@ public:
     explicit FloatingFault(const std::string& message) : Error(ErrorKind::Floating, message) {}
 };
 
+// A write stopped because a stop was requested (RequestWriteStop, usually from a signal
+// handler). Not a FileError: nothing is wrong with the file, and the caller reports it
+// as an interruption.
+class WritesStopped : public Error {
+public:
+    explicit WritesStopped(int signal)
+        : Error(ErrorKind::Stopped, "Stopped by signal " + std::to_string(signal)), signal_(signal) {}
+    // The signal number given to RequestWriteStop.
+    [[nodiscard]] int Signal() const noexcept { return signal_; }
+
+private:
+    int signal_;
+};
+
 // `text` with every control character (bytes 0-31 and 127) shown as an escape, so that
 // a message quoting a file's text or a path neither garbles a terminal nor ends early:
 // "\r", "\n", "\t", "\0", others as "\x1B". Other bytes stay as they are.

@@ -18,7 +18,10 @@
 #include "design/design_state.h"
 #include "design/design_texts.h"
 #include "formats/setup_reader.h"
-#include "platform/file_io.h"
+#include "platform/file_identity.h"
+#include "platform/file_lock.h"
+#include "platform/whole_file_writer.h"
+#include "platform/write_stop.h"
 #include "truth/population_model.h"
 #include "wizard/run.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_io.h"
+#include "platform/file_identity.h"
 
 namespace vorn {
 
@@ -56,19 +56,5 @@ struct BatchOptions;
 // The lock file that keeps two runs from writing the same data file name at once:
 // ".<data file name>.lock" beside it.
 [[nodiscard]] std::string OutputLockPath(const std::string& output_path);
-
-// Makes SIGINT and SIGTERM stop the process's file writes (RequestWriteStop) so that the
-// program can finish cleanly: the file being written is dropped and its temporary file
-// removed. A second such signal removes the pending temporary files and ends the process
-// at once by that signal.
-void InstallGracefulStopSignals();
-
-// For a program that handles no signal itself: SIGINT, SIGTERM, SIGHUP and SIGQUIT
-// remove the pending temporary files of WholeFileWriter, then end the process by that
-// signal as they would have.
-void RemoveTemporaryFilesOnSignals();
-
-// "SIGINT", "SIGTERM", or "signal N".
-[[nodiscard]] std::string SignalName(int signal);
 
 }  // namespace vorn

@@ -5,7 +5,8 @@
 
 #include "base/errors.h"
 #include "batch/batch_outputs.h"
-#include "platform/file_io.h"
+#include "platform/signals.h"
+#include "platform/write_stop.h"
 
 namespace vorn {
 

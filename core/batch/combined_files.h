@@ -6,7 +6,7 @@
 
 #include "base/int32.h"
 #include "batch/batch_options.h"
-#include "platform/file_io.h"
+#include "platform/whole_file_writer.h"
 
 namespace vorn {
 

@@ -4,7 +4,7 @@
 
 #include "base/errors.h"
 #include "batch/batch_outputs.h"
-#include "platform/file_io.h"
+#include "platform/file_identity.h"
 #include "wizard/run.h"
 #include "wizard/setup_locations.h"
 

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "base/errors.h"
-#include "platform/file_io.h"
+#include "platform/bounded_read.h"
 
 namespace vorn {
 

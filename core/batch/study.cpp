@@ -20,8 +20,9 @@
 #include "formats/data_file.h"
 #include "formats/setup_file.h"
 #include "generate/generator.h"
-#include "platform/file_io.h"
 #include "platform/ordered_pool.h"
+#include "platform/whole_file_writer.h"
+#include "platform/write_stop.h"
 #include "truth/answer_key.h"
 #include "wizard/run.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/int32.h"
 #include "numeric/random_source.h"
-#include "platform/prefault.h"
+#include "platform/page_memory.h"
 
 namespace vorn {
 

@@ -16,7 +16,6 @@
 
 #include "numeric/file_number_in_place.h"
 #include "numeric/number_text.h"
-#include "platform/prefault.h"
 #include "platform/two_threads.h"
 
 namespace vorn {
@@ -202,13 +201,7 @@ SharedDataFile::~SharedDataFile() = default;
 void SharedDataFile::Help() noexcept {
     Shared& s = *shared_;
     try {
-        int group = s.Claim(false);
-        if (group >= 0) {
-            // Faulted in at once, and here rather than on the writing thread.
-            const std::size_t estimate = s.helper_text.Capacity();
-            PrefaultForWriting(s.helper_text.Reserve(estimate), estimate);
-        }
-        for (; group >= 0; group = s.Claim(false)) {
+        for (int group = s.Claim(false); group >= 0; group = s.Claim(false)) {
             const std::size_t start = s.helper_text.Text().size();
             WriteRows(s.helper_text, s.design, s.FirstCase(group), s.LastCase(group));
             s.helper_groups.emplace_back(start, s.helper_text.Text().size() - start);

@@ -5,7 +5,7 @@
 
 #include "base/text_lines.h"
 #include "numeric/number_text.h"
-#include "platform/file_io.h"
+#include "platform/whole_file_writer.h"
 
 namespace vorn {
 

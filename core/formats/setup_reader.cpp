@@ -11,7 +11,7 @@
 #include "base/errors.h"
 #include "formats/setup_file.h"
 #include "numeric/number_text.h"
-#include "platform/file_io.h"
+#include "platform/bounded_read.h"
 
 namespace vorn {
 

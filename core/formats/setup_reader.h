@@ -11,7 +11,7 @@
 #include "base/errors.h"
 #include "design/design_state.h"
 #include "design/design_texts.h"
-#include "platform/file_io.h"
+#include "platform/bounded_read.h"
 
 namespace vorn {
 

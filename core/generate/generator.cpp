@@ -16,7 +16,6 @@
 #include "numeric/checked_store.h"
 #include "numeric/extended.h"
 #include "numeric/random_source.h"
-#include "platform/prefault.h"
 #include "platform/two_threads.h"
 
 namespace vorn {
@@ -47,14 +46,6 @@ void CheckLayout(const DesignState& design) {
     if (design.TotalCases > laid_out)
         refuse("the total number of cases is " + std::to_string(design.TotalCases) + ", more than the " +
                std::to_string(laid_out) + " cases the cell sizes give.");
-}
-
-// Rows 1..rows of a case table, faulted in at once before the run writes them.
-void PrefaultRows(CaseTable& table, int rows) {
-    if (rows >= 1) {
-        const auto bytes = static_cast<std::size_t>(&table(rows + 1, 0) - &table(1, 0)) * sizeof(double);
-        PrefaultForWriting(&table(1, 0), bytes);
-    }
 }
 
 // From this many scores on, a run with two threads splits its work: below it, starting
@@ -389,9 +380,6 @@ void GenerateData(DesignState& design, int threads) {
     design.Random.SpareReady = 0;
 
     const auto prepare_tables = [&] {
-        PrefaultRows(design.GeneratedData, total_cases);
-        PrefaultRows(design.Deviates, num_vars);
-
         // Cases are numbered cell by cell; a cell of size 0 or less contributes none.
         int counter = 0;
         for (int c = 1; c <= num_cells; ++c) {
@@ -418,7 +406,7 @@ void GenerateData(DesignState& design, int threads) {
     } else {
         // The second thread turns drawn pairs into deviates while this one draws the
         // rest; both then take what is left, and each makes the scores of half the
-        // cases once every deviate is ready. The tables are faulted in after the second
+        // cases once every deviate is ready. The tables are prepared after the second
         // thread is asked for, while it starts: it touches them only once pairs are drawn.
         const int middle = total_cases / 2;
         RunOnTwoThreads(

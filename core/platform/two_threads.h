@@ -30,22 +30,10 @@ void RunOnTwoThreads(Here&& here, Beside&& beside) {
         std::rethrow_exception(failure);
 }
 
-// Returns once `counter` has reached `target` (it only grows). The waits of one run's
-// two threads are short, a chunk of work or less, so it first polls for a while:
-// blocking at once would put the waiting processor to sleep, and on a virtual machine
-// waking it again, or yielding it, costs more than the wait itself. Only after some
-// 20000 polls (a millisecond or two) does it block.
+// Returns once `counter` has reached `target` (it only grows).
 inline void AwaitCount(const std::atomic<long long>& counter, long long target) {
-    long long value = counter.load(std::memory_order_acquire);
-    for (int poll = 0; value < target && poll < 20000; ++poll) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#elif defined(__aarch64__)
-        __asm__ __volatile__("yield");
-#endif
-        value = counter.load(std::memory_order_acquire);
-    }
-    for (; value < target; value = counter.load(std::memory_order_acquire))
+    for (long long value = counter.load(std::memory_order_acquire); value < target;
+         value = counter.load(std::memory_order_acquire))
         counter.wait(value, std::memory_order_acquire);
 }
 

@@ -13,7 +13,7 @@
 #include "design/about_texts.h"
 #include "formats/setup_file.h"
 #include "generate/generator.h"
-#include "platform/file_io.h"
+#include "platform/whole_file_writer.h"
 #include "truth/answer_key.h"
 #include "truth/population_model.h"
 #include "wizard/cell_setup_logic.h"

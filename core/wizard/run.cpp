@@ -18,8 +18,8 @@
 #include "generate/generator.h"
 #include "numeric/clock_random.h"
 #include "numeric/number_text.h"
-#include "platform/file_io.h"
 #include "platform/two_threads.h"
+#include "platform/whole_file_writer.h"
 #include "wizard/var_info_logic.h"
 
 namespace vorn {

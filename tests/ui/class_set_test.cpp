@@ -11,7 +11,7 @@
 
 #include "batch/batch.h"
 #include "class_set_dialog.h"
-#include "platform/file_io.h"
+#include "platform/write_stop.h"
 #include "window_test_support.h"
 
 // File > Make Class Set's dialog: its files against vorn-batch's core run with the

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "base/errors.h"
-#include "platform/file_io.h"
 
 namespace vorn {
 namespace {

@@ -15,7 +15,8 @@
 #endif
 
 #include "design/design_texts.h"
-#include "platform/prefault.h"
+#include "platform/page_memory.h"
+#include "platform/tricks.h"
 
 namespace vorn {
 namespace {
@@ -48,8 +49,8 @@ TEST(DesignState, LimitTestTreatsTheNarrowBandAsNoLimit) {
     }
 }
 
-// Small blocks from calloc, large ones mapped on their own; either way zeroed and
-// writable to the last byte, and owned by one object at a time.
+// Small blocks from calloc, large ones (with the platform tricks) mapped on their own;
+// either way zeroed and writable to the last byte, and owned by one object at a time.
 TEST(PageMemory, ZeroedWritableAndMovable) {
     for (const std::size_t bytes : {std::size_t{1}, std::size_t{4096}, std::size_t{256} * 1024 - 1,
                                     std::size_t{256} * 1024, std::size_t{984} * 1024, std::size_t{5} << 20}) {
@@ -62,7 +63,7 @@ TEST(PageMemory, ZeroedWritableAndMovable) {
         EXPECT_TRUE(zero && chars[bytes - 1] == 0) << bytes;
         chars[0] = 1;
         chars[bytes - 1] = 2;
-#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(VORN_HUGE_PAGE_MEMORY)
         if (bytes >= std::size_t{256} * 1024) {
             EXPECT_EQ(reinterpret_cast<std::uintptr_t>(chars) % (std::size_t{2} << 20), 0u) << bytes;
         }
@@ -76,7 +77,7 @@ TEST(PageMemory, ZeroedWritableAndMovable) {
     }
 }
 
-#if defined(__linux__) && defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(VORN_HUGE_PAGE_MEMORY)
 // The mapping of this process that holds `address`, as /proc/self/smaps lists it: its
 // first line and its fields.
 std::string MappingOf(const void* address) {
@@ -120,33 +121,15 @@ bool AdviceShows() {
     return shows;
 }
 
-// After the call, new small blocks lie on the 2 MiB above a boundary, in a mapping of
-// its own that the system may back with a huge page.
-TEST(PlaceHeapOnHugePage, NewBlocksLieOnOneHugePageOfTheHeap) {
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string modes;
-    std::getline(setting, modes);
-    if (modes.empty() || modes.find("[never]") != std::string::npos)
-        GTEST_SKIP() << "no transparent huge pages here";
-
-    PlaceHeapOnHugePage();
-    // Larger than any free block the test's earlier allocations may have left.
-    std::vector<std::unique_ptr<char[]>> blocks;
-    for (int i = 0; i < 8; ++i)
-        blocks.push_back(std::make_unique<char[]>(std::size_t{100} * 1024));
-    const std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const auto first = reinterpret_cast<std::uintptr_t>(blocks.front().get());
-    const std::uintptr_t boundary = (first + huge - 1) / huge * huge;
-    for (const auto& block : blocks) {
-        const auto at = reinterpret_cast<std::uintptr_t>(block.get());
-        EXPECT_TRUE(at == first || (at >= boundary && at + 100 * 1024 <= boundary + huge))
-            << std::hex << at << " beside the boundary " << boundary;
-    }
+// A large block is a mapping of its own, from its first byte on, that the system may
+// back with huge pages.
+TEST(PageMemory, LargeBlocksAreAdvisedForHugePages) {
     if (!AdviceShows())
         GTEST_SKIP() << "the memory's advice does not show in /proc/self/smaps here";
-    const std::string mapping = MappingOf(blocks[4].get());
+    const PageMemory memory(std::size_t{984} * 1024);
+    const std::string mapping = MappingOf(memory.data());
     std::ostringstream start;
-    start << std::hex << boundary << '-';
+    start << std::hex << reinterpret_cast<std::uintptr_t>(memory.data()) << '-';
     EXPECT_EQ(mapping.rfind(start.str(), 0), 0u) << mapping;
     EXPECT_TRUE(AdvisedForHugePages(mapping)) << mapping;
 }

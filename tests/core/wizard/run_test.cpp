@@ -16,7 +16,8 @@
 
 #include "base/errors.h"
 #include "numeric/random_source.h"
-#include "platform/file_io.h"
+#include "platform/bounded_read.h"
+#include "platform/whole_file_writer.h"
 #include "support/run_recorder.h"
 #include "support/writers_fixture.h"
 

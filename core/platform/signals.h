@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace vorn {
+
+// Makes SIGINT and SIGTERM stop the process's file writes (RequestWriteStop) so that the
+// program can finish cleanly: the file being written is dropped and its temporary file
+// removed. A second such signal removes the pending temporary files and ends the process
+// at once by that signal.
+void InstallGracefulStopSignals();
+
+// For a program that handles no signal itself: SIGINT, SIGTERM, SIGHUP and SIGQUIT
+// remove the pending temporary files of WholeFileWriter, then end the process by that
+// signal as they would have.
+void RemoveTemporaryFilesOnSignals();
+
+// "SIGINT", "SIGTERM", or "signal N".
+[[nodiscard]] std::string SignalName(int signal);
+
+}  // namespace vorn
