@@ -240,7 +240,7 @@ void RunEditors(const std::uint8_t* data, std::size_t size) {
             total += design->CellN[r];
         }
         VORN_FUZZ_CHECK(positive > kMaxCases || total != design->TotalCases,
-                        "sizes the cell editor just stored are refused: " << problem);
+                        "sizes the cell editor just stored are refused: " << layout.Message());
     }
 
     texts.SetBoxText(Box::Seed, source.Next());
