@@ -60,7 +60,7 @@ std::ptrdiff_t ReadSome(int descriptor, char* bytes, std::size_t count) {
 int CloseFile(int descriptor) { return ::_close(descriptor); }
 std::uint64_t ProcessNumber() { return ::GetCurrentProcessId(); }
 // rename() on Windows refuses an existing target; MoveFileEx replaces it in one step.
-std::string ReplaceFile(const std::string& from, const std::string& to) {
+std::string RenameOver(const std::string& from, const std::string& to) {
     if (::MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return {};
     return std::system_category().message(static_cast<int>(::GetLastError()));
@@ -86,7 +86,7 @@ std::ptrdiff_t WriteSome(int descriptor, const char* bytes, std::size_t count) {
 std::ptrdiff_t ReadSome(int descriptor, char* bytes, std::size_t count) { return ::read(descriptor, bytes, count); }
 int CloseFile(int descriptor) { return ::close(descriptor); }
 std::uint64_t ProcessNumber() { return static_cast<std::uint64_t>(::getpid()); }
-std::string ReplaceFile(const std::string& from, const std::string& to) {
+std::string RenameOver(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) == 0)
         return {};
     return SystemReason(errno);

@@ -47,8 +47,9 @@ std::ptrdiff_t ReadSome(int descriptor, char* bytes, std::size_t count);
 int CloseFile(int descriptor);
 [[nodiscard]] std::uint64_t ProcessNumber();
 // Puts the file `from` under the name `to` in one step, replacing what stood there.
-// The system's reason when it fails, empty on success.
-[[nodiscard]] std::string ReplaceFile(const std::string& from, const std::string& to);
+// The system's reason when it fails, empty on success. (Not ReplaceFile: windows.h
+// makes that name a macro.)
+[[nodiscard]] std::string RenameOver(const std::string& from, const std::string& to);
 
 // The system's text for errno `error`, e.g. "No such file or directory".
 [[nodiscard]] std::string SystemReason(int error);

@@ -130,7 +130,7 @@ void WholeFileWriter::Commit() {
     if (CloseFile(descriptor) != 0 && errno != EINTR)
         ThrowFileError("write", s.path, errno);
     ThrowIfWriteStopped();
-    if (const std::string reason = detail::ReplaceFile(s.temporary, s.path); !reason.empty())
+    if (const std::string reason = detail::RenameOver(s.temporary, s.path); !reason.empty())
         ThrowFileError(reason == detail::SystemReason(EISDIR) ? "create" : "write", s.path, reason);
     s.committed = true;
     UnregisterTemporary(s.slot);
