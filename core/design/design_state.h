@@ -38,8 +38,8 @@ using SquareTable = std::array<std::array<double, N + 1>, N + 1>;
 // A rows x columns table of reals indexed (row, column) from 1, kept on the heap
 // because the two case tables are about a megabyte each. Allocated once, when the
 // design record is made; never resized. Its zeros are fresh zero pages from the system
-// (PageMemory): a run touches only the rows its design uses, so a small design in a
-// fresh process does not pay for zeroing and faulting in the whole table.
+// (PageMemory). Where they come as one huge page, the first write of any row zeroes and
+// maps the whole page, which a small design pays for too (docs/performance.md).
 class CaseTable {
 public:
     // The bytes of a rows x columns table.

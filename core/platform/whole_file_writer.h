@@ -37,10 +37,6 @@ public:
     // Flushes, closes and puts the temporary file under the final name in one step (a
     // rename, which frees a file it replaces). Call once.
     void Commit();
-    // Frees what Commit replaced where it lies on after the commit. Commit's rename frees
-    // it itself, so there is none; callers that free replaced files beside other work call
-    // this all the same. Never throws.
-    void RemoveReplaced() noexcept {}
     [[nodiscard]] const std::string& Path() const;
 
 private:

@@ -208,19 +208,16 @@ void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after,
     // (SharedDataFile), which then writes the files that may be written beside; the
     // second thread may start late, and then this one formats more of the data file.
     // The files after the data file are committed here, in order, once the second thread
-    // has written its own, while that one frees the file the data file replaced.
+    // has written its own.
     SharedDataFile data_file(design);
     std::optional<WholeFileWriter> data;
-    std::atomic<long long> data_committed{0};  // kDone once committed, kOver when it will not be
     std::atomic<long long> beside_written{0};  // kDone once written, kOver when the thread failed
     RunOnTwoThreads(
         [&] {
-            EndSignal data_end(data_committed);
             write_own(true);
             data.emplace(design.DataFileName);
             WriteInto(*data, [&](std::ostream& out) { data_file.Write(out); });
             data->Commit();
-            data_end.Done();
             AwaitCount(beside_written, kDone);
             if (beside_written.load(std::memory_order_acquire) != kDone)
                 return;  // the second thread's failure is thrown
@@ -229,19 +226,12 @@ void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after,
                     std::rethrow_exception(failures[i]);
                 written[i]->Commit();
             }
-            for (const auto& file : written)
-                file->RemoveReplaced();
         },
         [&] {
-            {
-                EndSignal beside_end(beside_written);
-                data_file.Help();
-                write_own(false);
-                beside_end.Done();
-            }
-            AwaitCount(data_committed, kDone);
-            if (data_committed.load(std::memory_order_acquire) == kDone)
-                data->RemoveReplaced();
+            EndSignal beside_end(beside_written);
+            data_file.Help();
+            write_own(false);
+            beside_end.Done();
         });
 }
 

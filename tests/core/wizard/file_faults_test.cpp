@@ -340,13 +340,13 @@ TEST(WholeFileWrites, ReplaceTheNameNeverTheOldFile) {
     EXPECT_EQ(LeftTemporaries(folder.Path()), std::vector<std::string>{});
 }
 
-// From its commit on the name holds the new bytes; the file it replaced may stay with
-// the writer until RemoveReplaced, the writer's end or a signal's cleanup, each of which
-// leaves nothing behind, and another name of the old file keeps the old bytes.
+// From its commit on the name holds the new bytes and nothing of the writer is left
+// behind, whether the writer then ends or a signal's cleanup runs first; another name of
+// the old file keeps the old bytes.
 TEST(WholeFileWrites, ReplacedFileGoesWhicheverWayTheWriterEnds) {
     TempFolder folder;
     const fs::path path = folder.Path() / "study.TXT";
-    for (const char* end : {"RemoveReplaced", "writer's end", "signal cleanup"}) {
+    for (const char* end : {"writer's end", "signal cleanup"}) {
         SCOPED_TRACE(end);
         WriteBytes(path, "old\r\n");
         fs::remove(folder.Path() / "other_name.TXT");
@@ -356,13 +356,9 @@ TEST(WholeFileWrites, ReplacedFileGoesWhicheverWayTheWriterEnds) {
             writer.Stream() << "new\r\n";
             writer.Commit();
             EXPECT_EQ(FileText(path), "new\r\n");
-            if (std::string(end) == "RemoveReplaced")
-                writer.RemoveReplaced();
-            else if (std::string(end) == "signal cleanup")
+            if (std::string(end) == "signal cleanup")
                 RemovePendingTemporaryFiles();
-            if (std::string(end) != "writer's end") {
-                EXPECT_EQ(LeftTemporaries(folder.Path()), std::vector<std::string>{});
-            }
+            EXPECT_EQ(LeftTemporaries(folder.Path()), std::vector<std::string>{});
         }
         EXPECT_EQ(FileText(path), "new\r\n");
         EXPECT_EQ(FileText(folder.Path() / "other_name.TXT"), "old\r\n");
