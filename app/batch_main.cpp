@@ -1,8 +1,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #ifdef __linux__
@@ -27,6 +29,19 @@ int UsableProcessors() {
         return CPU_COUNT(&set);
 #endif
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// `status`, or the file status with a message when what went to standard output (the
+// help or the version) could not be written there, a closed pipe included.
+int WithStandardOutputChecked(int status) {
+    errno = 0;
+    std::cout.flush();
+    if (std::cout)
+        return status;
+    const int error = errno;
+    std::cerr << "vorn-batch: Cannot write standard output: "
+              << (error != 0 ? std::generic_category().message(error) : std::string("Input/output error")) << std::endl;
+    return static_cast<int>(vorn::StatusOf(vorn::ErrorKind::File));
 }
 
 // The program once the process is set up; throws what it does not handle itself.
@@ -106,9 +121,9 @@ int Run(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return WithStandardOutputChecked(app.exit(e));
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return WithStandardOutputChecked(app.exit(e));
     } catch (const CLI::ParseError& e) {
         static_cast<void>(app.exit(e));
         return static_cast<int>(vorn::StatusOf(vorn::ErrorKind::Input));
@@ -138,6 +153,8 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed standard output or error is then a failed write like any other: exit 1.
+    vorn::IgnoreBrokenPipes();
     try {
         return Run(argc, argv);
     } catch (...) {

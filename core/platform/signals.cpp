@@ -58,6 +58,15 @@ void RemoveTemporaryFilesOnSignals() {
         Install(signal, CleanupHandler);
 }
 
+void IgnoreBrokenPipes() {
+#ifndef _WIN32
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+#endif
+}
+
 std::string SignalName(int signal) {
     switch (signal) {
         case SIGINT: return "SIGINT";

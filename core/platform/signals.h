@@ -15,6 +15,11 @@ void InstallGracefulStopSignals();
 // signal as they would have.
 void RemoveTemporaryFilesOnSignals();
 
+// A write to a pipe whose reader has gone (vorn-batch ... | head) fails with EPIPE
+// instead of ending the process by SIGPIPE, so that the program reports it and exits as
+// for any other failed write. Does nothing on Windows, which has no SIGPIPE.
+void IgnoreBrokenPipes();
+
 // "SIGINT", "SIGTERM", or "signal N".
 [[nodiscard]] std::string SignalName(int signal);
 
