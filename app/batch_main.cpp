@@ -137,7 +137,8 @@ int Run(int argc, char** argv) {
         options.count = count;
     if (app.count("--combined") > 0)
         options.combined_path = combined;
-    options.decimal_separator = vorn::LocaleDecimalSeparator();
+    // options.decimal_separator stays '.': the files of a study are the same bytes in
+    // every locale (only the windows read and write their texts in the user's locale).
 
     vorn::InstallGracefulStopSignals();
     vorn::StreamBatchSink sink(std::cout, std::cerr, isatty(STDERR_FILENO) != 0);

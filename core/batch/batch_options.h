@@ -52,8 +52,10 @@ struct BatchOptions {
     // generator cannot reproduce some correlations; they are then a warning.
     bool allow_inexact_correlations = false;
     bool quiet = false;  // no seed line and no progress
-    // The separator with which the windows read the boxes and grids in the user's
-    // locale; the setup file's numbers are handed to the editors in this form.
+    // The separator of the number texts that the setup file's numbers are handed to the
+    // editors in, and so of the setup file written. The windows give their locale's
+    // (the boxes and grids as typed); vorn-batch leaves '.', so that its files are the
+    // same bytes in every locale.
     char decimal_separator = '.';
 
     // Data sets made at once, 1..kMaxBatchJobs; the files are the same whatever it is.

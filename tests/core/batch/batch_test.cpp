@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <locale>
 #include <map>
 #include <memory>
 #include <new>
@@ -378,6 +380,49 @@ TEST_F(BatchTest, SetupFilesRunInEveryLocale) {
     EXPECT_EQ(WrittenFileText(folder_ / "commas_point_SETUP.TXT"), WrittenFileText(folder_ / "points_point_SETUP.TXT"));
     EXPECT_EQ(WrittenFileText(folder_ / "points_comma_SETUP.TXT"), WrittenFileText(folder_ / "commas_comma_SETUP.TXT"));
     EXPECT_EQ(Lines(WrittenFileText(folder_ / "points_comma_SETUP.TXT")).at(10), "0,8");
+}
+
+// A run with the options' own separator writes every file with a point, whatever the
+// process's C and C++ locales are: the batch's texts never ask the locale (only the
+// windows hand RunBatch their locale's separator).
+TEST_F(BatchTest, FilesAreWrittenWithAPointWhateverTheLocale) {
+    struct Written {
+        std::string data, report, setup;
+    };
+    const auto run = [&](const char* name) {
+        BatchOptions options = Options(std::string(name) + ".TXT");
+        options.seed_text = "777";
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success) << (sink_.errors.empty() ? "" : sink_.errors[0]);
+        return Written{WrittenFileText(folder_ / (std::string(name) + ".TXT")),
+                       WrittenFileText(folder_ / (std::string(name) + "_INFO.TXT")),
+                       WrittenFileText(folder_ / (std::string(name) + "_SETUP.TXT"))};
+    };
+    const Written in_c = run("c_locale");
+    ASSERT_EQ(Lines(in_c.setup).at(10), "0.8");
+
+    std::locale german;
+    try {
+        german = std::locale("de_DE.UTF-8");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (locale-gen de_DE.UTF-8)";
+    }
+    // The later tests run in the locales this one found.
+    struct Restore {
+        ~Restore() {
+            std::locale::global(global);
+            std::setlocale(LC_ALL, c_name.c_str());
+        }
+        std::string c_name = std::setlocale(LC_ALL, nullptr);
+        std::locale global;
+    } restore;
+    std::locale::global(german);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    const Written in_german = run("german_locale");
+
+    EXPECT_EQ(in_german.data, in_c.data);
+    EXPECT_EQ(in_german.report, in_c.report);
+    EXPECT_EQ(in_german.setup, in_c.setup);
 }
 
 // r12 = .9, r13 = .9 and r23 = -.9 cannot hold together: the factor's third pivot is
