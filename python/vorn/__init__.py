@@ -69,10 +69,14 @@ def _whole(value, what, low, high, bits):
 
 
 def _sequence(value, what, takes):
-    """`value` as a list when it is a list, tuple or numpy array; DesignError naming
-    `what` and what it `takes` otherwise (a str is no list of its characters)."""
-    if isinstance(value, (list, tuple, np.ndarray)):
-        return list(value)
+    """`value` as a list when it is a list, tuple, array, Series or other iterable;
+    DesignError naming `what` and what it `takes` otherwise. A str or bytes is no list
+    of its characters, and a dict no list of its keys."""
+    if not isinstance(value, (str, bytes, dict)):
+        try:
+            return list(value)
+        except TypeError:
+            pass
     raise DesignError(f"{what} must be {takes}, not {type(value).__name__}")
 
 
@@ -140,7 +144,7 @@ def _variable_input(row, v):
 def _levels_of(value, what):
     """Levels as ints: one number for one factor, else a list or tuple of them. The
     binding carries 32 bits; the core checks the range."""
-    if not isinstance(value, (list, tuple, np.ndarray)):
+    if isinstance(value, (numbers.Real, str, bytes)) or not hasattr(value, "__iter__"):
         value = [value]
     return [_whole(level, what, 1, 4, 32) for level in value]
 

@@ -251,6 +251,14 @@ def test_numpy_integers_and_whole_floats_are_taken(seed, replications):
     np.testing.assert_array_equal(records, expected)
 
 
+def test_lists_may_be_any_iterable_but_a_string():
+    listed = vorn.design(variables={"mean": [1, 2]}, cells=[{"levels": 1, "n": 5}, {"levels": 2, "n": 5}],
+                         correlations=[[1], [0.2, 1]], levels=[2])
+    iterated = vorn.design(variables={"mean": range(1, 3)}, cells=({"levels": c, "n": 5} for c in range(1, 3)),
+                           correlations=(row for row in ((1,), (0.2, 1))), levels=range(2, 3))
+    np.testing.assert_array_equal(vorn.generate(iterated, 3, as_frame=False), vorn.generate(listed, 3, as_frame=False))
+
+
 @pytest.mark.parametrize("call,message", [
     (lambda d: vorn.generate("d", 1), "design must be a vorn.Design, not str"),
     (lambda d: vorn.truth(d._core), "design must be a vorn.Design, not Design"),
