@@ -33,6 +33,16 @@ void SetError(PyObject* type, const std::string& message) {
     Py_XDECREF(text);
 }
 
+// A path for the system: it would end at a NUL byte, and so name another file, which
+// Python's own open() refuses as well.
+const std::string& SystemPath(const std::string& path) {
+    if (path.find('\0') != std::string::npos) {
+        SetError(g_design_error, "embedded null byte");
+        throw py::error_already_set();
+    }
+    return path;
+}
+
 // A structured array of `rows` records with one float64 or int32 field per name.
 py::array Records(const std::vector<std::string>& names, const std::vector<bool>& integer, std::size_t rows) {
     py::list field_names;
@@ -182,8 +192,12 @@ PYBIND11_MODULE(_vorn, m) {
 
     m.def("build", &vorn::BuildDesign, py::arg("input"), "A design accepted by every editor; DesignError if refused.");
     m.def("describe", &vorn::DescribeDesign, py::arg("design"));
-    m.def("read_setup", &vorn::ReadSetup, py::arg("path"));
-    m.def("write_setup", &vorn::WriteSetup, py::arg("design"), py::arg("path"));
+    m.def(
+        "read_setup", [](const std::string& path) { return vorn::ReadSetup(SystemPath(path)); }, py::arg("path"));
+    m.def(
+        "write_setup",
+        [](const vorn::Design& design, const std::string& path) { vorn::WriteSetup(design, SystemPath(path)); },
+        py::arg("design"), py::arg("path"));
     m.def("generate", &GenerateRecords, py::arg("design"), py::arg("seed"), py::arg("replications") = 1,
           py::arg("labels") = true);
     m.def("truth", &TruthColumns, py::arg("design"));

@@ -60,15 +60,17 @@ private:
     std::string m_errors;
 };
 
-// A whole number in decimal digits, or nothing.
-std::optional<long long> wholeNumber(const QString& text) {
+// A whole number in decimal digits from `low` to `high`, or nothing. Digits beyond
+// what a long long holds are nothing too, so that no caller does arithmetic with a
+// number it has not bounded.
+std::optional<long long> wholeNumber(const QString& text, long long low, long long high) {
     bool ok = false;
     const QString trimmed = text.trimmed();
     for (const QChar c : trimmed)
         if (!c.isDigit())
             return std::nullopt;
     const long long value = trimmed.toLongLong(&ok);
-    return ok ? std::optional(value) : std::nullopt;
+    return ok && value >= low && value <= high ? std::optional(value) : std::nullopt;
 }
 
 }  // namespace
@@ -129,14 +131,17 @@ QLineEdit* ClassSetDialog::folderRow(QGridLayout* grid, int row, const QString& 
 }
 
 std::optional<vorn::BatchOptions> ClassSetDialog::readOptions() {
-    const std::optional<long long> count = wholeNumber(countBox->text());
-    if (!count || *count < 1 || *count > 9999) {
+    const std::optional<long long> count = wholeNumber(countBox->text(), 1, 9999);
+    if (!count) {
         m_dialogs.message(this, tr("The number of data sets must be a whole number from 1 to 9999."));
         countBox->setFocus();
         return std::nullopt;
     }
-    const std::optional<long long> seed = wholeNumber(seedBox->text());
-    if (!seed || *seed < vorn::kMinBatchSeed || *seed + *count - 1 > vorn::kMaxBatchSeed) {
+    // The last seed bounded by subtracting from the maximum: adding the count to a seed
+    // near the top of a long long would overflow.
+    const std::optional<long long> seed =
+        wholeNumber(seedBox->text(), vorn::kMinBatchSeed, vorn::kMaxBatchSeed - *count + 1);
+    if (!seed) {
         m_dialogs.message(this, tr("The first seed must be a whole number from %1 to %2 (less the number "
                                    "of data sets).")
                                     .arg(vorn::kMinBatchSeed)

@@ -51,6 +51,49 @@ def _number(value, what):
     raise DesignError(f"'{value}' is not a valid floating point value ({what})")
 
 
+def _whole(value, what, low, high, bits):
+    """An int from an int, a numpy integer or a whole float (never a bool), else
+    DesignError naming `what` and the range [low, high]. A whole number outside that
+    range but within `bits` bits goes on to the core, which refuses it with its own
+    message; beyond them the binding could not carry it."""
+    if isinstance(value, numbers.Real) and not isinstance(value, (bool, np.bool_)):
+        if isinstance(value, (numbers.Integral, np.integer)):
+            number = int(value)
+        elif math.isfinite(value) and float(value).is_integer():
+            number = int(value)
+        else:
+            number = None
+        if number is not None and -2**(bits - 1) <= number < 2**(bits - 1):
+            return number
+    raise DesignError(f"{what} must be a whole number from {low} to {high}, not {value!r}")
+
+
+def _sequence(value, what, takes):
+    """`value` as a list when it is a list, tuple, array, Series or other iterable;
+    DesignError naming `what` and what it `takes` otherwise. A str or bytes is no list
+    of its characters, and a dict no list of its keys."""
+    if not isinstance(value, (str, bytes, dict)):
+        try:
+            return list(value)
+        except TypeError:
+            pass
+    raise DesignError(f"{what} must be {takes}, not {type(value).__name__}")
+
+
+def _path(path):
+    """A path as the core takes it; the core refuses one with a NUL byte."""
+    try:
+        return os.fspath(path)
+    except TypeError:
+        raise DesignError(f"path must be a str, bytes or os.PathLike, not {type(path).__name__}") from None
+
+
+def _core_of(design):
+    if not isinstance(design, Design):
+        raise DesignError(f"design must be a vorn.Design, not {type(design).__name__}")
+    return design._core
+
+
 def _limit(value, what):
     """A limit: None, or NaN as a data frame shows a missing value, means none."""
     if value is None:
@@ -65,13 +108,13 @@ def _records(table, what):
     if pandas is not None and isinstance(table, pandas.DataFrame):
         return table.to_dict("records")
     if isinstance(table, dict):
-        columns = {key: list(values) for key, values in table.items()}
+        columns = {key: _sequence(values, f"the {what}' {key}", "a list") for key, values in table.items()}
         lengths = {len(values) for values in columns.values()}
         if len(lengths) > 1:
             raise DesignError(f"the {what} given as a dict of lists need lists of one length")
         count = lengths.pop() if lengths else 0
         return [{key: values[i] for key, values in columns.items()} for i in range(count)]
-    rows = list(table)
+    rows = _sequence(table, what, "a list of dicts, a dict of lists or a DataFrame")
     for i, row in enumerate(rows, 1):
         if not isinstance(row, dict):
             raise DesignError(f"{what} {i} must be a dict, not {type(row).__name__}")
@@ -98,10 +141,12 @@ def _variable_input(row, v):
     return input
 
 
-def _levels_of(value):
-    if isinstance(value, (numbers.Integral, np.integer)):
-        return [int(value)]
-    return [int(level) for level in value]
+def _levels_of(value, what):
+    """Levels as ints: one number for one factor, else a list or tuple of them. The
+    binding carries 32 bits; the core checks the range."""
+    if isinstance(value, (numbers.Real, str, bytes)) or not hasattr(value, "__iter__"):
+        value = [value]
+    return [_whole(level, what, 1, 4, 32) for level in value]
 
 
 def _cell_input(row, c, names, variable_means):
@@ -110,7 +155,7 @@ def _cell_input(row, c, names, variable_means):
     if "levels" not in row or "n" not in row:
         raise DesignError(f"{what} needs its levels and its n")
     input = _vorn.CellInput()
-    input.levels = _levels_of(row["levels"])
+    input.levels = _levels_of(row["levels"], f"{what}, levels")
     input.n = _number(row["n"], f"{what}, n")
     means = row.get("means")
     if isinstance(means, dict):
@@ -120,6 +165,7 @@ def _cell_input(row, c, names, variable_means):
         # A variable left out takes its own mean, as an empty cell of the editor does.
         means = [means.get(name, mean) for name, mean in zip(names, variable_means)]
     if means is not None:
+        means = _sequence(means, f"{what}, means", "a list of numbers or a dict by name")
         input.means = [_number(mean, f"{what}, mean") for mean in means]
     return input
 
@@ -229,16 +275,19 @@ def design(variables, cells, correlations=None, levels=None, title="", seed=None
     if levels is None:
         given = [cell.levels for cell in input.cells]
         levels = [max(column) for column in zip(*given)] if given else []
-    input.factor_levels = _levels_of(levels)
+    input.factor_levels = _levels_of(levels, "levels")
     if correlations is not None:
         if hasattr(correlations, "to_numpy"):
             correlations = correlations.to_numpy()
         rows = correlations.tolist() if isinstance(correlations, np.ndarray) else correlations
+        takes = "the full matrix or its lower triangle, as nested lists or a numpy array"
+        rows = [_sequence(row, "correlations", takes) for row in _sequence(rows, "correlations", takes)]
         input.correlations = [[_number(r, "correlation") for r in row] for row in rows]
     if seed is not None:
-        if not -2**31 <= int(seed) < 2**31:
+        seed = _whole(seed, "seed", -2**31, 2**31 - 1, 64)
+        if not -2**31 <= seed < 2**31:
             raise DesignError(f"the seed {seed} does not fit in 32 bits")
-        input.seed = int(seed)
+        input.seed = seed
     input.allow_inexact_correlations = bool(allow_inexact_correlations)
     return Design(_vorn.build(input))
 
@@ -247,7 +296,7 @@ def read_setup(path, allow_inexact_correlations=False):
     """The design of a setup file, as vorn-batch opens it. Raises DesignError with
     vorn-batch's message (the file and the line of a refused value), FileError when the
     file cannot be read."""
-    input = _vorn.read_setup(os.fspath(path))
+    input = _vorn.read_setup(_path(path))
     input.allow_inexact_correlations = bool(allow_inexact_correlations)
     return Design(_vorn.build(input))
 
@@ -255,7 +304,7 @@ def read_setup(path, allow_inexact_correlations=False):
 def write_setup(design, path):
     """Writes the setup file that the windows' File > Save VORN File writes for the
     design; the variables' names are not part of it."""
-    _vorn.write_setup(design._core, os.fspath(path))
+    _vorn.write_setup(_core_of(design), _path(path))
 
 
 def _want_frame(as_frame):
@@ -275,11 +324,15 @@ def generate(design, seed=None, replications=1, as_frame=None):
     seed: 1 to 2147483647; by default the design's own seed.
     as_frame: a pandas DataFrame (the default when pandas can be imported) or a numpy
         structured array."""
+    core = _core_of(design)
     if seed is None:
         seed = design.seed
         if seed is None:
             raise DesignError("give a seed: the design has none")
-    records = _vorn.generate(design._core, int(seed), int(replications))
+    # 64 bits reach the core, which refuses what is outside its range with vorn-batch's
+    # messages for -s and -n.
+    records = _vorn.generate(core, _whole(seed, "seed", 1, 2**31 - 1, 64),
+                             _whole(replications, "replications", 1, 2**31 - 1, 64))
     if not _want_frame(as_frame):
         return records
     pandas = _pandas()
@@ -296,7 +349,7 @@ def truth(design, as_frame=None):
         for; NaN for the shares) and expected (what the generator produces in the
         population: censoring and a matrix it cannot reproduce included, rounding to
         the decimals left out)."""
-    columns = _vorn.truth(design._core)
+    columns = _vorn.truth(_core_of(design))
     names = np.array([""] + design.names)
     data = {"statistic": np.array(columns["statistic"], dtype=str), "cell": columns["cell"]}
     for f in range(len(design.levels)):

@@ -105,6 +105,19 @@ BAD_DESIGNS = [
      "The variable name \"x\" is used twice or names another column (replication, seed, factor1 to factor3)."),
     ("an unknown key", dict(variables=[{"mean": 1, "sdd": 2}, {}, {}]),
      "variable 1 has the unknown key 'sdd'; the keys are name, mean, sd, reliability, decimals, min, max"),
+    # Arguments of the wrong kind, named with what they take.
+    ("means of digits", dict(cells=[{"levels": (a, b), "n": 20, "means": "123"} for a in (1, 2) for b in (1, 2, 3)]),
+     "cell 1, means must be a list of numbers or a dict by name, not str"),
+    ("a number for the means", dict(cells=[{"levels": (a, b), "n": 20, "means": 5} for a in (1, 2) for b in (1, 2, 3)]),
+     "cell 1, means must be a list of numbers or a dict by name, not int"),
+    ("a word for the variables", dict(variables="abc"),
+     "variables must be a list of dicts, a dict of lists or a DataFrame, not str"),
+    ("a number for the cells", dict(cells=6), "cells must be a list of dicts, a dict of lists or a DataFrame, not int"),
+    ("a number in a dict of lists", dict(variables={"mean": 5}), "the variables' mean must be a list, not int"),
+    ("digits for the correlations", dict(correlations="123"),
+     "correlations must be the full matrix or its lower triangle, as nested lists or a numpy array, not str"),
+    ("a flat list of correlations", dict(correlations=[1, 0.5, 1]),
+     "correlations must be the full matrix or its lower triangle, as nested lists or a numpy array, not int"),
 ]
 
 
@@ -178,3 +191,84 @@ def test_truth_states_the_population():
     assert math.isnan(share["requested"])
     assert share["expected"] == pytest.approx(0.5 * math.erfc(19 / sd / math.sqrt(2)), rel=1e-9)
     assert row("r", 0, "score2", "score3")["requested"] == pytest.approx(0.4 * math.sqrt(0.7), rel=1e-12)
+
+
+@pytest.mark.parametrize("operation", ["read_setup", "write_setup"])
+def test_a_path_with_a_nul_byte_is_refused(operation, tmp_path):
+    precious = tmp_path / "precious.TXT"
+    original = (SOURCE / "examples" / "two_by_three.TXT").read_bytes()
+    precious.write_bytes(original)
+    design = vorn.read_setup(SOURCE / "examples" / "univariate.TXT")
+    for path in (f"{precious}\x00.new", f"{precious}\x00.new".encode()):
+        with pytest.raises(ValueError, match="^embedded null byte$") as raised:
+            if operation == "read_setup":
+                vorn.read_setup(path)
+            else:
+                vorn.write_setup(design, path)
+        assert isinstance(raised.value, vorn.DesignError)
+    assert precious.read_bytes() == original
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["precious.TXT"]
+
+
+BAD_WHOLE_NUMBERS = [
+    ("generate", dict(seed=1.5), "seed must be a whole number from 1 to 2147483647, not 1.5"),
+    ("generate", dict(seed=True), "seed must be a whole number from 1 to 2147483647, not True"),
+    ("generate", dict(seed="7"), "seed must be a whole number from 1 to 2147483647, not '7'"),
+    ("generate", dict(seed=float("nan")), "seed must be a whole number from 1 to 2147483647, not nan"),
+    ("generate", dict(seed=2**64), f"seed must be a whole number from 1 to 2147483647, not {2**64}"),
+    ("generate", dict(seed=1, replications=2.9), "replications must be a whole number from 1 to 2147483647, not 2.9"),
+    ("generate", dict(seed=1, replications=np.True_),
+     "replications must be a whole number from 1 to 2147483647, not True"),
+    ("generate", dict(seed=1, replications="3"), "replications must be a whole number from 1 to 2147483647, not '3'"),
+    ("generate", dict(seed=1, replications=-2**63 - 1),
+     f"replications must be a whole number from 1 to 2147483647, not {-2**63 - 1}"),
+    ("design", dict(seed=0.5), "seed must be a whole number from -2147483648 to 2147483647, not 0.5"),
+    ("design", dict(seed=False), "seed must be a whole number from -2147483648 to 2147483647, not False"),
+    ("design", dict(levels=(2, 3.5)), "levels must be a whole number from 1 to 4, not 3.5"),
+    ("design", dict(levels="23"), "levels must be a whole number from 1 to 4, not '23'"),
+    ("design", dict(levels=(2, 2**40)), f"levels must be a whole number from 1 to 4, not {2**40}"),
+    ("design", dict(cells=[{"levels": (a, b + 0.5 * (a == 2)), "n": 20} for a in (1, 2) for b in (1, 2, 3)]),
+     "cell 4, levels must be a whole number from 1 to 4, not 1.5"),
+]
+
+
+@pytest.mark.parametrize("operation,arguments,message", BAD_WHOLE_NUMBERS,
+                         ids=[f"{b[0]}-{'-'.join(b[1])}-{i}" for i, b in enumerate(BAD_WHOLE_NUMBERS)])
+def test_seeds_counts_and_levels_must_be_whole_numbers(operation, arguments, message):
+    with pytest.raises(vorn.DesignError) as raised:
+        if operation == "generate":
+            vorn.generate(two_by_three(), as_frame=False, **arguments)
+        else:
+            two_by_three(**arguments)
+    assert str(raised.value) == message
+
+
+@pytest.mark.parametrize("seed,replications", [(np.int64(9), np.int32(2)), (np.uint16(9), 2), (9.0, np.float64(2.0)),
+                                               (9, 2)])
+def test_numpy_integers_and_whole_floats_are_taken(seed, replications):
+    records = vorn.generate(two_by_three(seed=np.int16(9)), seed, replications, as_frame=False)
+    expected = vorn.generate(two_by_three(), 9, 2, as_frame=False)
+    np.testing.assert_array_equal(records, expected)
+
+
+def test_lists_may_be_any_iterable_but_a_string():
+    listed = vorn.design(variables={"mean": [1, 2]}, cells=[{"levels": 1, "n": 5}, {"levels": 2, "n": 5}],
+                         correlations=[[1], [0.2, 1]], levels=[2])
+    iterated = vorn.design(variables={"mean": range(1, 3)}, cells=({"levels": c, "n": 5} for c in range(1, 3)),
+                           correlations=(row for row in ((1,), (0.2, 1))), levels=range(2, 3))
+    np.testing.assert_array_equal(vorn.generate(iterated, 3, as_frame=False), vorn.generate(listed, 3, as_frame=False))
+
+
+@pytest.mark.parametrize("call,message", [
+    (lambda d: vorn.generate("d", 1), "design must be a vorn.Design, not str"),
+    (lambda d: vorn.truth(d._core), "design must be a vorn.Design, not Design"),
+    (lambda d: vorn.write_setup(None, "x.TXT"), "design must be a vorn.Design, not NoneType"),
+    (lambda d: vorn.write_setup(d, 5), "path must be a str, bytes or os.PathLike, not int"),
+    (lambda d: vorn.read_setup(["x.TXT"]), "path must be a str, bytes or os.PathLike, not list"),
+], ids=["generate", "truth", "write_setup-design", "write_setup-path", "read_setup-path"])
+def test_wrong_arguments_of_the_operations_are_named(call, message, tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    with pytest.raises(vorn.DesignError) as raised:
+        call(two_by_three())
+    assert str(raised.value) == message
+    assert list(tmp_path.iterdir()) == []

@@ -24,6 +24,8 @@ private slots:
     void cancelKeepsTheFinishedSets();
     void refusesABadCountOrSeed_data();
     void refusesABadCountOrSeed();
+    void takesTheCountsAndSeedsAtTheLimits_data();
+    void takesTheCountsAndSeedsAtTheLimits();
 };
 
 namespace {
@@ -158,6 +160,33 @@ void ClassSetTest::refusesABadCountOrSeed_data() {
         << "2"
         << "2147483647"
         << "The first seed must be a whole number from 1 to 2147483646 (less the number of data sets).";
+    // Texts at and beyond the top of a long long, where adding the count overflows.
+    QTest::newRow("count largest long long") << "9223372036854775807"
+                                             << "1" << badCount;
+    QTest::newRow("count beyond long long") << "99999999999999999999"
+                                            << "1" << badCount;
+    const QString badSeedOf1 =
+        QStringLiteral("The first seed must be a whole number from 1 to 2147483647 (less the number of data sets).");
+    const QString badSeedOf9999 =
+        QStringLiteral("The first seed must be a whole number from 1 to 2147473649 (less the number of data sets).");
+    QTest::newRow("seed largest long long") << "1"
+                                            << "9223372036854775807" << badSeedOf1;
+    QTest::newRow("seed largest long long, many sets") << "9999"
+                                                       << "9223372036854775807" << badSeedOf9999;
+    QTest::newRow("seed beyond long long") << "1"
+                                           << "18446744073709551617" << badSeedOf1;
+    QTest::newRow("seed negative") << "1"
+                                   << "-1" << badSeedOf1;
+    QTest::newRow("seed smallest long long") << "1"
+                                             << "-9223372036854775808" << badSeedOf1;
+    QTest::newRow("seed just beyond 32 bits") << "1"
+                                              << "2147483648" << badSeedOf1;
+    QTest::newRow("seed one past the last, many sets") << "9999"
+                                                       << "2147473650" << badSeedOf9999;
+    QTest::newRow("seed empty") << "1"
+                                << "" << badSeedOf1;
+    QTest::newRow("seed in words") << "1"
+                                   << "one" << badSeedOf1;
 }
 
 void ClassSetTest::refusesABadCountOrSeed() {
@@ -173,6 +202,33 @@ void ClassSetTest::refusesABadCountOrSeed() {
     QCOMPARE(dialogs.messages, QStringList{message});
     QVERIFY(dialog.isVisible());  // open for a correction
     QVERIFY(!QDir(folder.filePath(QStringLiteral("data"))).exists());
+    QVERIFY(!QDir(folder.filePath(QStringLiteral("keys"))).exists());
+}
+
+void ClassSetTest::takesTheCountsAndSeedsAtTheLimits_data() {
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("seed");
+    QTest::newRow("one set, the last seed") << "1"
+                                            << "2147483647";
+    QTest::newRow("most sets, the first seed") << "9999"
+                                               << "1";
+    QTest::newRow("most sets ending at the last seed") << "9999"
+                                                       << "2147473649";
+    QTest::newRow("spaces around") << " 2 "
+                                   << " 2147483646 ";
+}
+
+void ClassSetTest::takesTheCountsAndSeedsAtTheLimits() {
+    QFETCH(QString, count);
+    QFETCH(QString, seed);
+    QTemporaryDir folder;
+    FakeDialogs dialogs;
+    ClassSetDialog dialog(dialogs, kSetup, "study.TXT");
+    Fill(dialog, count, seed, folder.filePath(QStringLiteral("data")), folder.filePath(QStringLiteral("keys")));
+    const std::optional<vorn::BatchOptions> options = dialog.readOptions();
+    QVERIFY2(options, qPrintable(dialogs.messages.join(' ')));
+    QCOMPARE(options->count.value_or(0), count.trimmed().toLongLong());
+    QCOMPARE(QString::fromStdString(options->seed_text.value_or("")), seed.trimmed());
 }
 
 QTEST_MAIN(ClassSetTest)
