@@ -15,7 +15,7 @@ seconds=${1:-60}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-    targets=(setup_reader_fuzz number_text_fuzz editor_ok_fuzz)
+    targets=(setup_reader_fuzz number_text_fuzz editor_ok_fuzz manifest_fuzz)
 fi
 
 build=build-fuzz
@@ -24,8 +24,9 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DVORN_FUZZ=ON -DVORN_WITH_U
 cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 
 # Longest input per target: a setup file of 36 variables and 64 cells runs to about
-# 20 kB; cell texts and numbers need far less.
-declare -A max_len=([setup_reader_fuzz]=32768 [number_text_fuzz]=4096 [editor_ok_fuzz]=8192)
+# 20 kB; cell texts and numbers need far less; a manifest's rows repeat one form, so a
+# few dozen of them, quoted names included, show everything its reader does.
+declare -A max_len=([setup_reader_fuzz]=32768 [number_text_fuzz]=4096 [editor_ok_fuzz]=8192 [manifest_fuzz]=8192)
 
 mkdir -p "$build/findings"
 export ASAN_OPTIONS=detect_leaks=1

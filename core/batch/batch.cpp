@@ -83,12 +83,13 @@ Expected<FileLock> LockOutputs(const BatchOptions& options) {
     return std::move(*lock);
 }
 
-// The data sets an earlier run's manifest lists, for --resume.
+// The data sets an earlier run's manifest lists, for --resume. A manifest larger than any
+// of this study's is refused unread, so that a huge file cannot exhaust the memory.
 Expected<EarlierRun> ReadEarlierRun(const BatchOptions& options) {
     if (!options.resume)
         return EarlierRun();
     const std::string manifest = StudyFiles(options).manifest;
-    Expected<ManifestListing> listed = ReadManifest(manifest);
+    Expected<ManifestListing> listed = ReadManifest(manifest, ManifestBound(options));
     if (!listed)
         return listed.Error();
     return EarlierRun(std::move(listed).Value(), manifest);

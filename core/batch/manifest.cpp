@@ -1,11 +1,13 @@
 #include "batch/manifest.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <istream>
 #include <iterator>
 #include <system_error>
 
 #include "base/errors.h"
+#include "batch/data_set_files.h"
 #include "platform/bounded_read.h"
 #include "platform/sha256.h"
 
@@ -108,15 +110,30 @@ ManifestListing ParseManifest(std::string_view text) {
     return listed;
 }
 
-Expected<ManifestListing> ReadManifest(const std::string& path) {
+std::uintmax_t ManifestBound(const BatchOptions& options) {
+    const long long count = options.count.value_or(1);
+    // Every data set's names have as many digits as the last one's.
+    std::vector<std::string> paths = PathsOf(DataSetFileTable(options), DataSetFiles(options, count));
+    if (options.data_only && options.combined_path)
+        paths.push_back(StudyFiles(options).combined);
+    std::size_t longest = kMaxManifestName;
+    for (const std::string& path : paths)
+        longest = std::max(longest, path.size());
+    // A replication and a byte count of up to 20 digits, a signed 32-bit seed, the name
+    // with each character a doubled quote inside quotes, the SHA-256, four commas and the
+    // line feed.
+    const std::uintmax_t row = 20 + 11 + (2 * std::uintmax_t{longest} + 2) + 20 + 64 + 5;
+    return kManifestHeader.size() + static_cast<std::uintmax_t>(count) * paths.size() * row;
+}
+
+Expected<ManifestListing> ReadManifest(const std::string& path, std::uintmax_t max_bytes) {
     std::error_code error;
     if (!fs::is_regular_file(path, error))
         return ManifestListing{};
     std::string text;
     try {
         ReadTextFile(
-            path, [&text](std::istream& in) { text.assign(std::istreambuf_iterator<char>(in), {}); },
-            std::uintmax_t{1} << 40);
+            path, [&text](std::istream& in) { text.assign(std::istreambuf_iterator<char>(in), {}); }, max_bytes);
     } catch (const FileError& read_error) {
         return Failure{ErrorKind::File, read_error.what()};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -54,8 +55,21 @@ using ManifestListing = std::map<long long, ListedDataSet>;
 // passed over. A row ends at a line feed outside a quoted field.
 [[nodiscard]] ManifestListing ParseManifest(std::string_view text);
 
+// The longest path that ManifestBound allows a row: Linux's PATH_MAX, the longest path a
+// file can be written under there.
+inline constexpr std::size_t kMaxManifestName = 4096;
+
+// The most bytes that the manifest of a run with `options` can hold: its header and a
+// row for each file of each data set (DataSetFileTable, and the combined file's with
+// --data-only), each row as long as the widest numbers and a file name of kMaxManifestName
+// bytes (or this run's longest path, when longer), quoted, make it. Generous, so that the
+// manifest of an earlier run of the same study under other names still fits, and in
+// proportion to the study, so that a larger file is no manifest of it.
+[[nodiscard]] std::uintmax_t ManifestBound(const BatchOptions& options);
+
 // The manifest at `path` as ParseManifest reads it; nothing listed when no regular file
-// lies there. A File failure when it cannot be read.
-[[nodiscard]] Expected<ManifestListing> ReadManifest(const std::string& path);
+// lies there. A File failure when it cannot be read, or when it holds more than
+// `max_bytes` (ManifestBound), before a byte of it is read.
+[[nodiscard]] Expected<ManifestListing> ReadManifest(const std::string& path, std::uintmax_t max_bytes);
 
 }  // namespace vorn

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/batch_outputs.h"
+#include "batch/manifest.h"
 #include "design/about_texts.h"
 #include "design/design_state.h"
 #include "design/design_texts.h"
@@ -857,15 +858,32 @@ std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
     return files;
 }
 
+// A study of three data files (seeds 5 to 7) under `options`' output name, which it
+// sets to make it; its files by name.
+std::map<std::string, std::string> MakeDataOnlyStudy(BatchOptions& options) {
+    options.seed_text = "5";
+    options.count = 3;
+    options.data_only = true;
+    RecorderSink sink;
+    EXPECT_EQ(RunBatch(options, sink), BatchStatus::Success);
+    return FolderBytes(fs::path(options.output_path).parent_path());
+}
+
+// `files` copied into `folder`, made anew, and `options` set to resume the study there.
+void ResumeFrom(const fs::path& folder, const std::map<std::string, std::string>& files, BatchOptions& options) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const auto& [name, bytes] : files)
+        WriteText(folder / name, bytes);
+    options.output_path = (folder / "s.TXT").string();
+    options.resume = true;
+}
+
 // Whatever the manifest of an earlier run holds, --resume neither fails nor keeps a data
 // set it does not list exactly as written: the study ends as an uninterrupted run does.
 TEST_F(BatchTest, ResumeTakesAnyManifest) {
     BatchOptions options = Options("whole/s.TXT");
-    options.seed_text = "5";
-    options.count = 3;
-    options.data_only = true;
-    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
-    const std::map<std::string, std::string> whole = FolderBytes(folder_ / "whole");
+    const std::map<std::string, std::string> whole = MakeDataOnlyStudy(options);
     const std::string& manifest = whole.at("s_MANIFEST.csv");
     const std::string header = manifest.substr(0, manifest.find('\n') + 1);
 
@@ -893,16 +911,47 @@ TEST_F(BatchTest, ResumeTakesAnyManifest) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path folder = folder_ / "resumed";
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        for (const auto& [name, bytes] : whole)
-            WriteText(folder / name, bytes);
+        ResumeFrom(folder, whole, options);
         WriteText(folder / c.file, c.text);
-        options.output_path = (folder / "s.TXT").string();
-        options.resume = true;
         RecorderSink resumed;
         ASSERT_EQ(RunBatch(options, resumed), BatchStatus::Success);
         EXPECT_EQ(FolderBytes(folder), whole);
+    }
+}
+
+// A manifest is read only up to the most bytes this study's can hold: one at that bound
+// is read and the finished data sets are kept; one a byte larger is refused unread, the
+// run ends as a file that cannot be read (exit 1) and every file stays as it was.
+TEST_F(BatchTest, ResumeRefusesAManifestLargerThanTheStudysBound) {
+    BatchOptions options = Options("whole/s.TXT");
+    const std::map<std::string, std::string> whole = MakeDataOnlyStudy(options);
+    const std::string& manifest = whole.at("s_MANIFEST.csv");
+    const std::uintmax_t bound = ManifestBound(options);
+    ASSERT_GT(bound, manifest.size() + 1);
+
+    for (const std::uintmax_t size : {bound, bound + 1}) {
+        SCOPED_TRACE(size);
+        const fs::path folder = folder_ / "resumed";
+        ResumeFrom(folder, whole, options);
+        // The rows as written, then a line of no row that fills the file to `size`.
+        const std::string padded = manifest + std::string(size - manifest.size() - 1, 'x') + "\n";
+        WriteText(folder / "s_MANIFEST.csv", padded);
+        std::map<std::string, std::string> before = whole;
+        before["s_MANIFEST.csv"] = padded;
+        RecorderSink resumed;
+        const BatchStatus status = RunBatch(options, resumed);
+        if (size == bound) {
+            EXPECT_EQ(status, BatchStatus::Success);
+            EXPECT_TRUE(resumed.errors.empty());
+            EXPECT_EQ(FolderBytes(folder), whole);
+        } else {
+            EXPECT_EQ(status, BatchStatus::FileFailure);
+            EXPECT_EQ(resumed.errors,
+                      std::vector<std::string>{"Cannot open file \"" + (folder / "s_MANIFEST.csv").string() +
+                                               "\": Is larger than " + std::to_string(bound) + " bytes"});
+            EXPECT_EQ(FolderBytes(folder), before);
+            EXPECT_TRUE(resumed.progress.empty());
+        }
     }
 }
 

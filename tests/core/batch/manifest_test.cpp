@@ -1,5 +1,6 @@
 #include "batch/manifest.h"
 
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -98,6 +99,42 @@ TEST(ManifestTest, ReadsOnlyTheRowsThisProgramWrites) {
             EXPECT_EQ(listed.at(1).rows, c.text);
         }
     }
+}
+
+// A row of the bound: 20 digits each for the replication and the byte count, a signed
+// 32-bit seed (11), a name of 4096 bytes each a doubled quote inside quotes (8194), 64 hex
+// digits, four commas and the line feed: 8314 bytes. The header has 35.
+TEST(ManifestTest, BoundsTheManifestByTheStudysFiles) {
+    const auto options = [](long long count, bool data_only, bool summary, const char* combined) {
+        BatchOptions o;
+        o.output_path = "out/s.TXT";
+        o.count = count;
+        o.data_only = data_only;
+        o.summary = summary;
+        if (combined != nullptr)
+            o.combined_path = combined;
+        return o;
+    };
+    const std::string long_name(5000, 'x');
+    const struct {
+        const char* what;
+        BatchOptions options;
+        std::uintmax_t bound;
+    } cases[] = {
+        {"data files only", options(3, true, false, nullptr), 35 + 3 * 8314},
+        {"three files a data set", options(3, false, false, nullptr), 35 + 9 * 8314},
+        {"with answer keys", options(2, false, true, nullptr), 35 + 10 * 8314},
+        {"the combined file's row alone", options(7, true, false, "all.csv"), 35 + 7 * 8314},
+        {"a combined name longer than the allowance", options(1, true, false, long_name.c_str()),
+         35 + (20 + 11 + 10002 + 20 + 64 + 5)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ManifestBound(c.options), c.bound);
+    }
+    BatchOptions single;
+    single.output_path = "s.TXT";
+    EXPECT_EQ(ManifestBound(single), 35 + 3 * 8314) << "one data set without a count";
 }
 
 }  // namespace
