@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/batch_outputs.h"
+#include "batch/manifest.h"
 #include "design/about_texts.h"
 #include "design/design_state.h"
 #include "design/design_texts.h"
@@ -30,6 +33,7 @@
 #include "platform/bounded_read.h"
 #include "platform/file_lock.h"
 #include "platform/write_stop.h"
+#include "support/file_size_limit.h"
 #include "support/run_recorder.h"
 #include "wizard/cell_setup_logic.h"
 #include "wizard/core_setup_host.h"
@@ -40,6 +44,7 @@ namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::WrittenFileText;
 
 // A design of 2 x 2 cells (45 cases), three variables with limits and correlations,
@@ -540,6 +545,76 @@ TEST_F(BatchTest, FileErrorsNameTheFileAndKeepFinishedSets) {
               "Cannot create file \"" + (folder_ / "study_MANIFEST.csv").string() + "\": Is a directory");
     EXPECT_EQ(FolderFiles(), std::set<std::string>{"study_MANIFEST.csv"});
     EXPECT_TRUE(sink_.progress.empty());
+}
+
+// A full disk at any write made once for the study (the combined files, at a block
+// written while the data sets come in and at the last flush, and the manifest) or at a
+// data set's answer key ends the run as every file error does: status 1, one message
+// naming the file and the system's reason, no temporary file left, and the data sets
+// finished before it kept and listed. The data set files of this design are under 3.5
+// kB, the combined files grow by 1.2 kB (data) and 2 kB (keys) a data set and go out in
+// blocks of 64 kB.
+TEST_F(BatchTest, AFullDiskAtAStudyFileIsAFileErrorNamingIt) {
+    struct Case {
+        const char* what;
+        long long count;
+        bool combined;
+        bool data_only;
+        bool summary;
+        rlim_t limit;
+        const char* full;  // the file the limit stops, in the folder
+    };
+    const Case cases[] = {
+        {"the combined file, at a block", 60, true, false, false, 32 << 10, "all.csv"},
+        {"the combined file of a data-only study, at a block", 60, true, true, false, 32 << 10, "all.csv"},
+        {"the combined file of a data-only study, at the last flush", 3, true, true, false, 2 << 10, "all.csv"},
+        {"the combined answer keys", 60, true, false, true, 32 << 10, "all_SUMMARY.csv"},
+        {"a data set's answer key", 3, false, false, true, 3000, "s_0001_SUMMARY.TXT"},
+        {"the manifest", 40, false, true, false, 2 << 10, "s_MANIFEST.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        BatchOptions options = Options("s.TXT");
+        options.count = c.count;
+        options.data_only = c.data_only;
+        options.summary = c.summary;
+        options.resume = true;  // so that every case writes the manifest
+        if (c.combined)
+            options.combined_path = (folder_ / "all.csv").string();
+        RecorderSink sink;
+        BatchStatus status{};
+        {
+            const FileSizeLimit limit(c.limit);
+            if (!limit.Applies())
+                GTEST_SKIP() << "the system refuses a file size limit";
+            status = RunBatch(options, sink);
+        }
+        EXPECT_EQ(status, BatchStatus::FileFailure);
+        EXPECT_EQ(sink.errors, std::vector<std::string>{"Cannot write file \"" + (folder_ / c.full).string() +
+                                                        "\": " + std::strerror(EFBIG)});
+        for (const std::string& name : FolderFiles())
+            EXPECT_NE(name.front(), '.') << name;
+        EXPECT_FALSE(fs::exists(folder_ / c.full));
+
+        // Every data set the manifest lists has its files as listed; the manifest
+        // itself, when the limit stopped it, leaves every data set's data file kept.
+        const std::string manifest_name = "s_MANIFEST.csv";
+        if (c.full == manifest_name) {
+            for (long long index = 1; index <= c.count; ++index)
+                EXPECT_TRUE(fs::exists(NumberedDataPath(options.output_path, index, c.count))) << index;
+            continue;
+        }
+        const Expected<ManifestListing> listed = ReadManifest((folder_ / manifest_name).string());
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->empty(), c.full == std::string("s_0001_SUMMARY.TXT"));
+        for (const auto& [index, set] : *listed)
+            for (const auto& [name, bytes] : set.files)
+                if (name != c.full) {
+                    EXPECT_EQ(fs::file_size(folder_ / name), bytes) << name;
+                }
+    }
 }
 
 // No output name, however spelled, may be the setup file itself: the run refuses before
