@@ -32,6 +32,7 @@
 #include "formats/setup_reader.h"
 #include "platform/bounded_read.h"
 #include "platform/file_lock.h"
+#include "platform/whole_file_writer.h"
 #include "platform/write_stop.h"
 #include "support/file_size_limit.h"
 #include "support/run_recorder.h"
@@ -885,6 +886,51 @@ std::map<std::string, std::string> FolderBytes(const fs::path& folder) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder))
         files[entry.path().filename().string()] = WrittenFileText(entry.path());
     return files;
+}
+
+// A killed run leaves its temporary files beside the outputs; --resume, holding the lock,
+// removes those that are provably a temporary file of one of its outputs and nothing
+// else.
+TEST_F(BatchTest, ResumeRemovesTheTemporaryFilesAKilledRunLeft) {
+    const std::vector<std::string> removed = {
+        ".s_0002.TXT.0123456789ab.tmp",
+        ".s_0003_INFO.TXT.000000000000.tmp",
+        ".s_MANIFEST.csv.abcdefabcdef.tmp",
+    };
+    const std::vector<std::string> kept = {
+        ".other.TXT.0123456789ab.tmp",       // another stem
+        ".s_0004.TXT.0123456789ab.tmp",      // a data set this run does not make
+        "s_0002.TXT.0123456789ab.tmp",       // no leading dot
+        ".s_0002.TXT.0123456789AB.tmp",      // not the hex digits the writer uses
+        ".s_0002.TXT.0123456789a.tmp",       // a tag too short
+        ".s_0002.TXT.0123456789ab.tmp.old",  // another end
+        ".s_0002.TXT.0123456789ab.tmpx",
+    };
+    for (const std::string& name : removed)
+        WriteText(folder_ / name, "left");
+    for (const std::string& name : kept)
+        WriteText(folder_ / name, "mine");
+    fs::create_directory(folder_ / "outside");
+    WriteText(folder_ / "outside/target", "mine");
+    fs::create_symlink(folder_ / "outside/target", folder_ / ".s_0001.TXT.0123456789ab.tmp");
+    fs::create_directory(folder_ / ".s_0001_SETUP.TXT.0123456789ab.tmp");
+
+    BatchOptions options = Options("s.TXT");
+    options.count = 3;
+    options.resume = true;
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    for (const std::string& name : removed)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(WrittenFileText(folder_ / name), "mine") << name;
+    EXPECT_TRUE(fs::is_symlink(folder_ / ".s_0001.TXT.0123456789ab.tmp"));
+    EXPECT_EQ(WrittenFileText(folder_ / "outside/target"), "mine");
+    EXPECT_TRUE(fs::is_directory(folder_ / ".s_0001_SETUP.TXT.0123456789ab.tmp"));
+
+    // A name too long for the temporary name stands in it shortened to 200 bytes.
+    const std::string long_name(230, 'x');
+    EXPECT_TRUE(IsTemporaryNameOf("." + long_name.substr(0, 200) + ".0123456789ab.tmp", long_name));
+    EXPECT_FALSE(IsTemporaryNameOf("." + long_name + ".0123456789ab.tmp", long_name));
 }
 
 // Whatever the manifest of an earlier run holds, --resume neither fails nor keeps a data
