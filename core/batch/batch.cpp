@@ -148,6 +148,14 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
             return Fail(sink, {ErrorKind::File, failure + "; nothing was written."});
     }
 
+    // The lock keeps every other run of these names out, so a temporary file of theirs
+    // is one that a killed run left (and that could keep a disk full).
+    if (options.resume)
+        for (const std::string& path : PlanOutputs(options).LeftTemporaries()) {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+
     Expected<EarlierRun> earlier = ReadEarlierRun(options);
     if (!earlier)
         return Fail(sink, earlier.Error());

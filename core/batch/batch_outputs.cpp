@@ -10,6 +10,7 @@
 #include "batch/batch_options.h"
 #include "batch/data_set_files.h"
 #include "batch/manifest.h"
+#include "platform/whole_file_writer.h"
 
 namespace vorn {
 
@@ -59,13 +60,7 @@ std::optional<std::string> OutputPlan::FindFile(const FileIdentity& identity) co
 
     // Which names in each folder are the file, then whether a planned output has one of
     // those names: a per-data-set name carries its data set's number.
-    std::set<std::string> folders;
-    for (const std::string& path : once_)
-        folders.insert(FolderOf(path));
-    for (const PathOfDataSet& path_of : per_data_set_)
-        folders.insert(FolderOf(path_of(1)));
-
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : Folders()) {
         std::vector<std::string> names;
         std::error_code error;
         fs::directory_iterator entries(folder, error);
@@ -84,26 +79,59 @@ std::optional<std::string> OutputPlan::FindFile(const FileIdentity& identity) co
             if (is_it(entries->path().string()))
                 names.push_back(entries->path().filename().string());
         }
-        for (const std::string& name : names) {
-            for (const std::string& path : once_)
-                if (FolderOf(path) == folder && NameOf(path) == name)
-                    return path;
-            for (const PathOfDataSet& path_of : per_data_set_) {
-                if (FolderOf(path_of(1)) != folder)
-                    continue;
-                // Index 1 too: a run of one data set may name its files without a number.
-                std::vector<long long> indexes = NumbersIn(name);
-                indexes.push_back(1);
-                for (const long long index : indexes) {
-                    if (index < 1 || index > count_)
-                        continue;
-                    if (const std::string path = path_of(index); NameOf(path) == name)
-                        return path;
-                }
-            }
+        for (const std::string& name : names)
+            if (std::optional<std::string> path =
+                    PlannedIn(folder, name, [&name](const std::string& planned) { return planned == name; }))
+                return path;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> OutputPlan::PlannedIn(const std::string& folder, const std::string& entry,
+                                                 const std::function<bool(const std::string&)>& matches) const {
+    for (const std::string& path : once_)
+        if (FolderOf(path) == folder && matches(NameOf(path)))
+            return path;
+    for (const PathOfDataSet& path_of : per_data_set_) {
+        if (FolderOf(path_of(1)) != folder)
+            continue;
+        // Index 1 too: a run of one data set may name its files without a number.
+        std::vector<long long> indexes = NumbersIn(entry);
+        indexes.push_back(1);
+        for (const long long index : indexes) {
+            if (index < 1 || index > count_)
+                continue;
+            if (std::string path = path_of(index); matches(NameOf(path)))
+                return path;
         }
     }
     return std::nullopt;
+}
+
+std::set<std::string> OutputPlan::Folders() const {
+    std::set<std::string> folders;
+    for (const std::string& path : once_)
+        folders.insert(FolderOf(path));
+    for (const PathOfDataSet& path_of : per_data_set_)
+        folders.insert(FolderOf(path_of(1)));
+    return folders;
+}
+
+std::vector<std::string> OutputPlan::LeftTemporaries() const {
+    std::vector<std::string> left;
+    for (const std::string& folder : Folders()) {
+        std::error_code error;
+        for (fs::directory_iterator entries(folder, error); !error && entries != fs::directory_iterator();
+             entries.increment(error)) {
+            const std::string name = entries->path().filename().string();
+            if (name.empty() || name.front() != '.' || !entries->is_regular_file(error) || entries->is_symlink(error))
+                continue;
+            if (PlannedIn(folder, name,
+                          [&name](const std::string& planned) { return IsTemporaryNameOf(name, planned); }))
+                left.push_back(entries->path().string());
+        }
+    }
+    return left;
 }
 
 std::optional<std::string> OutputPlan::FindPlannedTwice() const {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,24 @@ public:
     // compared once symbolic links and "." and ".." are resolved; names as they are.
     [[nodiscard]] std::optional<std::string> FindPlannedTwice() const;
 
+    // The temporary files that a WholeFileWriter of a planned output left in the output
+    // folders (IsTemporaryNameOf): regular files, never a symbolic link, whose names
+    // follow the temporary files' pattern for the name of a planned output. A run killed
+    // before it could remove them leaves them; only a run that holds the outputs' lock
+    // may remove them, since those of a run still writing look the same.
+    [[nodiscard]] std::vector<std::string> LeftTemporaries() const;
+
     [[nodiscard]] long long Count() const { return count_; }
 
 private:
+    // The folders the planned outputs lie in.
+    [[nodiscard]] std::set<std::string> Folders() const;
+    // The planned output in `folder` whose name `matches`, in the first form that names
+    // it; the per-data-set outputs are tried for the numbers in `entry`, the name in the
+    // folder being matched, and for 1.
+    [[nodiscard]] std::optional<std::string> PlannedIn(const std::string& folder, const std::string& entry,
+                                                       const std::function<bool(const std::string&)>& matches) const;
+
     long long count_;
     std::vector<PathOfDataSet> per_data_set_;
     std::vector<std::string> once_;

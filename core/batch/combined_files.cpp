@@ -23,6 +23,17 @@ void PrefixLines(std::string_view text, const std::string& prefix, std::string& 
     }
 }
 
+// `rows` into `file`, after the header line `header` unless it is null. Through
+// WriteInto, so that a failed write (a full disk) is a FileError naming the combined file,
+// as for every other file of the study, and not the stream's own exception.
+void AddRows(WholeFileWriter& file, const std::string* header, const std::string& rows) {
+    WriteInto(file, [header, &rows](std::ostream& out) {
+        if (header != nullptr)
+            out << "replication,seed," << *header;
+        out << rows;
+    });
+}
+
 }  // namespace
 
 CombinedRows CombinedRowsOf(long long index, Int32 seed, std::string_view data, std::string_view key_csv) {
@@ -40,15 +51,11 @@ CombinedFiles::CombinedFiles(const StudyFileNames& names, bool summary) {
 }
 
 void CombinedFiles::Add(const CombinedRows& rows) {
-    if (!header_written_) {
-        data_->Stream() << "replication,seed," << rows.data_header;
-        if (keys_)
-            keys_->Stream() << "replication,seed," << rows.key_header;
-        header_written_ = true;
-    }
-    data_->Stream() << rows.data_rows;
+    const bool header = !header_written_;
+    AddRows(*data_, header ? &rows.data_header : nullptr, rows.data_rows);
     if (keys_)
-        keys_->Stream() << rows.key_rows;
+        AddRows(*keys_, header ? &rows.key_header : nullptr, rows.key_rows);
+    header_written_ = true;
 }
 
 void CombinedFiles::Commit() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -251,6 +252,20 @@ void MakeAtOnce(const BatchOptions& options, const Study& study, int jobs, Colle
         collector.TakeStraggler(index, made);
 }
 
+// Runs `write`, one of the writes made once for the study; what it throws ends the run
+// through `collector` as the kind of failure it is.
+void WriteOnce(Collector& collector, std::string_view doing, const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const FileError& error) {
+        collector.End({ErrorKind::File, error.what()});
+    } catch (const WritesStopped& stop) {
+        collector.End({ErrorKind::Stopped, stop.what()}, stop.Signal());
+    } catch (...) {
+        collector.End(FailureOfCurrentException(doing));
+    }
+}
+
 }  // namespace
 
 BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDesignTexts& texts,
@@ -301,17 +316,13 @@ BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDe
         const int signal = WriteStopSignal();
         if (signal != 0)
             ClearWriteStop();
-        try {
-            if (collector.Running() && combined)
-                combined->Commit();
+        // The combined files failing (a full disk at the last flush) still leaves the
+        // finished data sets to list: the manifest is written after either outcome.
+        if (collector.Running() && combined)
+            WriteOnce(collector, "writing the combined files", [&combined] { combined->Commit(); });
+        WriteOnce(collector, "writing the manifest", [&study, &collector] {
             WriteTextFile(study.Files().manifest, [&collector](std::ostream& out) { collector.WriteManifest(out); });
-        } catch (const FileError& error) {
-            collector.End({ErrorKind::File, error.what()});
-        } catch (const WritesStopped& stop) {
-            collector.End({ErrorKind::Stopped, stop.what()}, stop.Signal());
-        } catch (...) {
-            collector.End(FailureOfCurrentException("writing the manifest"));
-        }
+        });
         if (signal != 0)
             RequestWriteStop(signal);
     }

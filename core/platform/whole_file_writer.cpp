@@ -6,6 +6,7 @@
 #include <ostream>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "base/errors.h"
@@ -25,28 +26,45 @@ using detail::ThrowFileError;
 
 namespace {
 
-// ".<name>.<12 hex digits>.tmp" in the folder of `path`; a long name is shortened so the
+constexpr std::string_view kHex = "0123456789abcdef";
+constexpr std::size_t kTagLength = 12;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+// A file name as it stands in the name of its temporary file: shortened so the
 // temporary name stays within the usual 255-byte limit.
+std::string_view NameInTemporary(std::string_view name) {
+    constexpr std::size_t kNameMax = 200;
+    return name.substr(0, kNameMax);
+}
+
+// ".<name>.<12 hex digits>.tmp" in the folder of `path`.
 std::string TemporaryPath(const std::string& path) {
     static std::atomic<std::uint64_t> counter{0};
     thread_local std::mt19937_64 engine{std::random_device{}() ^ (detail::ProcessNumber() << 32) ^
                                         counter.fetch_add(1)};
     const PathParts parts = SplitPath(path);
-    std::string name = parts.stem + parts.extension;
-    constexpr std::size_t kNameMax = 200;
-    if (name.size() > kNameMax)
-        name.resize(kNameMax);
-    static constexpr char kHex[] = "0123456789abcdef";
+    const std::string name(NameInTemporary(parts.stem + parts.extension));
     std::uint64_t bits = engine() ^ counter.fetch_add(1);
-    std::string tag(12, '0');
+    std::string tag(kTagLength, '0');
     for (char& digit : tag) {
         digit = kHex[bits & 0xF];
         bits >>= 4;
     }
-    return parts.folder + "." + name + "." + tag + ".tmp";
+    return parts.folder + "." + name + "." + tag + std::string(kTemporaryEnd);
 }
 
 }  // namespace
+
+bool IsTemporaryNameOf(std::string_view entry, std::string_view file_name) {
+    const std::string_view name = NameInTemporary(file_name);
+    if (name.empty() || entry.size() != 1 + name.size() + 1 + kTagLength + kTemporaryEnd.size())
+        return false;
+    if (entry.front() != '.' || entry.substr(1, name.size()) != name || entry[1 + name.size()] != '.')
+        return false;
+    const std::string_view tag = entry.substr(2 + name.size(), kTagLength);
+    return tag.find_first_not_of(kHex) == std::string_view::npos &&
+           entry.substr(entry.size() - kTemporaryEnd.size()) == kTemporaryEnd;
+}
 
 struct WholeFileWriter::State {
     std::string path;

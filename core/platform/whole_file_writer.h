@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace vorn {
 
@@ -48,6 +49,11 @@ private:
 // folder, a device or another file that is not a regular one lies under the name: for a
 // file written only at the end of a long run, checked before the run.
 void RefuseNonRegularTarget(const std::string& path);
+
+// Whether `entry`, a name in a folder, is one that a WholeFileWriter gives the temporary
+// file of the file named `file_name` in that folder (".<name>.<12 hex digits>.tmp"), so
+// that a temporary file a killed process left can be told from every other file.
+[[nodiscard]] bool IsTemporaryNameOf(std::string_view entry, std::string_view file_name);
 
 // A WholeFileWriter over `path` whose stream is handed to `write`, then committed. An
 // exception that `write` throws itself passes through unchanged; on every failure the

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,7 +34,9 @@
 #include "formats/setup_reader.h"
 #include "platform/bounded_read.h"
 #include "platform/file_lock.h"
+#include "platform/whole_file_writer.h"
 #include "platform/write_stop.h"
+#include "support/file_size_limit.h"
 #include "support/run_recorder.h"
 #include "wizard/cell_setup_logic.h"
 #include "wizard/core_setup_host.h"
@@ -43,6 +47,7 @@ namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::WrittenFileText;
 
 // A design of 2 x 2 cells (45 cases), three variables with limits and correlations,
@@ -588,6 +593,77 @@ TEST_F(BatchTest, FileErrorsNameTheFileAndKeepFinishedSets) {
     EXPECT_TRUE(sink_.progress.empty());
 }
 
+// A full disk at any write made once for the study (the combined files, at a block
+// written while the data sets come in and at the last flush, and the manifest) or at a
+// data set's answer key ends the run as every file error does: status 1, one message
+// naming the file and the system's reason, no temporary file left, and the data sets
+// finished before it kept and listed. The data set files of this design are under 3.5
+// kB, the combined files grow by 1.2 kB (data) and 2 kB (keys) a data set and go out in
+// blocks of 64 kB.
+TEST_F(BatchTest, AFullDiskAtAStudyFileIsAFileErrorNamingIt) {
+    struct Case {
+        const char* what;
+        long long count;
+        bool combined;
+        bool data_only;
+        bool summary;
+        rlim_t limit;
+        const char* full;  // the file the limit stops, in the folder
+    };
+    const Case cases[] = {
+        {"the combined file, at a block", 60, true, false, false, 32 << 10, "all.csv"},
+        {"the combined file of a data-only study, at a block", 60, true, true, false, 32 << 10, "all.csv"},
+        {"the combined file of a data-only study, at the last flush", 3, true, true, false, 2 << 10, "all.csv"},
+        {"the combined answer keys", 60, true, false, true, 32 << 10, "all_SUMMARY.csv"},
+        {"a data set's answer key", 3, false, false, true, 3000, "s_0001_SUMMARY.TXT"},
+        {"the manifest", 40, false, true, false, 2 << 10, "s_MANIFEST.csv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        BatchOptions options = Options("s.TXT");
+        options.count = c.count;
+        options.data_only = c.data_only;
+        options.summary = c.summary;
+        options.resume = true;  // so that every case writes the manifest
+        if (c.combined)
+            options.combined_path = (folder_ / "all.csv").string();
+        RecorderSink sink;
+        BatchStatus status{};
+        {
+            const FileSizeLimit limit(c.limit);
+            if (!limit.Applies())
+                GTEST_SKIP() << "the system refuses a file size limit";
+            status = RunBatch(options, sink);
+        }
+        EXPECT_EQ(status, BatchStatus::FileFailure);
+        EXPECT_EQ(sink.errors, std::vector<std::string>{"Cannot write file \"" + (folder_ / c.full).string() +
+                                                        "\": " + std::strerror(EFBIG)});
+        for (const std::string& name : FolderFiles())
+            EXPECT_NE(name.front(), '.') << name;
+        EXPECT_FALSE(fs::exists(folder_ / c.full));
+
+        // Every data set the manifest lists has its files as listed; the manifest
+        // itself, when the limit stopped it, leaves every data set's data file kept.
+        const std::string manifest_name = "s_MANIFEST.csv";
+        if (c.full == manifest_name) {
+            for (long long index = 1; index <= c.count; ++index)
+                EXPECT_TRUE(fs::exists(NumberedDataPath(options.output_path, index, c.count))) << index;
+            continue;
+        }
+        const Expected<ManifestListing> listed =
+            ReadManifest((folder_ / manifest_name).string(), ManifestBound(options));
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(listed->empty(), c.full == std::string("s_0001_SUMMARY.TXT"));
+        for (const auto& [index, set] : *listed)
+            for (const auto& [name, bytes] : set.files)
+                if (name != c.full) {
+                    EXPECT_EQ(fs::file_size(folder_ / name), bytes) << name;
+                }
+    }
+}
+
 // No output name, however spelled, may be the setup file itself: the run refuses before
 // writing anything and the setup file keeps its bytes.
 TEST_F(BatchTest, NeverWritesOverItsInput) {
@@ -877,6 +953,51 @@ void ResumeFrom(const fs::path& folder, const std::map<std::string, std::string>
         WriteText(folder / name, bytes);
     options.output_path = (folder / "s.TXT").string();
     options.resume = true;
+}
+
+// A killed run leaves its temporary files beside the outputs; --resume, holding the lock,
+// removes those that are provably a temporary file of one of its outputs and nothing
+// else.
+TEST_F(BatchTest, ResumeRemovesTheTemporaryFilesAKilledRunLeft) {
+    const std::vector<std::string> removed = {
+        ".s_0002.TXT.0123456789ab.tmp",
+        ".s_0003_INFO.TXT.000000000000.tmp",
+        ".s_MANIFEST.csv.abcdefabcdef.tmp",
+    };
+    const std::vector<std::string> kept = {
+        ".other.TXT.0123456789ab.tmp",       // another stem
+        ".s_0004.TXT.0123456789ab.tmp",      // a data set this run does not make
+        "s_0002.TXT.0123456789ab.tmp",       // no leading dot
+        ".s_0002.TXT.0123456789AB.tmp",      // not the hex digits the writer uses
+        ".s_0002.TXT.0123456789a.tmp",       // a tag too short
+        ".s_0002.TXT.0123456789ab.tmp.old",  // another end
+        ".s_0002.TXT.0123456789ab.tmpx",
+    };
+    for (const std::string& name : removed)
+        WriteText(folder_ / name, "left");
+    for (const std::string& name : kept)
+        WriteText(folder_ / name, "mine");
+    fs::create_directory(folder_ / "outside");
+    WriteText(folder_ / "outside/target", "mine");
+    fs::create_symlink(folder_ / "outside/target", folder_ / ".s_0001.TXT.0123456789ab.tmp");
+    fs::create_directory(folder_ / ".s_0001_SETUP.TXT.0123456789ab.tmp");
+
+    BatchOptions options = Options("s.TXT");
+    options.count = 3;
+    options.resume = true;
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    for (const std::string& name : removed)
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(WrittenFileText(folder_ / name), "mine") << name;
+    EXPECT_TRUE(fs::is_symlink(folder_ / ".s_0001.TXT.0123456789ab.tmp"));
+    EXPECT_EQ(WrittenFileText(folder_ / "outside/target"), "mine");
+    EXPECT_TRUE(fs::is_directory(folder_ / ".s_0001_SETUP.TXT.0123456789ab.tmp"));
+
+    // A name too long for the temporary name stands in it shortened to 200 bytes.
+    const std::string long_name(230, 'x');
+    EXPECT_TRUE(IsTemporaryNameOf("." + long_name.substr(0, 200) + ".0123456789ab.tmp", long_name));
+    EXPECT_FALSE(IsTemporaryNameOf("." + long_name + ".0123456789ab.tmp", long_name));
 }
 
 // Whatever the manifest of an earlier run holds, --resume neither fails nor keeps a data

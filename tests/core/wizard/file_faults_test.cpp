@@ -4,7 +4,6 @@
 // no file open, no temporary file and no partial file, and keeps the files finished
 // before it.
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,6 +32,7 @@
 #include "platform/temporary_files.h"
 #include "platform/whole_file_writer.h"
 #include "platform/write_stop.h"
+#include "support/file_size_limit.h"
 #include "support/run_recorder.h"
 #include "support/writers_fixture.h"
 #include "wizard/core_setup_host.h"
@@ -43,6 +43,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using testing::FileSizeLimit;
 using testing::FileText;
 using testing::RecorderHost;
 
@@ -139,29 +140,6 @@ FaultyPath MakeFaultyPath(const fs::path& folder, WriteFault fault) {
     }
     return {};
 }
-
-// A file size limit of `bytes` while it lives, with SIGXFSZ ignored so that a write past
-// it fails with EFBIG like a full disk's ENOSPC instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*previous_handler_)(int) = nullptr;
-};
 
 // Names in `folder` and below that a writer left behind: its temporary files begin with
 // a dot.
