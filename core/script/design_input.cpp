@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <streambuf>
 
 #include "base/errors.h"
 #include "base/expected.h"
@@ -12,6 +13,7 @@
 #include "batch/option_checks.h"
 #include "design/about_texts.h"
 #include "formats/setup_file.h"
+#include "formats/setup_reader.h"
 #include "generate/generator.h"
 #include "platform/whole_file_writer.h"
 #include "truth/answer_key.h"
@@ -271,9 +273,44 @@ DesignInput ReadSetup(const std::string& path) {
     return DescribeDesign(design);
 }
 
+namespace {
+
+// Counts the bytes written to it and keeps none, so that a file's size is known
+// before a byte of it reaches the disk.
+class ByteCounter final : public std::streambuf {
+public:
+    [[nodiscard]] std::uintmax_t Bytes() const { return bytes_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof()))
+            ++bytes_;
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char*, std::streamsize count) override {
+        bytes_ += static_cast<std::uintmax_t>(count);
+        return count;
+    }
+
+private:
+    std::uintmax_t bytes_ = 0;
+};
+
+}  // namespace
+
 void WriteSetup(const Design& design, const std::string& path) {
-    WriteTextFile(path,
-                  [&](std::ostream& out) { WriteSetupFile(out, design.State(), design.Texts(), SetupForm::Save); });
+    const auto write = [&](std::ostream& out) { WriteSetupFile(out, design.State(), design.Texts(), SetupForm::Save); };
+    // Every field but the title has a bounded length, so only the title can take the
+    // file past what the Open command and vorn-batch read; refusing it here keeps every
+    // saved file one that opens again.
+    ByteCounter counter;
+    std::ostream counted(&counter);
+    write(counted);
+    if (counter.Bytes() > kMaxSetupFileBytes)
+        throw InputError("The title is too long: the setup file would hold " + std::to_string(counter.Bytes()) +
+                         " bytes, more than the " + std::to_string(kMaxSetupFileBytes / (1024 * 1024)) +
+                         " MiB a setup file may hold.");
+    WriteTextFile(path, write);
 }
 
 GeneratedColumns Generate(Design& design, long long first_seed, long long replications) {

@@ -120,8 +120,10 @@ private:
 // be read.
 [[nodiscard]] DesignInput ReadSetup(const std::string& path);
 
-// The file the windows' Save command writes for this design, written whole. Throws
-// FileError.
+// The file the windows' Save command writes for this design, written whole. A design
+// whose file would be larger than ReadSetup takes (kMaxSetupFileBytes, reached only by a
+// long title) is refused with InputError before anything is written. Throws FileError
+// when the file cannot be written.
 void WriteSetup(const Design& design, const std::string& path);
 
 // Generated data sets as columns of the data file: with replications > 1, first

@@ -158,6 +158,17 @@ def test_bad_setup_files_and_seeds(tmp_path):
         vorn.generate(design, 2147483646, replications=3)
 
 
+def test_a_title_too_long_to_read_back_is_refused_before_writing(tmp_path):
+    example = SOURCE / "examples" / "two_by_three.TXT"
+    title = "2 x 3 design: teaching method by class size, three measures"
+    over = 64 * 1024 * 1024 + 1
+    design = two_by_three(title="t" * (over - (example.stat().st_size - len(title))))
+    saved = tmp_path / "saved.TXT"
+    with pytest.raises(vorn.DesignError, match=rf"^The title is too long: the setup file would hold {over} bytes"):
+        vorn.write_setup(design, saved)
+    assert list(tmp_path.iterdir()) == []
+
+
 def test_frames_name_the_scores_as_the_variables():
     pandas = pytest.importorskip("pandas")
     design = two_by_three(variables=[{"name": "test", "mean": 20, "sd": 4},

@@ -1,9 +1,9 @@
 # Setup files: what vorn_write_setup writes opens with vorn-batch and in R again.
 
-design_1x2 <- function() {
+design_1x2 <- function(title = "Two groups") {
   vorn_design(data.frame(name = c("x", "y"), mean = c(5, 7.25), sd = c(1, 2), min = c(NA, 0)),
               matrix(c(1, -0.25, -0.25, 1), 2), data.frame(f = 1:2, n = c(3, 4), x = c(5, 6)),
-              title = "Two groups", seed = 17)
+              title = title, seed = 17)
 }
 
 test_that("the saved file is the windows' save form, line for line", {
@@ -50,6 +50,18 @@ test_that("correlations finer than the file's 4 decimals are saved rounded, with
   path <- tempfile(fileext = ".TXT")
   expect_warning(vorn_write_setup(design, path), "score2 with score1: 0.07776 as 0.0778", fixed = TRUE)
   expect_equal(vorn_read_setup(path)$correlations[2, 1], 0.0778)
+})
+
+test_that("a title too long for the file to read back is refused before writing", {
+  path <- tempfile(fileext = ".TXT")
+  vorn_write_setup(design_1x2(), path)
+  over <- 64 * 1024 * 1024 + 1
+  long <- design_1x2(strrep("t", over - (file.size(path) - nchar("Two groups"))))
+  unlink(path)
+  expect_error(vorn_write_setup(long, path),
+               sprintf("The title is too long: the setup file would hold %.0f bytes", over), fixed = TRUE,
+               class = "vorn_error")
+  expect_false(file.exists(path))
 })
 
 test_that("files that are no setup file or hold refused values are errors", {

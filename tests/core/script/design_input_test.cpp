@@ -13,6 +13,7 @@
 
 #include "base/errors.h"
 #include "batch/batch.h"
+#include "formats/setup_reader.h"
 #include "numeric/number_text.h"
 
 namespace {
@@ -198,6 +199,50 @@ TEST_F(DesignInputTest, RefusesBadDesignsWithTheEditorsMessages) {
         } catch (const vorn::InputError& error) {
             EXPECT_EQ(error.Message(), c.message);
         }
+    }
+}
+
+// A saved file always opens again: a title that takes the file past what ReadSetup
+// reads is refused before anything is written, and every title up to it reads back.
+TEST_F(DesignInputTest, SavedFilesAreNeverLargerThanTheReaderTakes) {
+    DesignInput input = TwoByThree();
+    input.title.clear();
+    const std::size_t rest = Saved(BuildDesign(input)).size();
+    fs::remove(folder_ / "saved.TXT");
+    ASSERT_LT(rest, vorn::kMaxSetupFileBytes);
+    const std::size_t longest = static_cast<std::size_t>(vorn::kMaxSetupFileBytes) - rest;
+
+    struct Case {
+        const char* what;
+        std::string title;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"a NUL byte", std::string("before\0after", 12), true},
+        {"at the limit", std::string(longest, 't'), true},
+        {"one byte over", std::string(longest + 1, 't'), false},
+    };
+    const fs::path path = folder_ / "title.TXT";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(path);
+        input.title = c.title;
+        const vorn::Design design = BuildDesign(input);
+        if (c.written) {
+            vorn::WriteSetup(design, path.string());
+            EXPECT_EQ(vorn::ReadSetup(path.string()).title, c.title);
+            continue;
+        }
+        try {
+            vorn::WriteSetup(design, path.string());
+            ADD_FAILURE() << "accepted";
+        } catch (const vorn::InputError& error) {
+            EXPECT_EQ(error.Message(), "The title is too long: the setup file would hold " +
+                                           std::to_string(vorn::kMaxSetupFileBytes + 1) +
+                                           " bytes, more than the 64 MiB a setup file may hold.");
+        }
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_TRUE(fs::is_empty(folder_)) << "a temporary file was left";
     }
 }
 
