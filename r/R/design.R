@@ -14,6 +14,12 @@ vorn_stop <- function(message, call) {
                  list(message = message, call = call)))
 }
 
+# One whole number: TRUE, NA, a string or a vector of two is none; its range is the
+# caller's to check.
+is_whole_number <- function(x) {
+  is.numeric(x) && length(x) == 1 && is.finite(x) && x == round(x)
+}
+
 variable_defaults <- list(mean = 0, sd = 1, reliability = 1, decimals = 2)
 
 # The variables' columns as the core takes them: editor defaults for a column left
@@ -75,6 +81,8 @@ correlation_rows <- function(correlations, n, call) {
 cell_columns <- function(cells, variables, call) {
   if (!is.data.frame(cells) || is.null(cells$n))
     vorn_stop("cells must be a data frame with a column n and one column per factor.", call)
+  if (nrow(cells) == 0)
+    vorn_stop("cells must be a data frame with one row per cell; it has no rows.", call)
   factors <- setdiff(names(cells), c("n", variables$name))
   if (length(factors) < 1 || length(factors) > 3)
     vorn_stop(sprintf(paste("cells must have one column per factor, 1 to 3, beside n and the variables'",
@@ -86,7 +94,8 @@ cell_columns <- function(cells, variables, call) {
   levels <- vapply(factors, function(f) {
     values <- cells[[f]]
     if (is.factor(values)) values <- as.integer(values)
-    if (!is.numeric(values) || anyNA(values) || any(values != round(values)))
+    if (!is.numeric(values) || anyNA(values) || any(values != round(values)) ||
+        any(abs(values) > .Machine$integer.max))
       vorn_stop(sprintf("cells$%s must hold whole level numbers from 1.", f), call)
     as.integer(values)
   }, integer(nrow(cells)))
@@ -101,7 +110,7 @@ cell_columns <- function(cells, variables, call) {
     ifelse(is.na(values), variables$mean[v], as.double(values))
   }, double(nrow(cells)))
   list(factors = factors,
-       levels = if (nrow(cells)) apply(levels, 2, max) else integer(length(factors)),
+       levels = apply(levels, 2, max),
        cell_levels = levels,
        cell_n = as.double(cells$n),
        cell_means = matrix(means, nrow = nrow(cells)))
@@ -112,8 +121,7 @@ vorn_design <- function(variables, correlations = NULL, cells, title = "", seed 
   call <- match.call()
   if (!is.character(title) || length(title) != 1 || is.na(title))
     vorn_stop("title must be one character string.", call)
-  if (!is.null(seed) && (!is.numeric(seed) || length(seed) != 1 || is.na(seed) || seed != round(seed) ||
-                         abs(seed) > .Machine$integer.max))
+  if (!is.null(seed) && (!is_whole_number(seed) || abs(seed) > .Machine$integer.max))
     vorn_stop("seed must be NULL or one whole number within the 32-bit range.", call)
   if (!is.logical(allow_inexact) || length(allow_inexact) != 1 || is.na(allow_inexact))
     vorn_stop("allow_inexact must be TRUE or FALSE.", call)
@@ -166,7 +174,8 @@ design_pointer <- function(design, call) {
   core <- design$core
   plain <- unclass(design)
   plain$core <- NULL
-  if (!is.environment(core) || !identical(plain, core$built_from) || !.Call(C_vorn_is_live, core$pointer)) {
+  if (!is.environment(core) || !identical(plain, core$built_from) ||
+      !vorn_core(.Call(C_vorn_is_live, core$pointer), call)) {
     rebuilt <- vorn_core(suppressWarnings(vorn_design(design$variables, design$correlations, design$cells,
                                                       design$title, design$seed, design$allow_inexact)), call)
     if (!is.environment(core)) return(rebuilt$core$pointer)

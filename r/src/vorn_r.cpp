@@ -121,7 +121,18 @@ List ListFromInput(const vorn::DesignInput& input) {
                         Rcpp::Named("allow_inexact") = input.allow_inexact_correlations);
 }
 
+// The tag every design's external pointer carries: R code cannot make an external
+// pointer, let alone give one this tag, so a pointer without it (another package's, a
+// native symbol's) is never taken for a Design.
+SEXP CoreTag() { return Rf_install("vorn_design_core"); }
+
+bool IsCorePointer(SEXP pointer) { return TYPEOF(pointer) == EXTPTRSXP && R_ExternalPtrTag(pointer) == CoreTag(); }
+
+// The Design behind a design's hidden core object, checked before any use: anything but
+// a live pointer this package made is an error, never a dereference.
 vorn::Design& DesignOf(SEXP pointer) {
+    if (!IsCorePointer(pointer) && !(TYPEOF(pointer) == EXTPTRSXP && R_ExternalPtrAddr(pointer) == nullptr))
+        Rcpp::stop("design$core$pointer is not a design's core object from vorn_design(); make the design again.");
     DesignPtr design(pointer);
     if (design.get() == nullptr)
         Rcpp::stop("The design's core object is gone (a design saved and loaded again); rebuild it.");
@@ -130,7 +141,7 @@ vorn::Design& DesignOf(SEXP pointer) {
 
 List VornBuild(const List& input) {
     auto* design = new vorn::Design(vorn::BuildDesign(InputFromList(input)));
-    DesignPtr pointer(design, true);
+    DesignPtr pointer(design, true, CoreTag());
     return List::create(Rcpp::Named("pointer") = pointer,
                         Rcpp::Named("description") = ListFromInput(vorn::DescribeDesign(*design)),
                         Rcpp::Named("warning") = design->Warning());
@@ -191,8 +202,14 @@ List VornTruth(SEXP pointer) {
                         Rcpp::Named("expected") = expected);
 }
 
-// False for a pointer that a saved and loaded design brings back empty.
-bool VornIsLive(SEXP pointer) { return TYPEOF(pointer) == EXTPTRSXP && R_ExternalPtrAddr(pointer) != nullptr; }
+// False for a pointer that a saved and loaded design brings back empty (which a design
+// then rebuilds); an error for an object that is no design's core object at all.
+bool VornIsLive(SEXP pointer) {
+    if (TYPEOF(pointer) == EXTPTRSXP && R_ExternalPtrAddr(pointer) == nullptr)
+        return false;
+    DesignOf(pointer);
+    return true;
+}
 
 }  // namespace
 
