@@ -36,7 +36,9 @@
 #include "platform/file_lock.h"
 #include "platform/whole_file_writer.h"
 #include "platform/write_stop.h"
+#ifndef _WIN32
 #include "support/file_size_limit.h"
+#endif
 #include "support/run_recorder.h"
 #include "wizard/cell_setup_logic.h"
 #include "wizard/core_setup_host.h"
@@ -47,7 +49,9 @@ namespace vorn {
 namespace {
 
 namespace fs = std::filesystem;
+#ifndef _WIN32
 using testing::FileSizeLimit;
+#endif
 using testing::WrittenFileText;
 
 // A design of 2 x 2 cells (45 cases), three variables with limits and correlations,
@@ -593,6 +597,7 @@ TEST_F(BatchTest, FileErrorsNameTheFileAndKeepFinishedSets) {
     EXPECT_TRUE(sink_.progress.empty());
 }
 
+#ifndef _WIN32  // a file size limit is POSIX
 // A full disk at any write made once for the study (the combined files, at a block
 // written while the data sets come in and at the last flush, and the manifest) or at a
 // data set's answer key ends the run as every file error does: status 1, one message
@@ -663,6 +668,7 @@ TEST_F(BatchTest, AFullDiskAtAStudyFileIsAFileErrorNamingIt) {
                 }
     }
 }
+#endif  // _WIN32
 
 // No output name, however spelled, may be the setup file itself: the run refuses before
 // writing anything and the setup file keeps its bytes.
@@ -968,7 +974,7 @@ TEST_F(BatchTest, ResumeRemovesTheTemporaryFilesAKilledRunLeft) {
         ".other.TXT.0123456789ab.tmp",       // another stem
         ".s_0004.TXT.0123456789ab.tmp",      // a data set this run does not make
         "s_0002.TXT.0123456789ab.tmp",       // no leading dot
-        ".s_0002.TXT.0123456789AB.tmp",      // not the hex digits the writer uses
+        ".s_0002.TXT.ABCDEFABCDEF.tmp",      // not the hex digits the writer uses
         ".s_0002.TXT.0123456789a.tmp",       // a tag too short
         ".s_0002.TXT.0123456789ab.tmp.old",  // another end
         ".s_0002.TXT.0123456789ab.tmpx",
@@ -979,7 +985,9 @@ TEST_F(BatchTest, ResumeRemovesTheTemporaryFilesAKilledRunLeft) {
         WriteText(folder_ / name, "mine");
     fs::create_directory(folder_ / "outside");
     WriteText(folder_ / "outside/target", "mine");
-    fs::create_symlink(folder_ / "outside/target", folder_ / ".s_0001.TXT.0123456789ab.tmp");
+    // Symbolic links need privileges on Windows; where one cannot be made its case is left out.
+    std::error_code no_link;
+    fs::create_symlink(folder_ / "outside/target", folder_ / ".s_0001.TXT.0123456789ab.tmp", no_link);
     fs::create_directory(folder_ / ".s_0001_SETUP.TXT.0123456789ab.tmp");
 
     BatchOptions options = Options("s.TXT");
@@ -990,7 +998,9 @@ TEST_F(BatchTest, ResumeRemovesTheTemporaryFilesAKilledRunLeft) {
         EXPECT_FALSE(fs::exists(fs::symlink_status(folder_ / name))) << name;
     for (const std::string& name : kept)
         EXPECT_EQ(WrittenFileText(folder_ / name), "mine") << name;
-    EXPECT_TRUE(fs::is_symlink(folder_ / ".s_0001.TXT.0123456789ab.tmp"));
+    if (!no_link) {
+        EXPECT_TRUE(fs::is_symlink(folder_ / ".s_0001.TXT.0123456789ab.tmp"));
+    }
     EXPECT_EQ(WrittenFileText(folder_ / "outside/target"), "mine");
     EXPECT_TRUE(fs::is_directory(folder_ / ".s_0001_SETUP.TXT.0123456789ab.tmp"));
 
