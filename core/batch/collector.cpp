@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "base/errors.h"
-#include "batch/batch_outputs.h"
 #include "platform/signals.h"
 #include "platform/write_stop.h"
 
@@ -29,10 +28,8 @@ bool Collector::Take(long long index, Expected<MadeDataSet>&& made) {
     try {
         if (combined_)
             combined_->Add(made->combined);
-    } catch (const FileError& error) {
-        End({ErrorKind::File, error.what()});
-    } catch (const WritesStopped& stop) {
-        End({ErrorKind::Stopped, stop.what()}, stop.Signal());
+    } catch (...) {
+        EndWithCurrentException("adding data set " + std::to_string(index) + " to the combined files");
     }
     if (options_.count && !options_.quiet)
         sink_.Progress(handed_on_, total_);
@@ -57,6 +54,16 @@ void Collector::End(Failure failure, int stop_signal) {
         return;
     end_ = std::move(failure);
     stop_signal_ = stop_signal;
+}
+
+void Collector::EndWithCurrentException(std::string_view doing) {
+    try {
+        throw;
+    } catch (const WritesStopped& stop) {
+        End({ErrorKind::Stopped, stop.what()}, stop.Signal());
+    } catch (...) {
+        End(FailureOfCurrentException(doing));
+    }
 }
 
 BatchStatus Collector::Report() const {

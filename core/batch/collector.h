@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "base/expected.h"
 #include "batch/batch_options.h"
@@ -44,6 +45,9 @@ public:
     // Ends the run with `failure`, unless it has ended already; a stop (ErrorKind::Stopped)
     // by `stop_signal`, 0 for a cancel.
     void End(Failure failure, int stop_signal = 0);
+    // Ends the run with the exception being handled (call it only in a catch block): a
+    // stop by its signal, anything else as FailureOfCurrentException(doing) names it.
+    void EndWithCurrentException(std::string_view doing);
 
     [[nodiscard]] bool Running() const { return end_.Ok(); }
     // The data sets handed on in order.

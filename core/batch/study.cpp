@@ -257,12 +257,8 @@ void MakeAtOnce(const BatchOptions& options, const Study& study, int jobs, Colle
 void WriteOnce(Collector& collector, std::string_view doing, const std::function<void()>& write) {
     try {
         write();
-    } catch (const FileError& error) {
-        collector.End({ErrorKind::File, error.what()});
-    } catch (const WritesStopped& stop) {
-        collector.End({ErrorKind::Stopped, stop.what()}, stop.Signal());
     } catch (...) {
-        collector.End(FailureOfCurrentException(doing));
+        collector.EndWithCurrentException(doing);
     }
 }
 
@@ -303,7 +299,7 @@ BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDe
         // Not a data set's own failure, which is a result: a thread that could not be
         // started or given its copy of the design, or the hand-on in order (the
         // collector, the sink).
-        collector.End(FailureOfCurrentException("making the data sets"));
+        collector.EndWithCurrentException("making the data sets");
     }
     if (!collector.Running())
         for (const auto& [index, rows] :
