@@ -7,12 +7,14 @@
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/errors.h"
 #include "batch/batch_design.h"
 #include "batch/batch_outputs.h"
 #include "batch/manifest.h"
 #include "batch/option_checks.h"
+#include "batch/output_locks.h"
 #include "batch/resume.h"
 #include "batch/study.h"
 #include "design/design_state.h"
@@ -69,20 +71,6 @@ Expected<void> MakeStudyFolder(const BatchOptions& options) {
     return {};
 }
 
-// The lock that keeps another run from writing the same names meanwhile.
-Expected<FileLock> LockOutputs(const BatchOptions& options) {
-    std::optional<FileLock> lock;
-    try {
-        lock = FileLock::TryLock(OutputLockPath(options.output_path), options.output_path);
-    } catch (const FileError& error) {
-        return Failure{ErrorKind::File, error.what()};
-    }
-    if (!lock)
-        return Failure{ErrorKind::File, "Another vorn-batch run is writing \"" + VisibleText(options.output_path) +
-                                            "\"; nothing was written. Run again when it has ended."};
-    return std::move(*lock);
-}
-
 // The data sets an earlier run's manifest lists, for --resume. A manifest larger than any
 // of this study's is refused unread, so that a huge file cannot exhaust the memory.
 Expected<EarlierRun> ReadEarlierRun(const BatchOptions& options) {
@@ -134,9 +122,10 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
         return Fail(sink, first_seed.Error());
     if (const Expected<void> folder = MakeStudyFolder(options); !folder)
         return Fail(sink, folder.Error());
-    const Expected<FileLock> lock = LockOutputs(options);
-    if (!lock)
-        return Fail(sink, lock.Error());
+    // Held to the end of the run: no other run writes any of its names meanwhile.
+    const Expected<std::vector<FileLock>> locks = LockOutputs(options);
+    if (!locks)
+        return Fail(sink, locks.Error());
 
     if (!options.quiet) {
         if (options.count)
@@ -148,7 +137,7 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
             return Fail(sink, {ErrorKind::File, failure + "; nothing was written."});
     }
 
-    // The lock keeps every other run of these names out, so a temporary file of theirs
+    // The locks keep every other run of these names out, so a temporary file of theirs
     // is one that a killed run left (and that could keep a disk full).
     if (options.resume)
         for (const std::string& path : PlanOutputs(options).LeftTemporaries()) {

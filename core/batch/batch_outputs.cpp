@@ -10,6 +10,7 @@
 #include "batch/batch_options.h"
 #include "batch/data_set_files.h"
 #include "batch/manifest.h"
+#include "batch/output_locks.h"
 #include "platform/whole_file_writer.h"
 
 namespace vorn {
@@ -175,24 +176,27 @@ OutputPlan PlanOutputs(const BatchOptions& options) {
     for (const DataSetFile& file : DataSetFileTable(options))
         plan.AddPerDataSet(
             [&options, name = file.name](long long index) { return DataSetFiles(options, index).*name; });
-    const StudyFileNames study = StudyFiles(options);
-    if (options.data_only)
-        plan.AddOnce(study.setup);
-    if (WritesManifest(options))
-        plan.AddOnce(study.manifest);
-    if (options.combined_path) {
-        plan.AddOnce(study.combined);
-        if (options.summary)
-            plan.AddOnce(study.combined_summary);
-    }
-    // Created and removed again, so it must not be the input either.
-    plan.AddOnce(OutputLockPath(options.output_path));
+    for (std::string& path : StudyOnceFiles(options))
+        plan.AddOnce(std::move(path));
+    // Created and removed again, so they must not be the input either.
+    for (OutputLock& lock : OutputLocks(options))
+        plan.AddOnce(std::move(lock.path));
     return plan;
 }
 
-std::string OutputLockPath(const std::string& output_path) {
-    const fs::path path(output_path);
-    return (path.parent_path() / ("." + path.filename().string() + ".lock")).string();
+std::vector<std::string> StudyOnceFiles(const BatchOptions& options) {
+    const StudyFileNames study = StudyFiles(options);
+    std::vector<std::string> files;
+    if (options.data_only)
+        files.push_back(study.setup);
+    if (WritesManifest(options))
+        files.push_back(study.manifest);
+    if (options.combined_path) {
+        files.push_back(study.combined);
+        if (options.summary)
+            files.push_back(study.combined_summary);
+    }
+    return files;
 }
 
 }  // namespace vorn

@@ -64,13 +64,14 @@ private:
 
 struct BatchOptions;
 
-// Every file a run with `options` writes: each data set's (DataSetFileTable), the study's
-// setup file, manifest and combined files, and the lock file. Extend it with each new
-// kind of output.
+// Every file a run with `options` writes: each data set's (DataSetFileTable), the files
+// written once for the study (StudyOnceFiles), and the lock files (OutputLocks). Extend
+// it with each new kind of output.
 [[nodiscard]] OutputPlan PlanOutputs(const BatchOptions& options);
 
-// The lock file that keeps two runs from writing the same data file name at once:
-// ".<data file name>.lock" beside it.
-[[nodiscard]] std::string OutputLockPath(const std::string& output_path);
+// The files a run with `options` writes once for the study: with --data-only its setup
+// file, the manifest when it writes one, the combined file and with --summary its
+// FILE_SUMMARY.
+[[nodiscard]] std::vector<std::string> StudyOnceFiles(const BatchOptions& options);
 
 }  // namespace vorn

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # vorn-batch as a program, stopped and crowded:
-#   1. a long numbered run starts; a second run on the same output name, started while
-#      the first holds it, refuses at once, exit 1, and writes nothing;
+#   1. a long numbered run starts; a second run on the same output name, and one whose
+#      data file is one of the first's numbered ones, started while the first holds
+#      them, refuse at once, exit 1, and write nothing;
 #   2. the first run gets SIG (INT or TERM) and must exit 128 + the signal's number,
 #      saying how many data sets it finished, and leave no temporary file, no lock file
 #      and no partial file: every file under a final name is whole, and the finished data
 #      sets are exactly those with a setup file (the last file of a set);
-#   3. with standard output on a full disk the seed line is lost: exit 1, nothing written.
+#   3. with standard output on a full disk the seed line is lost: exit 1, nothing written;
+#   4. a FIFO under a lock file's name is refused at once, named as the lock, and never
+#      waits for a writer (a SIGTERM from a timer would end a run that did).
 # Usage: batch_stop_check.sh PROGRAM SETUP_FILE WORK_DIR INT|TERM
 set -uo pipefail
 program=$1 design=$2 work=$3 sig=$4
@@ -34,6 +37,11 @@ cd .. || exit 1
 grep -q 'Another vorn-batch run is writing "../study.TXT"' second.err ||
     { kill -KILL "$first"; fail "second run's message: $(cat second.err)"; }
 [[ -z $(ls -A second) ]] || { kill -KILL "$first"; fail "the second run wrote into its folder"; }
+"$program" "$design" -o study_0000002.TXT -q 2> numbered.err
+status=$?
+[[ $status == 1 ]] || { kill -KILL "$first"; fail "numbered second run: exit $status, expected 1: $(cat numbered.err)"; }
+grep -q 'Another vorn-batch run is writing "study_0000002.TXT"' numbered.err ||
+    { kill -KILL "$first"; fail "numbered second run's message: $(cat numbered.err)"; }
 
 kill "-$sig" "$first"
 wait "$first"
@@ -64,4 +72,11 @@ cd .. || exit 1
 [[ $status == 1 ]] || fail "stdout on /dev/full: exit $status, expected 1"
 grep -q 'Cannot write standard output: No space left on device' full.err || fail "full stdout: $(cat full.err)"
 [[ -z $(ls -A full) ]] || fail "written with the seed line lost: $(ls -A full)"
-echo "stopped after $finished data sets; second run refused; full stdout refused"
+mkdir fifo && mkfifo fifo/.study_#.TXT.lock || exit 1
+timeout -k 5 10 "$program" "$design" -o fifo/study.TXT -n 2 -q 2> fifo.err
+status=$?
+[[ $status == 1 ]] || fail "FIFO at the lock: exit $status, expected 1: $(cat fifo.err)"
+grep -qF 'Cannot create file "fifo/.study_#.TXT.lock": Is a FIFO, not a regular file' fifo.err ||
+    fail "FIFO at the lock: $(cat fifo.err)"
+[[ $(ls -A fifo) == '.study_#.TXT.lock' ]] || fail "FIFO at the lock: written $(ls -A fifo)"
+echo "stopped after $finished data sets; second runs refused; full stdout refused; FIFO lock refused"

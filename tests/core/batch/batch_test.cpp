@@ -28,6 +28,7 @@
 
 #include "batch/batch_outputs.h"
 #include "batch/manifest.h"
+#include "batch/output_locks.h"
 #include "design/about_texts.h"
 #include "design/design_state.h"
 #include "design/design_texts.h"

@@ -1,0 +1,111 @@
+#include "batch/output_locks.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <system_error>
+#include <utility>
+
+#include "base/errors.h"
+#include "batch/batch_options.h"
+#include "batch/batch_outputs.h"
+#include "batch/data_set_files.h"
+#include "platform/file_identity.h"
+
+namespace vorn {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kNumberDigits = 4;  // NumberedDataPath writes at least this many
+
+bool IsDigit(char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
+std::string LockBeside(const std::string& path, const std::string& name) {
+    const fs::path folder = fs::path(path).parent_path();
+    return (folder / ("." + name + ".lock")).string();
+}
+
+}  // namespace
+
+std::string FamilyName(const std::string& file_name) {
+    std::string family;
+    for (std::size_t i = 0; i < file_name.size();) {
+        std::size_t end = i;
+        while (end < file_name.size() && IsDigit(file_name[end]))
+            ++end;
+        if (end == i) {
+            family += file_name[i++];
+            continue;
+        }
+        if (end - i >= kNumberDigits && i > 0 && file_name[i - 1] == '_')
+            family += '#';
+        else
+            family.append(file_name, i, end - i);
+        i = end;
+    }
+    return family;
+}
+
+std::string FamilyLockPath(const std::string& path) {
+    return LockBeside(path, FamilyName(fs::path(path).filename().string()));
+}
+
+std::string OutputLockPath(const std::string& output_path) {
+    return LockBeside(output_path, fs::path(output_path).filename().string());
+}
+
+std::vector<OutputLock> OutputLocks(const BatchOptions& options) {
+    std::vector<OutputLock> locks;
+    // A lock file is taken once however its folder is spelled ("sub/../" or a link to
+    // it), as the output plan compares the names of outputs.
+    std::set<std::string> resolved;
+    const auto add = [&locks, &resolved](std::string path, const std::string& shown) {
+        const fs::path lock(path);
+        std::error_code error;
+        const fs::path folder = fs::weakly_canonical(lock.parent_path().empty() ? "." : lock.parent_path(), error);
+        if (resolved.insert(((error ? lock.parent_path().lexically_normal() : folder) / lock.filename()).string())
+                .second)
+            locks.push_back({std::move(path), shown});
+    };
+    add(OutputLockPath(options.output_path), options.output_path);
+    // A data set's number is the only part of its names that changes from one data set
+    // to the next, so the first data set's files name every family.
+    const BatchFileNames first = DataSetFiles(options, 1);
+    for (const std::string& path : PathsOf(DataSetFileTable(options), first))
+        add(FamilyLockPath(path), path);
+    for (const std::string& path : StudyOnceFiles(options))
+        add(FamilyLockPath(path), path);
+    return locks;
+}
+
+Expected<std::vector<FileLock>> LockOutputs(const BatchOptions& options) {
+    std::vector<FileLock> held;
+    std::vector<FileIdentity> held_files;
+    for (const OutputLock& wanted : OutputLocks(options)) {
+        std::optional<FileLock> lock;
+        try {
+            lock = FileLock::TryLock(wanted.path, wanted.shown);
+        } catch (const FileError& error) {
+            return Failure{ErrorKind::File, error.what()};
+        }
+        const std::optional<FileIdentity> file = IdentityOf(wanted.path);
+        if (lock) {
+            held.push_back(std::move(*lock));
+            if (file)
+                held_files.push_back(*file);
+            continue;
+        }
+        // This run's own lock under another spelling of its folder.
+        if (file && std::find(held_files.begin(), held_files.end(), *file) != held_files.end())
+            continue;
+        return Failure{ErrorKind::File, "Another vorn-batch run is writing \"" + VisibleText(wanted.shown) +
+                                            "\"; nothing was written. Run again when it has ended."};
+    }
+    return held;
+}
+
+}  // namespace vorn
