@@ -16,8 +16,16 @@ class StringGrid;
 // back the very bytes it was set to while it still shows what they were shown as, so a
 // text that is no valid UTF-8 (a setup file in another code page) is written again as
 // the file had it.
+//
+// A box shows at most kLongestShownBoxText bytes of a text: a longer one (a setup file's
+// line of many megabytes) shows its beginning and "…", while the whole text stays here
+// and is what BoxText gives until the box is edited. The toolkit lays out a line edit's
+// whole text and keeps tens of bytes per character for it, so a box holding such a text
+// whole would cost many times its size.
 class WindowTexts final : public vorn::DesignTexts {
 public:
+    static constexpr std::size_t kLongestShownBoxText = 65536;
+
     // Boxes in the order of vorn::Box: title, factors, variables, level 1..3, seed.
     WindowTexts(const std::array<QLineEdit*, 7>& boxes, StringGrid* varInfo, StringGrid* correlations,
                 StringGrid* cellSetup);

@@ -25,12 +25,13 @@ struct Fixture {
     int cellSize = 5;
     QByteArray mean = "61";
     QByteArray seed = "77";
+    QByteArray title = "Fixture";
 };
 
 QByteArray setupText(const Fixture& f) {
     QByteArrayList lines{"VORN Input File",
                          "===================Title for Output",
-                         "Fixture",
+                         f.title,
                          "===================Number of Factors",
                          "1",
                          "===================Number of Variables",
@@ -93,6 +94,8 @@ private slots:
     void rejectedFileChangesNothing_data();
     void rejectedFileChangesNothing();
     void saveReportsFileErrorInErrorBox();
+    void longTitleIsShownInPartAndWrittenWhole_data();
+    void longTitleIsShownInPartAndWrittenWhole();
 
 private:
     // Opens `fixture` and walks it to a usable step 4.
@@ -420,6 +423,44 @@ void SetupCommandsTest::saveReportsFileErrorInErrorBox() {
     m_program->dialogs.fileAnswers.clear();  // the dialog cancelled: nothing written
     m_program->form.SaveVORNFile1->trigger();
     QCOMPARE(m_program->dialogs.errors.size(), 1);
+}
+
+// A title too long for a box shows only its beginning, so that the box's layout costs
+// little whatever the file holds, and the Save command and a run write it whole; one
+// of normal length is shown whole.
+void SetupCommandsTest::longTitleIsShownInPartAndWrittenWhole_data() {
+    constexpr auto limit = static_cast<qsizetype>(WindowTexts::kLongestShownBoxText);
+    QTest::addColumn<QByteArray>("title");
+    QTest::addColumn<QString>("shown");
+    const QByteArray full(limit, 'a');
+    QTest::newRow("at the limit") << full << QString::fromLatin1(full);
+    QTest::newRow("a megabyte beyond it")
+        << full + QByteArray(1 << 20, 'b') << QString::fromLatin1(full) + QChar(0x2026);
+    // "é" is two bytes: cut before it, not inside it.
+    QTest::newRow("a character across the cut") << QByteArray(limit - 1, 'a') + QByteArray("\xc3\xa9").repeated(8)
+                                                << QString::fromLatin1(QByteArray(limit - 1, 'a')) + QChar(0x2026);
+}
+
+void SetupCommandsTest::longTitleIsShownInPartAndWrittenWhole() {
+    QFETCH(QByteArray, title);
+    QFETCH(QString, shown);
+    Fixture fixture;
+    fixture.title = title;
+    reachStepFour(fixture);
+    if (QTest::currentTestFailed())
+        return;
+    const MainWindowControls& form = m_program->form;
+    QCOMPARE(form.txtTitle->text(), shown);
+
+    const QString saved = m_folder->filePath(QStringLiteral("saved.TXT"));
+    m_program->dialogs.fileAnswers = QStringList{saved};
+    form.SaveVORNFile1->trigger();
+    QVERIFY2(m_program->dialogs.errors.isEmpty(), qPrintable(m_program->dialogs.errors.join('\n')));
+    QCOMPARE(fileBytes(saved).split('\n').at(2), title + "\r");
+
+    runInFolder(form, m_folder->path());
+    QVERIFY2(m_program->dialogs.errors.isEmpty(), qPrintable(m_program->dialogs.errors.join('\n')));
+    QVERIFY(fileBytes(m_folder->filePath(QStringLiteral("VORN_INFO.TXT"))).startsWith(title + "\r\n"));
 }
 
 QTEST_MAIN(SetupCommandsTest)
