@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <map>
 #include <optional>
-#include <set>
 #include <system_error>
 #include <utility>
 
@@ -59,17 +59,16 @@ std::string OutputLockPath(const std::string& output_path) {
 }
 
 std::vector<OutputLock> OutputLocks(const BatchOptions& options) {
-    std::vector<OutputLock> locks;
-    // A lock file is taken once however its folder is spelled ("sub/../" or a link to
-    // it), as the output plan compares the names of outputs.
-    std::set<std::string> resolved;
-    const auto add = [&locks, &resolved](std::string path, const std::string& shown) {
+    // By the lock file's path with its folder resolved ("sub/../" or a link to it), so
+    // that a lock is taken once however its folder is spelled (as the output plan
+    // compares the names of outputs) and every run takes its locks in one order.
+    std::map<std::string, OutputLock> resolved;
+    const auto add = [&resolved](std::string path, const std::string& shown) {
         const fs::path lock(path);
         std::error_code error;
         const fs::path folder = fs::weakly_canonical(lock.parent_path().empty() ? "." : lock.parent_path(), error);
-        if (resolved.insert(((error ? lock.parent_path().lexically_normal() : folder) / lock.filename()).string())
-                .second)
-            locks.push_back({std::move(path), shown});
+        resolved.try_emplace(((error ? lock.parent_path().lexically_normal() : folder) / lock.filename()).string(),
+                             OutputLock{std::move(path), shown});
     };
     add(OutputLockPath(options.output_path), options.output_path);
     // A data set's number is the only part of its names that changes from one data set
@@ -79,6 +78,10 @@ std::vector<OutputLock> OutputLocks(const BatchOptions& options) {
         add(FamilyLockPath(path), path);
     for (const std::string& path : StudyOnceFiles(options))
         add(FamilyLockPath(path), path);
+    std::vector<OutputLock> locks;
+    locks.reserve(resolved.size());
+    for (auto& [key, lock] : resolved)
+        locks.push_back(std::move(lock));
     return locks;
 }
 

@@ -41,9 +41,12 @@ struct OutputLock {
     std::string shown;
 };
 
-// Every lock a run with `options` takes, in the order taken: the output name's, then the
-// family of each kind of file of its data sets (DataSetFileTable, shown by the first data
-// set's file), then of each file written once for the study. Each lock path once.
+// Every lock a run with `options` takes: the output name's, the family of each kind of
+// file of its data sets (DataSetFileTable, shown by the first data set's file), and of
+// each file written once for the study; each lock file once, however its folder is
+// spelled. They are in the order of the lock files' paths with their folders resolved,
+// the order in which every run takes them: of two runs started at once the one that
+// takes the first lock they share goes on, never both refused.
 [[nodiscard]] std::vector<OutputLock> OutputLocks(const BatchOptions& options);
 
 // Takes every lock of OutputLocks, or none: a FileError's failure when a lock file is no
