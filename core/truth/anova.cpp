@@ -77,29 +77,32 @@ std::vector<FactorialEffect> FactorialEffects(const DesignState& design) {
     return effects;
 }
 
-double TypeThreeSumOfSquares(const DesignState& design, const FactorialEffect& effect,
-                             const std::vector<double>& cell_sizes, const std::vector<double>& cell_means) {
-    const int cells = design.NumCells();
-    const int df = effect.df;
-    const std::vector<double> c = ContrastRows(design, effect);
-    std::vector<double> estimate(At(df), 0.0);
-    std::vector<double> weights(At(df * df), 0.0);  // C D^-1 C'
-    for (int i = 0; i < df; ++i) {
-        for (int k = 0; k < cells; ++k)
-            estimate[At(i)] += c[At(i * cells + k)] * cell_means[At(k)];
+TypeThreeHypothesis::TypeThreeHypothesis(const DesignState& design, const FactorialEffect& effect,
+                                         const std::vector<double>& cell_sizes)
+    : df_(effect.df),
+      cells_(design.NumCells()),
+      contrasts_(ContrastRows(design, effect)),
+      weights_(At(df_ * df_), 0.0) {
+    for (int i = 0; i < df_; ++i)
         for (int j = 0; j <= i; ++j) {
             double sum = 0;
-            for (int k = 0; k < cells; ++k)
-                sum += c[At(i * cells + k)] * c[At(j * cells + k)] / cell_sizes[At(k)];
-            weights[At(i * df + j)] = sum;
-            weights[At(j * df + i)] = sum;
+            for (int k = 0; k < cells_; ++k)
+                sum += contrasts_[At(i * cells_ + k)] * contrasts_[At(j * cells_ + k)] / cell_sizes[At(k)];
+            weights_[At(i * df_ + j)] = sum;
+            weights_[At(j * df_ + i)] = sum;
         }
-    }
-    const std::optional<std::vector<double>> solved = SolveSymmetric(weights, estimate, df);
+}
+
+double TypeThreeHypothesis::SumOfSquares(const std::vector<double>& cell_means) const {
+    std::vector<double> estimate(At(df_), 0.0);
+    for (int i = 0; i < df_; ++i)
+        for (int k = 0; k < cells_; ++k)
+            estimate[At(i)] += contrasts_[At(i * cells_ + k)] * cell_means[At(k)];
+    const std::optional<std::vector<double>> solved = SolveSymmetric(weights_, estimate, df_);
     if (!solved)
         return 0.0;  // C has full rank and D is positive, so this does not happen
     double ss = 0;
-    for (int i = 0; i < df; ++i)
+    for (int i = 0; i < df_; ++i)
         ss += estimate[At(i)] * (*solved)[At(i)];
     return ss;
 }
@@ -249,6 +252,10 @@ ObservedTests ComputeObservedTests(const DesignState& design, const WithinCellSu
 
     const std::vector<FactorialEffect> effects = FactorialEffects(design);
     const std::optional<std::string> untestable = DesignUntestable(sums.cell_n, error_df);
+    std::vector<std::optional<TypeThreeHypothesis>> hypotheses(effects.size());
+    for (std::size_t e = 0; e < effects.size() && !untestable && cells > 1; ++e)
+        if (effects[e].df > 0)
+            hypotheses[e].emplace(design, effects[e], sums.cell_n);
     for (int v = 1; v <= nv && cells > 1; ++v) {
         VariableAnova table;
         table.variable = v;
@@ -256,14 +263,15 @@ ObservedTests ComputeObservedTests(const DesignState& design, const WithinCellSu
         std::vector<double> means(At(cells));
         for (int c = 0; c < cells; ++c)
             means[At(c)] = sums.cell_means[At(c)][At(v - 1)];
-        for (const FactorialEffect& effect : effects) {
+        for (std::size_t e = 0; e < effects.size(); ++e) {
+            const FactorialEffect& effect = effects[e];
             if (const std::optional<std::string> why = EffectUntestable(effect, untestable, residual_ss)) {
                 table.left_out.push_back({effect.name, *why});
                 continue;
             }
             AnovaRow row;
             row.effect = effect.name;
-            row.ss = TypeThreeSumOfSquares(design, effect, sums.cell_n, means);
+            row.ss = hypotheses[e]->SumOfSquares(means);
             row.df = effect.df;
             row.ms = row.ss / effect.df;
             row.f = row.ms / (residual_ss / error_df);

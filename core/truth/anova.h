@@ -29,13 +29,23 @@ struct FactorialEffect {
 };
 [[nodiscard]] std::vector<FactorialEffect> FactorialEffects(const DesignState& design);
 
-// The type III sum of squares of `effect`: (C m)' (C D^-1 C')^-1 (C m) for the cell means
-// m (cell c at [c - 1]), D the diagonal of the cells' sizes and C a basis of the
-// effect's sum-to-zero contrasts. Every cell must have a positive size and the effect a
-// positive df.
-[[nodiscard]] double TypeThreeSumOfSquares(const DesignState& design, const FactorialEffect& effect,
-                                           const std::vector<double>& cell_sizes,
-                                           const std::vector<double>& cell_means);
+// The type III hypothesis of `effect` with these cell sizes (cell c at [c - 1]): its
+// sum of squares of cell means m is (C m)' (C D^-1 C')^-1 (C m), D the diagonal of the
+// cell sizes and C a basis of the effect's sum-to-zero contrasts. C and C D^-1 C' depend
+// on the sizes only, so one hypothesis serves every variable of a data set. Every cell
+// must have a positive size and the effect a positive df.
+class TypeThreeHypothesis {
+public:
+    TypeThreeHypothesis(const DesignState& design, const FactorialEffect& effect,
+                        const std::vector<double>& cell_sizes);
+    [[nodiscard]] double SumOfSquares(const std::vector<double>& cell_means) const;
+
+private:
+    int df_;
+    int cells_;
+    std::vector<double> contrasts_;  // C, row by row
+    std::vector<double> weights_;    // C D^-1 C'
+};
 
 // A test that cannot be made, and why, as the key prints it.
 struct LeftOutTest {

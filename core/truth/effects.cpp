@@ -125,7 +125,7 @@ PopulationEffects ComputePopulationEffects(const DesignState& design, const Popu
             e.effect = effect.name;
             e.df1 = effect.df;
             e.df2 = static_cast<int>(error_df);
-            e.lambda = TypeThreeSumOfSquares(design, effect, sizes, means) / variance;
+            e.lambda = TypeThreeHypothesis(design, effect, sizes).SumOfSquares(means) / variance;
             e.f = std::sqrt(e.lambda / total_n);
             e.partial_eta_sq = e.lambda / (e.lambda + total_n);
             auto found = critical.find(effect.df);

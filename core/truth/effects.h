@@ -12,7 +12,7 @@ namespace vorn {
 
 // What the design implies for the tests of its data, in the population: per variable
 // the size of every main effect and interaction and the power of its type III F test
-// (the test of TypeThreeSumOfSquares, with the design's own cell sizes), and the
+// (the test of TypeThreeHypothesis, with the design's own cell sizes), and the
 // regression of the criterion on the other variables. Computed once for a design; the
 // answer key of each data set reads it.
 
