@@ -104,7 +104,9 @@ double TypeThreeHypothesis::SumOfSquares(const std::vector<double>& cell_means) 
     double ss = 0;
     for (int i = 0; i < df_; ++i)
         ss += estimate[At(i)] * (*solved)[At(i)];
-    return ss;
+    // A quadratic form of a positive definite matrix: rounding may leave it just below
+    // 0 where the means have no such effect, which would give a negative F or lambda.
+    return std::max(ss, 0.0);
 }
 
 std::optional<std::string> DesignUntestable(const std::vector<double>& cell_sizes, double error_df) {

@@ -96,6 +96,38 @@ TEST(AnovaTest, TypeThreeTableMatchesR) {
     }
 }
 
+// Three factors (3 x 2 x 2, unequal cells), so that every contrast of an interaction
+// is laid out over the cells. R:
+//   n <- c(2, 3, 2, 4, 3, 2, 2, 3, 4, 2, 3, 2)
+//   A <- factor(rep(rep(1:3, each = 4), n)); B <- factor(rep(rep(rep(1:2, each = 2), 3), n))
+//   C <- factor(rep(rep(1:2, 6), n)); i <- seq_len(sum(n)); y <- ((i * 37) %% 23) / 4 + as.numeric(A)
+//   a <- drop1(lm(y ~ A * B * C, contrasts = list(A = contr.sum, B = contr.sum, C = contr.sum)), . ~ ., test = "F")
+TEST(AnovaTest, ThreeFactorTableMatchesR) {
+    const std::vector<int> sizes = {2, 3, 2, 4, 3, 2, 2, 3, 4, 2, 3, 2};
+    const auto design = FactorialDesign({3, 2, 2}, sizes, 1);
+    std::vector<std::vector<double>> cases;
+    int i = 1;
+    for (int c = 1; c <= 12; ++c)
+        for (int k = 0; k < sizes[static_cast<std::size_t>(c - 1)]; ++k, ++i)
+            cases.push_back({((i * 37) % 23) / 4.0 + design->CellTable[c][1]});
+    SetCases(*design, cases);
+    const double ss[] = {24.071880575379154266, 0.810434626436787653, 1.636584051724128130, 0.100091993755555109,
+                         9.759733682723748416,  0.047503591954026092, 0.030065231935765269};
+    const double p[] = {0.05071317443353681, 0.63389823245568355, 0.49980546457904240, 0.98567014475581471,
+                        0.26776554839638556, 0.90795626091972603, 0.99567172206632615};
+    const char* const names[] = {"F1", "F2", "F3", "F1:F2", "F1:F3", "F2:F3", "F1:F2:F3"};
+    const ObservedTests tests = ComputeObservedTests(*design, TestSums(ComputeAnswerKey(*design)));
+    const std::vector<AnovaRow>& rows = tests.anova[0].rows;
+    ASSERT_EQ(rows.size(), 8u);
+    for (std::size_t e = 0; e < 7; ++e) {
+        SCOPED_TRACE(names[e]);
+        EXPECT_EQ(rows[e].effect, names[e]);
+        ExpectRelative(rows[e].ss, ss[e], "ss");
+        ExpectRelative(*rows[e].p, p[e], "p");
+    }
+    ExpectRelative(rows[7].ss, 69.296874999999986, "residual");
+}
+
 // The keys carry the tests: the CSV's rows in long form (R's figures above, %.10g),
 // the text's tables.
 TEST(AnovaTest, KeysCarryTheTests) {
