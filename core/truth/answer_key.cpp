@@ -351,9 +351,10 @@ void WriteTests(PieceWriter& out, const DesignState& design, const PopulationEff
             out << "  Pop: left out: " << effects.regression_left_out->reason << kLineEnd;
         if (tests.regression_left_out)
             out << "  Data: left out: " << tests.regression_left_out->reason << kLineEnd;
-        out << "  Predictor" << Padded("Pop Beta", 11) << Padded("Pop b", 13) << Padded("Data Beta", 11)
-            << Padded("Data b", 13) << Padded("SE", 13) << Padded("t", 11) << Padded("p", 9) << kLineEnd;
-        for (int v = 1; v <= design.NumVars; ++v) {
+        if (effects.regression || tests.regression)
+            out << "  Predictor" << Padded("Pop Beta", 11) << Padded("Pop b", 13) << Padded("Data Beta", 11)
+                << Padded("Data b", 13) << Padded("SE", 13) << Padded("t", 11) << Padded("p", 9) << kLineEnd;
+        for (int v = 1; v <= design.NumVars && (effects.regression || tests.regression); ++v) {
             if (v == y)
                 continue;
             std::optional<double> pop_beta, pop_b, beta, b, se, t, p;
