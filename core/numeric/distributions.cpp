@@ -10,6 +10,8 @@ namespace vorn {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+// Lentz's guard against a zero denominator in the continued fraction.
+constexpr double kTiny = 1e-300;
 
 // log Gamma(x) for x > 0 by Lanczos' series (g = 607/128, 15 terms, Godfrey's
 // coefficients), within about 1e-15 relative; below 0.5 through the reflection
@@ -61,7 +63,6 @@ double LogBeta(double a, double b) {
 // The continued fraction of I_x(a, b) (modified Lentz), which converges fast for
 // x < (a + 1) / (a + b + 2); it is the part after the prefactor x^a (1 - x)^b / (a B(a, b)).
 double BetaFraction(double x, double a, double b) {
-    constexpr double kTiny = 1e-300;
     constexpr double kEpsilon = 1e-16;
     constexpr int kMaxTerms = 100000;
     const double qab = a + b;

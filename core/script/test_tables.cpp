@@ -1,6 +1,7 @@
 #include "script/test_tables.h"
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -14,7 +15,7 @@ namespace vorn {
 
 namespace {
 
-constexpr double kNothing = std::nan("");
+constexpr double kNothing = std::numeric_limits<double>::quiet_NaN();
 
 // Builds a table row by row: Set each column of the row, then Next.
 class TableBuilder {
