@@ -15,6 +15,7 @@
 
 #include "base/errors.h"
 #include "batch/batch.h"
+#include "design/design_state.h"
 #include "platform/signals.h"
 #include "vorn_version.h"
 
@@ -85,6 +86,11 @@ int Run(int argc, char** argv) {
     app.add_flag("--summary", options.summary,
                  "Also write answer keys NAME_SUMMARY.TXT and NAME_SUMMARY.csv beside each data set: "
                  "requested, expected (population) and observed figures");
+    app.add_option("--criterion", options.criterion,
+                   "The variable V (1, 2, ...) the answer keys' regression takes as its criterion, "
+                   "regressed on the other variables (default: the last variable)")
+        ->type_name("V")
+        ->check(CLI::Range(1, vorn::kMaxVars));
     std::string key_dir;
     app.add_option("--key-dir", key_dir,
                    "Write the answer keys and information reports into this existing folder instead, "

@@ -115,17 +115,18 @@ void BM_Replication(benchmark::State& state) {
 BENCHMARK(BM_Replication)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // (a) with --summary: the answer keys NAME_SUMMARY.TXT and NAME_SUMMARY.csv written
-// beside the data file. The population model does not depend on the seed, so a batch
-// computes it once, as here before the loop. Target: at most 25% over BM_Replication.
+// beside the data file, with their tests. The population model and effects do not
+// depend on the seed, so a batch computes them once, as here before the loop. Target: at most 25% over BM_Replication.
 void BM_ReplicationWithSummary(benchmark::State& state) {
     auto design = FullDesign();
     TempFolder folder("vorn_batch_bench_summary");
     const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+    const vorn::PopulationEffects effects = vorn::ComputePopulationEffects(*design, model);
     for (auto _ : state) {
         Generate(*design);
         const std::string data = folder.NextFile();
         vorn::WriteTextFile(data, [&](std::ostream& out) { vorn::WriteDataFile(out, *design); });
-        const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model);
+        const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model, effects);
         vorn::WriteTextFile(data + "_SUMMARY.TXT", [&](std::ostream& out) { vorn::WriteAnswerKey(out, *design, key); });
         vorn::WriteTextFile(data + "_SUMMARY.csv",
                             [&](std::ostream& out) { vorn::WriteAnswerKeyCsv(out, *design, key); });
@@ -134,13 +135,16 @@ void BM_ReplicationWithSummary(benchmark::State& state) {
 }
 BENCHMARK(BM_ReplicationWithSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The answer keys alone, computed and written to memory.
+// The answer keys alone, computed and written to memory; /1 with the tests, /0 without
+// them, so the difference is what the tests cost.
 void BM_AnswerKeyToMemory(benchmark::State& state) {
     auto design = FullDesign();
     Generate(*design);
     const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+    const vorn::PopulationEffects effects = vorn::ComputePopulationEffects(*design, model);
     for (auto _ : state) {
-        const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model);
+        const vorn::AnswerKey key = state.range(0) != 0 ? vorn::ComputeAnswerKey(*design, model, effects)
+                                                        : vorn::ComputeAnswerKey(*design, model);
         std::ostringstream text;
         std::ostringstream csv;
         vorn::WriteAnswerKey(text, *design, key);
@@ -148,7 +152,16 @@ void BM_AnswerKeyToMemory(benchmark::State& state) {
         benchmark::DoNotOptimize(text.tellp() + csv.tellp());
     }
 }
-BENCHMARK(BM_AnswerKeyToMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerKeyToMemory)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+
+// The population effects and power of the full design, computed once per study.
+void BM_PopulationEffects(benchmark::State& state) {
+    auto design = FullDesign();
+    const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(vorn::ComputePopulationEffects(*design, model).variables.size());
+}
+BENCHMARK(BM_PopulationEffects)->Unit(benchmark::kMillisecond);
 
 // (a) at the size of a study: exactly 1000 replications, 1000 files.
 void BM_ThousandReplications(benchmark::State& state) { BM_Replication(state); }

@@ -15,6 +15,7 @@
 
 #include "base/errors.h"
 #include "script/design_input.h"
+#include "script/test_tables.h"
 
 namespace py = pybind11;
 
@@ -132,6 +133,21 @@ py::dict TruthColumns(const vorn::Design& design) {
     return columns;
 }
 
+// A core table as a list of (name, column) pairs in order: texts as lists of str,
+// numbers as float arrays (NaN where a figure does not exist).
+py::list TableColumns(const vorn::Table& table) {
+    py::list columns;
+    for (const vorn::TableColumn& column : table.columns) {
+        if (column.text)
+            columns.append(py::make_tuple(column.name, py::cast(column.texts)));
+        else
+            columns.append(py::make_tuple(
+                column.name,
+                py::array_t<double>(static_cast<py::ssize_t>(column.numbers.size()), column.numbers.data())));
+    }
+    return columns;
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_vorn, m) {
@@ -201,4 +217,19 @@ PYBIND11_MODULE(_vorn, m) {
     m.def("generate", &GenerateRecords, py::arg("design"), py::arg("seed"), py::arg("replications") = 1,
           py::arg("labels") = true);
     m.def("truth", &TruthColumns, py::arg("design"));
+    m.def(
+        "truth_table",
+        [](const vorn::Design& design, const std::string& table, int criterion) {
+            return TableColumns(vorn::TruthTable(design, table, criterion));
+        },
+        py::arg("design"), py::arg("table"), py::arg("criterion"));
+    m.def(
+        "tests_table",
+        [](const vorn::Design& design, std::vector<double> replication, std::vector<std::vector<double>> factors,
+           std::vector<std::vector<double>> scores, const std::string& table, int criterion) {
+            vorn::TestData data{std::move(replication), std::move(factors), std::move(scores)};
+            return TableColumns(vorn::TestsTable(design, data, table, criterion));
+        },
+        py::arg("design"), py::arg("replication"), py::arg("factors"), py::arg("scores"), py::arg("table"),
+        py::arg("criterion"));
 }

@@ -114,6 +114,10 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
         });
     if (!model)
         return Fail(sink, model.Error());
+    if (options.criterion > design->NumVars)
+        return Fail(sink, Refused(VisibleText(options.setup_path) + ": --criterion must name one of the design's " +
+                                  std::to_string(design->NumVars) + " variables, not " +
+                                  std::to_string(options.criterion) + "."));
     if (const Expected<void> decimals = CheckRunDecimals(*design); !decimals)
         return Fail(sink, Refused(VisibleText(options.setup_path) + ": " + decimals.Message()));
 

@@ -45,6 +45,9 @@ struct BatchOptions {
     // Answer keys NAME_SUMMARY.TXT (for reading) and NAME_SUMMARY.csv (long form, for
     // analysis) beside each data set.
     bool summary = false;
+    // --criterion: the variable (1..NumVars) that the answer keys' regression takes as
+    // its criterion, regressed on all the others; 0 takes the last variable.
+    int criterion = 0;
     // A folder for the answer keys and information reports instead of the data file's,
     // so that students can be given the data files alone. The folder must exist.
     std::optional<std::string> key_dir;

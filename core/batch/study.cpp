@@ -57,6 +57,8 @@ public:
           design_(design),
           texts_(texts),
           model_(model),
+          effects_(model ? std::optional<PopulationEffects>(ComputePopulationEffects(design, *model, options.criterion))
+                         : std::nullopt),
           first_seed_(first_seed),
           total_(options.count.value_or(1)),
           files_(StudyFiles(options)),
@@ -154,7 +156,7 @@ private:
 
         std::optional<AnswerKey> key;
         if (options_.summary)
-            key = ComputeAnswerKey(design, *model_);
+            key = ComputeAnswerKey(design, *model_, *effects_);
         const DataSetSources sources{design, texts, key ? &*key : nullptr, set_threads_};
         std::string data;
         std::string key_csv;
@@ -202,6 +204,8 @@ private:
     const DesignState& design_;
     const MemoryDesignTexts& texts_;
     const std::optional<PopulationModel>& model_;
+    // The population effects and power the answer keys state, with the model.
+    std::optional<PopulationEffects> effects_;
     Int32 first_seed_;
     long long total_;
     StudyFileNames files_;

@@ -233,8 +233,161 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
 }
 
 AnswerKey ComputeAnswerKey(const DesignState& design) {
-    return ComputeAnswerKey(design, ComputePopulationModel(design));
+    const PopulationModel model = ComputePopulationModel(design);
+    return ComputeAnswerKey(design, model, ComputePopulationEffects(design, model));
 }
+
+AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& model, const PopulationEffects& effects) {
+    AnswerKey key = ComputeAnswerKey(design, model);
+    key.effects = effects;
+    key.tests = ComputeObservedTests(design, TestSums(key), effects.criterion);
+    return key;
+}
+
+WithinCellSums TestSums(const AnswerKey& key) {
+    WithinCellSums sums;
+    const int nv = key.cells.empty() ? 0 : static_cast<int>(key.cells.front().variables.size());
+    const auto at = [](int index) { return static_cast<std::size_t>(index); };
+    sums.num_vars = nv;
+    sums.cross_products.assign(at(nv * nv), 0.0);
+    for (const CellKey& cell : key.cells) {
+        sums.cell_n.push_back(cell.n);
+        std::vector<double> means;
+        for (int v = 0; v < nv; ++v) {
+            const CellVariableKey& figures = cell.variables[at(v)];
+            means.push_back(figures.achieved_mean.value_or(0.0));
+            if (figures.achieved_sd)
+                sums.cross_products[at(v * nv + v)] += *figures.achieved_sd * *figures.achieved_sd * (cell.n - 1);
+        }
+        sums.cell_means.push_back(std::move(means));
+    }
+    for (const CorrelationKey& pair : key.correlations) {
+        const int v = pair.first - 1;
+        const int w = pair.second - 1;
+        const double product = pair.achieved.value_or(0.0) *
+                               std::sqrt(sums.cross_products[at(v * nv + v)] * sums.cross_products[at(w * nv + w)]);
+        sums.cross_products[at(v * nv + w)] = product;
+        sums.cross_products[at(w * nv + v)] = product;
+    }
+    return sums;
+}
+
+namespace {
+
+constexpr int kTestDecimals = 4;
+
+// A column of the tests' tables: right-aligned in `width`, always after a space, so
+// that a number wider than its column never runs into the one before.
+std::string TestField(const std::optional<double>& x, int width, int decimals) {
+    if (!x || !std::isfinite(*x))
+        return " " + RightAligned("-", width);
+    return " " + FastField(*x, width, decimals);
+}
+
+std::string LeftField(const std::string& text, int width) {
+    return text + std::string(static_cast<std::size_t>(std::max<int>(1, width - static_cast<int>(text.size()))), ' ');
+}
+
+void WriteLeftOut(PieceWriter& out, const std::string& where, const std::vector<LeftOutTest>& left_out) {
+    for (const LeftOutTest& test : left_out)
+        out << "  " << LeftField(where, 9) << LeftField(test.effect, 10) << "left out: " << test.reason << kLineEnd;
+}
+
+void WriteTests(PieceWriter& out, const DesignState& design, const PopulationEffects& effects,
+                const ObservedTests& tests) {
+    if (!effects.variables.empty()) {
+        out << kLineEnd << "Population Effects and Power" << kLineEnd;
+        out << "The type III F test of each effect (sum-to-zero coding) with the design's own" << kLineEnd;
+        out << "cell sizes, on the expected cell means and within-cell variance." << kLineEnd;
+        out << "Lambda: its noncentrality, the effect's type III sum of squares of the" << kLineEnd;
+        out << "     cell means over the within-cell variance; f: Cohen's f, sqrt(Lambda / N);" << kLineEnd;
+        out << "     Eta2: partial eta squared, Lambda / (Lambda + N); Power at alpha .05 and" << kLineEnd;
+        out << "     .01 from the noncentral F. ~ marks a variable censored at a limit, whose" << kLineEnd;
+        out << "     scores are not normal: its power is approximate." << kLineEnd;
+        out << "  Variable Effect      df1   df2" << Padded("Lambda", 13) << Padded("f", 11) << Padded("Eta2", 11)
+            << Padded("Power .05", 11) << Padded("Power .01", 11) << kLineEnd;
+        for (const VariableEffects& figures : effects.variables) {
+            const std::string where = VarLabel(figures.variable) + (figures.approximate ? "~" : "");
+            for (const PopulationEffect& e : figures.effects)
+                out << "  " << LeftField(where, 9) << LeftField(e.effect, 10) << Padded(std::to_string(e.df1), 5) << " "
+                    << Padded(std::to_string(e.df2), 5) << TestField(e.lambda, 12, kTestDecimals)
+                    << TestField(e.f, 10, kTestDecimals) << TestField(e.partial_eta_sq, 10, kTestDecimals)
+                    << TestField(e.power_05, 10, kTestDecimals) << TestField(e.power_01, 10, kTestDecimals) << kLineEnd;
+            WriteLeftOut(out, where, figures.left_out);
+        }
+    }
+    if (!tests.anova.empty()) {
+        out << kLineEnd << "Observed Tests: Type III ANOVA (Sum-to-Zero Coding)" << kLineEnd;
+        out << "From the data file's scores, as R's drop1(lm(y ~ F1 * F2 * F3, contrasts =" << kLineEnd;
+        out << "     contr.sum), . ~ ., test = \"F\") gives them. Eta2: SS / (SS + Residual SS)." << kLineEnd;
+        out << "  Variable Effect   " << Padded("SS", 17) << Padded("df", 6) << Padded("MS", 17) << Padded("F", 13)
+            << Padded("p", 9) << Padded("Eta2", 9) << kLineEnd;
+        for (const VariableAnova& table : tests.anova) {
+            const std::string where = VarLabel(table.variable);
+            const int decimals = FigureDecimals(design, table.variable);
+            for (const AnovaRow& row : table.rows)
+                out << "  " << LeftField(where, 9) << LeftField(row.effect, 8) << TestField(row.ss, 16, decimals) << " "
+                    << Padded(std::to_string(row.df), 5) << TestField(row.ms, 16, decimals)
+                    << (row.f ? TestField(row.f, 12, kTestDecimals) + TestField(row.p, 8, kTestDecimals) +
+                                    TestField(row.partial_eta_sq, 8, kTestDecimals)
+                              : std::string())
+                    << kLineEnd;
+            WriteLeftOut(out, where, table.left_out);
+        }
+    }
+    if (effects.regression || effects.regression_left_out || tests.regression || tests.regression_left_out) {
+        const int y = effects.criterion;
+        out << kLineEnd << "Regression of " << VarLabel(y) << " on the Other Variables"
+            << (design.NumCells() > 1 ? ", Within Cells" : "") << kLineEnd;
+        out << "Pop: from the expected pooled within-cell correlations and SDs. Data: the" << kLineEnd;
+        out << "     least-squares slopes of the data file's scores";
+        if (design.NumCells() > 1)
+            out << ", the cells as a factor" << kLineEnd
+                << "     besides (lm(y ~ cell + x1 + ...)); R squared within cells.";
+        else
+            out << " (lm(y ~ x1 + ...)).";
+        out << kLineEnd << "     Beta: the standardized slope." << kLineEnd;
+        if (effects.regression_left_out)
+            out << "  Pop: left out: " << effects.regression_left_out->reason << kLineEnd;
+        if (tests.regression_left_out)
+            out << "  Data: left out: " << tests.regression_left_out->reason << kLineEnd;
+        if (effects.regression || tests.regression)
+            out << "  Predictor" << Padded("Pop Beta", 11) << Padded("Pop b", 13) << Padded("Data Beta", 11)
+                << Padded("Data b", 13) << Padded("SE", 13) << Padded("t", 11) << Padded("p", 9) << kLineEnd;
+        for (int v = 1; v <= design.NumVars && (effects.regression || tests.regression); ++v) {
+            if (v == y)
+                continue;
+            std::optional<double> pop_beta, pop_b, beta, b, se, t, p;
+            if (effects.regression)
+                for (const PopulationCoefficient& c : effects.regression->coefficients)
+                    if (c.predictor == v) {
+                        pop_beta = c.beta;
+                        pop_b = c.b;
+                    }
+            if (tests.regression)
+                for (const RegressionCoefficient& c : tests.regression->coefficients)
+                    if (c.predictor == v) {
+                        beta = c.beta;
+                        b = c.b;
+                        se = c.se;
+                        t = c.t;
+                        p = c.p;
+                    }
+            out << "  " << LeftField(VarLabel(v), 9) << TestField(pop_beta, 10, kTestDecimals)
+                << TestField(pop_b, 12, kTestDecimals) << TestField(beta, 10, kTestDecimals)
+                << TestField(b, 12, kTestDecimals) << TestField(se, 12, kTestDecimals)
+                << TestField(t, 10, kTestDecimals) << TestField(p, 8, kTestDecimals) << kLineEnd;
+        }
+        if (effects.regression)
+            out << "  Pop R squared: " << FastField(effects.regression->r_squared, 0, kTestDecimals) << kLineEnd;
+        if (tests.regression)
+            out << "  Data R squared: " << FastField(tests.regression->r_squared, 0, kTestDecimals) << ", adjusted "
+                << FastField(tests.regression->adjusted_r_squared, 0, kTestDecimals) << ", residual df "
+                << tests.regression->df_residual << kLineEnd;
+    }
+}
+
+}  // namespace
 
 void WriteAnswerKey(std::ostream& stream, const DesignState& design, const AnswerKey& key) {
     PieceWriter out(stream);
@@ -308,6 +461,8 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
                 << Field(pair.achieved, kFieldWidth, kCorrDecimals) << kLineEnd;
         }
     }
+    if (key.effects && key.tests)
+        WriteTests(out, design, *key.effects, *key.tests);
 }
 
 namespace {
@@ -444,6 +599,105 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
         text.append(names[static_cast<std::size_t>(pair.second)], 0,
                     names[static_cast<std::size_t>(pair.second)].size() - 1);
         figures(pair.population, pair.expected, pair.achieved);
+    }
+    if (key.effects && key.tests) {
+        // "statistic,,,,,scoreV,EFFECT"
+        const auto start = [&text, &names](const char* statistic, int variable, const std::string& second) {
+            text += statistic;
+            text += ",,,,,";
+            text += names[static_cast<std::size_t>(variable)];
+            text += second;
+        };
+        for (std::size_t v = 0; v < key.effects->variables.size(); ++v) {
+            const VariableEffects& population = key.effects->variables[v];
+            const VariableAnova* observed = v < key.tests->anova.size() ? &key.tests->anova[v] : nullptr;
+            const auto observed_row = [observed](const std::string& effect) -> const AnovaRow* {
+                if (observed != nullptr)
+                    for (const AnovaRow& row : observed->rows)
+                        if (row.effect == effect)
+                            return &row;
+                return nullptr;
+            };
+            const AnovaRow* const residual = observed_row("Residual");
+            for (const PopulationEffect& e : population.effects) {
+                const AnovaRow* const row = observed_row(e.effect);
+                const int variable = population.variable;
+                start("effect_df1", variable, e.effect);
+                figures(std::nullopt, e.df1, row != nullptr ? std::optional<double>(row->df) : std::nullopt);
+                start("effect_df2", variable, e.effect);
+                figures(std::nullopt, e.df2, residual != nullptr ? std::optional<double>(residual->df) : std::nullopt);
+                start("lambda", variable, e.effect);
+                figures(std::nullopt, e.lambda, std::nullopt);
+                start("f", variable, e.effect);
+                figures(std::nullopt, e.f, std::nullopt);
+                start("partial_eta_sq", variable, e.effect);
+                figures(std::nullopt, e.partial_eta_sq, row != nullptr ? row->partial_eta_sq : std::nullopt);
+                start("power_05", variable, e.effect);
+                figures(std::nullopt, e.power_05, std::nullopt);
+                start("power_01", variable, e.effect);
+                figures(std::nullopt, e.power_01, std::nullopt);
+                if (row != nullptr) {
+                    start("F", variable, e.effect);
+                    figures(std::nullopt, std::nullopt, row->f);
+                    start("p", variable, e.effect);
+                    figures(std::nullopt, std::nullopt, row->p);
+                    start("ss", variable, e.effect);
+                    figures(std::nullopt, std::nullopt, row->ss);
+                }
+            }
+            if (residual != nullptr) {
+                start("ss", population.variable, "Residual");
+                figures(std::nullopt, std::nullopt, residual->ss);
+                start("effect_df2", population.variable, "Residual");
+                figures(std::nullopt, std::nullopt, residual->df);
+            }
+        }
+        const PopulationEffects& effects = *key.effects;
+        const ObservedTests& tests = *key.tests;
+        if (effects.regression || tests.regression) {
+            const int y = effects.criterion;
+            const auto predictor_name = [&names](int v) {
+                const std::string& name = names[static_cast<std::size_t>(v)];
+                return name.substr(0, name.size() - 1);
+            };
+            for (int v = 1; v <= design.NumVars; ++v) {
+                if (v == y)
+                    continue;
+                const PopulationCoefficient* pop = nullptr;
+                const RegressionCoefficient* data = nullptr;
+                if (effects.regression)
+                    for (const PopulationCoefficient& c : effects.regression->coefficients)
+                        pop = c.predictor == v ? &c : pop;
+                if (tests.regression)
+                    for (const RegressionCoefficient& c : tests.regression->coefficients)
+                        data = c.predictor == v ? &c : data;
+                const auto pick = [](const auto* c, auto member) -> std::optional<double> {
+                    return c != nullptr ? std::optional<double>(c->*member) : std::nullopt;
+                };
+                const std::string predictor = predictor_name(v);
+                start("beta", y, predictor);
+                figures(std::nullopt, pick(pop, &PopulationCoefficient::beta),
+                        pick(data, &RegressionCoefficient::beta));
+                start("b", y, predictor);
+                figures(std::nullopt, pick(pop, &PopulationCoefficient::b), pick(data, &RegressionCoefficient::b));
+                if (data != nullptr) {
+                    start("se", y, predictor);
+                    figures(std::nullopt, std::nullopt, data->se);
+                    start("t", y, predictor);
+                    figures(std::nullopt, std::nullopt, data->t);
+                    start("p", y, predictor);
+                    figures(std::nullopt, std::nullopt, data->p);
+                }
+            }
+            start("r_squared", y, "");
+            figures(std::nullopt,
+                    effects.regression ? std::optional<double>(effects.regression->r_squared) : std::nullopt,
+                    tests.regression ? std::optional<double>(tests.regression->r_squared) : std::nullopt);
+            if (tests.regression) {
+                start("adjusted_r_squared", y, "");
+                figures(std::nullopt, std::nullopt, tests.regression->adjusted_r_squared);
+            }
+        }
     }
     flush(true);
 }

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "design/design_state.h"
+#include "truth/anova.h"
+#include "truth/effects.h"
 #include "truth/population_model.h"
 
 namespace vorn {
@@ -63,6 +65,11 @@ struct CorrelationKey {
 struct AnswerKey {
     std::vector<CellKey> cells;                // cell c at [c - 1]
     std::vector<CorrelationKey> correlations;  // (1,2), (1,3), ..., (1,n), (2,3), ...
+    // The tests, when ComputeAnswerKey is given the population effects: those, and the
+    // observed tests of the data file's scores (ComputeObservedTests of TestSums(key),
+    // with the effects' criterion).
+    std::optional<PopulationEffects> effects;
+    std::optional<ObservedTests> tests;
 };
 
 // Reads the design and rows 1..TotalCases of GeneratedData as the last run left them.
@@ -70,9 +77,21 @@ struct AnswerKey {
 // the next; the overload without it computes it (and throws as it does).
 [[nodiscard]] AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& model);
 [[nodiscard]] AnswerKey ComputeAnswerKey(const DesignState& design);
+// With the tests: `effects` is ComputePopulationEffects(design, model, criterion), which
+// also stays the same from one seed to the next. The overload of the design alone
+// computes them with the last variable as the criterion.
+[[nodiscard]] AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& model,
+                                         const PopulationEffects& effects);
+
+// What the observed tests read, from the key's achieved figures: each cell's n and
+// means, and the pooled within-cell cross-products (each cell's SD squared times N - 1
+// on the diagonal, the pooled correlation times the two roots off it).
+[[nodiscard]] WithinCellSums TestSums(const AnswerKey& key);
 
 // The answer key as plain text for printing: a heading with the title, data file, seed
-// and size, one table per cell, then the correlations. An expected figure that differs
+// and size, one table per cell, then the correlations; with the tests, then the
+// population effects and power, the observed ANOVA tables and the regression, each test
+// that cannot be made named with the reason. An expected figure that differs
 // from the requested one (beyond 1e-9 relative) is marked with "*". Lines end with CR
 // LF like the program's other files; every fixed text is ASCII.
 void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKey& key);
@@ -82,7 +101,14 @@ void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKe
 // statistic n, mean, sd, share_at_min, share_at_max (only for a variable with that
 // limit) per cell and variable (n per cell), then r per pair with blank cell and levels;
 // levels blank beyond NumFactors; variables named as the data file's header names them
-// (score1, ...); requested blank for shares; a figure that does not exist blank.
+// (score1, ...); requested blank for shares; a figure that does not exist blank. With
+// the tests, then per variable and testable effect (the effect, "F1" or "F1:F2", in
+// variable2): effect_df1, effect_df2, lambda, f, partial_eta_sq, power_05, power_01
+// (population in expected; the dfs and partial_eta_sq also observed), F, p, ss
+// (observed), and ss and effect_df2 of "Residual"; then the regression of the criterion
+// (variable) on each predictor (variable2): beta, b (population and observed), se, t,
+// p (observed), and r_squared (both) and adjusted_r_squared (observed) with variable2
+// blank. A test that cannot be made has no rows.
 // Numbers as C's %.10g, whatever the locale.
 void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const AnswerKey& key);
 

@@ -10,7 +10,7 @@ and data sets equal, value for value, to the data files vorn-batch writes.
                {"levels": 2, "n": 50, "means": [53, 105]}])
     data = vorn.generate(d, seed=1, replications=1000)
 
-Five operations: design, read_setup, write_setup, generate, truth. A design VORN
+Six operations: design, read_setup, write_setup, generate, truth, tests. A design VORN
 refuses raises DesignError (a ValueError) with the message the windows show.
 """
 
@@ -23,7 +23,7 @@ import numpy as np
 from . import _vorn
 from ._vorn import DesignError, Error, FileError
 
-__all__ = ["Design", "DesignError", "Error", "FileError", "design", "generate", "read_setup", "truth",
+__all__ = ["Design", "DesignError", "Error", "FileError", "design", "generate", "read_setup", "tests", "truth",
            "write_setup"]
 
 _VARIABLE_KEYS = ("name", "mean", "sd", "reliability", "decimals", "min", "max")
@@ -339,8 +339,19 @@ def generate(design, seed=None, replications=1, as_frame=None):
     return pandas.DataFrame({name: records[name] for name in records.dtype.names})
 
 
-def truth(design, as_frame=None):
+def truth(design, as_frame=None, table="figures", criterion=None):
     """The population model: one row per figure, as the answer key's CSV has them.
+
+    table: "figures" (below), "effects" or "regression". "effects": per variable and
+        effect ("F1", "F2", "F1:F2", ...) of a design of more than one cell, the type III
+        F test's df1 and df2 (N - cells), its noncentrality lambda with the design's own
+        cell sizes, Cohen's f (sqrt(lambda / N)), partial_eta_sq (lambda / (lambda + N)),
+        power_05 and power_01, approximate (True for a variable censored at a limit) and
+        the reason a test cannot be made (its figures then NaN). "regression": the
+        population regression of the criterion on the other variables within cells:
+        per predictor the standardized beta, the raw b, and r_squared.
+    criterion: the regression's criterion, a variable's name or number (from 1); by
+        default the last variable.
 
     statistic: n, mean, sd, share_at_min, share_at_max (per cell and variable; the
         shares only for a variable with that limit), r (per pair of variables, pooled
@@ -349,6 +360,8 @@ def truth(design, as_frame=None):
         for; NaN for the shares) and expected (what the generator produces in the
         population: censoring and a matrix it cannot reproduce included, rounding to
         the decimals left out)."""
+    if table != "figures":
+        return _table(_vorn.truth_table(_core_of(design), table, _criterion(design, criterion)), as_frame)
     columns = _vorn.truth(_core_of(design))
     names = np.array([""] + design.names)
     data = {"statistic": np.array(columns["statistic"], dtype=str), "cell": columns["cell"]}
@@ -364,3 +377,56 @@ def truth(design, as_frame=None):
     for key, value in data.items():
         records[key] = value
     return records
+
+
+def _criterion(design, criterion):
+    """The criterion's number from 1: the last variable for None."""
+    names = design.names
+    if criterion is None:
+        return len(names)
+    if isinstance(criterion, str) and criterion in names:
+        return names.index(criterion) + 1
+    if isinstance(criterion, numbers.Integral) and not isinstance(criterion, bool) and 1 <= criterion <= len(names):
+        return int(criterion)
+    raise DesignError(f"criterion must name one of the variables ({', '.join(names)}) "
+                      f"or give its number from 1 to {len(names)}")
+
+
+def _table(columns, as_frame):
+    """A core table as a DataFrame or a dict of columns in order."""
+    data = {}
+    for name, column in columns:
+        if name == "approximate":
+            column = np.asarray(column) == 1
+        data[name] = np.asarray(column, dtype=str) if isinstance(column, list) else column
+    if _want_frame(as_frame):
+        return _pandas().DataFrame(data)
+    return data
+
+
+def tests(design, data, table="anova", criterion=None, as_frame=None):
+    """The observed tests the answer key states, for data as generate returns it (a
+    DataFrame or structured array; with a replication column each replication is
+    tested on its own, and the table begins with it).
+
+    table: "anova": per variable and effect ("F1", ..., then "Residual") ss, df, ms, F,
+        p and partial_eta_sq as R's drop1(lm(y ~ F1 * F2, contrasts = contr.sum), . ~ .,
+        test = "F") gives them; "regression": the criterion on each other variable
+        within cells (lm(y ~ cell + x1 + ...)): b, se, t, p, the standardized beta,
+        r_squared (within cells), adjusted_r_squared and df_residual. A test that
+        cannot be made has NaN figures and its reason.
+    criterion: as for truth."""
+    core = _core_of(design)
+    names = data.dtype.names if hasattr(data, "dtype") and data.dtype.names else list(data.columns)
+    factors = [f"factor{f + 1}" for f in range(len(design.levels))]
+    for name in factors + list(design.names):
+        if name not in names:
+            raise DesignError(f"data has no column {name}: it needs the design's factors and variables")
+
+    def column(name):
+        return np.asarray(data[name], dtype=float).tolist()
+
+    replication = column("replication") if "replication" in names else []
+    return _table(_vorn.tests_table(core, replication, [column(f) for f in factors],
+                                    [column(v) for v in design.names], table, _criterion(design, criterion)),
+                  as_frame)

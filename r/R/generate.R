@@ -18,9 +18,14 @@ vorn_generate <- function(design, seed = design$seed, replications = 1) {
   structure(columns, class = "data.frame", row.names = .set_row_names(length(columns[[1]])))
 }
 
-vorn_truth <- function(design) {
+vorn_truth <- function(design, table = c("figures", "effects", "regression"), criterion = NULL) {
   call <- match.call()
+  table <- match.arg(table)
   pointer <- design_pointer(design, call)
+  if (table != "figures") {
+    number <- criterion_number(design, criterion, call)
+    return(table_frame(vorn_core(.Call(C_vorn_truth_table, pointer, table, number), call)))
+  }
   t <- vorn_core(.Call(C_vorn_truth, pointer), call)
   names <- design$variables$name
   levels <- as.data.frame(t$levels)
@@ -32,4 +37,43 @@ vorn_truth <- function(design) {
   out$requested <- t$requested
   out$expected <- t$expected
   out
+}
+
+# The observed tests of generated data: vorn_generate's data frame (one data set, or
+# several with their replication column).
+vorn_tests <- function(design, data, table = c("anova", "regression"), criterion = NULL) {
+  call <- match.call()
+  table <- match.arg(table)
+  pointer <- design_pointer(design, call)
+  if (!is.data.frame(data))
+    vorn_stop("data must be a data frame as vorn_generate gives it.", call)
+  factors <- names(design$levels)
+  variables <- design$variables$name
+  missing <- setdiff(c(factors, variables), names(data))
+  if (length(missing))
+    vorn_stop(sprintf("data has no column %s: it needs the design's factors and variables.", missing[1]), call)
+  columns <- list(replication = if (is.null(data$replication)) numeric(0) else as.double(data$replication),
+                  factors = lapply(factors, function(f) as.double(data[[f]])),
+                  scores = lapply(variables, function(v) as.double(data[[v]])))
+  number <- criterion_number(design, criterion, call)
+  table_frame(vorn_core(.Call(C_vorn_tests_table, pointer, columns, table, number), call))
+}
+
+# The criterion as the core takes it: a variable's number or name; NULL for the last.
+criterion_number <- function(design, criterion, call) {
+  variables <- design$variables$name
+  if (is.null(criterion))
+    return(as.double(length(variables)))
+  if (is.character(criterion) && length(criterion) == 1 && criterion %in% variables)
+    return(as.double(match(criterion, variables)))
+  if (is_whole_number(criterion) && criterion >= 1 && criterion <= length(variables))
+    return(as.double(criterion))
+  vorn_stop(sprintf("criterion must name one of the variables (%s) or give its number from 1 to %d.",
+                    paste(variables, collapse = ", "), length(variables)), call)
+}
+
+table_frame <- function(columns) {
+  if (!is.null(columns$approximate))
+    columns$approximate <- columns$approximate == 1
+  structure(columns, class = "data.frame", row.names = .set_row_names(length(columns[[1]])))
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "script/design_input.h"
+#include "script/test_tables.h"
 
 namespace {
 
@@ -202,6 +203,50 @@ List VornTruth(SEXP pointer) {
                         Rcpp::Named("expected") = expected);
 }
 
+// A core table as a list of columns: texts as character vectors ("" as NA), numbers as
+// doubles (NaN as NA).
+List ListOfTable(const vorn::Table& table) {
+    List columns(static_cast<R_xlen_t>(table.columns.size()));
+    std::vector<std::string> names;
+    for (std::size_t k = 0; k < table.columns.size(); ++k) {
+        const vorn::TableColumn& column = table.columns[k];
+        names.push_back(column.name);
+        if (column.text) {
+            Rcpp::CharacterVector texts(static_cast<R_xlen_t>(column.texts.size()));
+            for (std::size_t i = 0; i < column.texts.size(); ++i)
+                texts[static_cast<R_xlen_t>(i)] =
+                    column.texts[i].empty() ? Rcpp::String(NA_STRING) : Rcpp::String(column.texts[i]);
+            columns[static_cast<R_xlen_t>(k)] = texts;
+        } else {
+            NumericVector numbers(column.numbers.begin(), column.numbers.end());
+            for (R_xlen_t i = 0; i < numbers.size(); ++i)
+                if (std::isnan(numbers[i]))
+                    numbers[i] = NA_REAL;
+            columns[static_cast<R_xlen_t>(k)] = numbers;
+        }
+    }
+    columns.names() = names;
+    return columns;
+}
+
+int CriterionArgument(double criterion) {
+    if (!std::isfinite(criterion) || criterion != std::trunc(criterion) || criterion < 1 || criterion > 1e6)
+        Rcpp::stop("The criterion must be a variable from 1 to the number of variables.");
+    return static_cast<int>(criterion);
+}
+
+List VornTruthTable(SEXP pointer, const std::string& table, double criterion) {
+    return ListOfTable(vorn::TruthTable(DesignOf(pointer), table, CriterionArgument(criterion)));
+}
+
+List VornTestsTable(SEXP pointer, const List& data, const std::string& table, double criterion) {
+    vorn::TestData columns;
+    columns.replication = Rcpp::as<std::vector<double>>(data["replication"]);
+    columns.factors = Rcpp::as<std::vector<std::vector<double>>>(data["factors"]);
+    columns.scores = Rcpp::as<std::vector<std::vector<double>>>(data["scores"]);
+    return ListOfTable(vorn::TestsTable(DesignOf(pointer), columns, table, CriterionArgument(criterion)));
+}
+
 // False for a pointer that a saved and loaded design brings back empty (which a design
 // then rebuilds); an error for an object that is no design's core object at all.
 bool VornIsLive(SEXP pointer) {
@@ -242,6 +287,16 @@ SEXP vorn_truth(SEXP pointer) {
     return VornTruth(pointer);
     END_RCPP
 }
+SEXP vorn_truth_table(SEXP pointer, SEXP table, SEXP criterion) {
+    BEGIN_RCPP
+    return VornTruthTable(pointer, Rcpp::as<std::string>(table), Rcpp::as<double>(criterion));
+    END_RCPP
+}
+SEXP vorn_tests_table(SEXP pointer, SEXP data, SEXP table, SEXP criterion) {
+    BEGIN_RCPP
+    return VornTestsTable(pointer, Rcpp::as<List>(data), Rcpp::as<std::string>(table), Rcpp::as<double>(criterion));
+    END_RCPP
+}
 SEXP vorn_is_live(SEXP pointer) {
     BEGIN_RCPP
     return Rcpp::wrap(VornIsLive(pointer));
@@ -255,6 +310,8 @@ void R_init_vorn(DllInfo* dll) {
         {"vorn_write_setup", reinterpret_cast<DL_FUNC>(&vorn_write_setup), 2},
         {"vorn_generate", reinterpret_cast<DL_FUNC>(&vorn_generate), 3},
         {"vorn_truth", reinterpret_cast<DL_FUNC>(&vorn_truth), 1},
+        {"vorn_truth_table", reinterpret_cast<DL_FUNC>(&vorn_truth_table), 3},
+        {"vorn_tests_table", reinterpret_cast<DL_FUNC>(&vorn_tests_table), 4},
         {"vorn_is_live", reinterpret_cast<DL_FUNC>(&vorn_is_live), 1},
         {nullptr, nullptr, 0},
     };

@@ -283,3 +283,57 @@ def test_wrong_arguments_of_the_operations_are_named(call, message, tmp_path, mo
         call(two_by_three())
     assert str(raised.value) == message
     assert list(tmp_path.iterdir()) == []
+
+
+def test_tests_are_the_answer_keys_tests(batch):
+    # The observed tables are the ones vorn-batch --summary writes for the same seed,
+    # a data set at a time when the data hold several replications.
+    example = SOURCE / "examples" / "two_by_three.TXT"
+    design = vorn.read_setup(example)
+    key = batch(example, "-s", "31", "--summary").with_name("data_SUMMARY.csv")
+    rows = [line.split(",") for line in key.read_text().splitlines()[1:]]
+    from_key = {(r[0], r[5], r[6]): float(r[9]) for r in rows if r[0] in ("F", "p", "b") and r[9]}
+    anova = vorn.tests(design, vorn.generate(design, 31, as_frame=False), as_frame=False)
+    names = ["score1", "score2", "score3"]
+    checked = 0
+    for variable, effect, f, p in zip(anova["variable"], anova["effect"], anova["F"], anova["p"]):
+        if effect == "Residual":
+            continue
+        score = names[design.names.index(variable)]
+        assert f == pytest.approx(from_key[("F", score, effect)], rel=1e-9)
+        assert p == pytest.approx(from_key[("p", score, effect)], rel=1e-9)
+        checked += 1
+    assert checked == 9
+    several = vorn.tests(design, vorn.generate(design, 30, replications=2), table="regression")
+    assert list(several["replication"]) == [1, 1, 2, 2]
+    second = several[several["replication"] == 2]
+    assert list(second["b"]) == pytest.approx([from_key[("b", "score3", "score1")],
+                                               from_key[("b", "score3", "score2")]], rel=1e-9)
+
+
+def test_one_cell_regression_is_least_squares():
+    design = vorn.read_setup(SOURCE / "examples" / "regression.TXT")
+    data = vorn.generate(design, 7, as_frame=False)
+    x = np.column_stack([np.ones(len(data))] + [data[name] for name in design.names[1:]])
+    y = data[design.names[0]]
+    b, residual, _, _ = np.linalg.lstsq(x, y, rcond=None)
+    table = vorn.tests(design, data, table="regression", criterion=1, as_frame=False)
+    assert list(table["predictor"]) == design.names[1:]
+    assert table["b"] == pytest.approx(b[1:], rel=1e-9)
+    assert table["r_squared"][0] == pytest.approx(1 - residual[0] / np.sum((y - y.mean()) ** 2), rel=1e-9)
+    assert len(vorn.tests(design, data, as_frame=False)["variable"]) == 0  # one cell: no ANOVA
+    with pytest.raises(vorn.DesignError, match="criterion must name"):
+        vorn.tests(design, data, table="regression", criterion=9)
+
+
+def test_truth_states_effects_and_power():
+    # Two groups of 20, SD 10, means 45 and 55: f = 0.5, lambda = N f^2 = 10.
+    d = vorn.design(variables=[{"mean": 50, "sd": 10}], levels=[2],
+                    cells=[{"levels": 1, "n": 20, "means": [45]}, {"levels": 2, "n": 20, "means": [55]}])
+    effects = vorn.truth(d, table="effects", as_frame=False)
+    assert list(effects["effect"]) == ["F1"]
+    assert effects["lambda"][0] == pytest.approx(10, rel=1e-12)
+    assert effects["f"][0] == pytest.approx(0.5, rel=1e-12)
+    assert not effects["approximate"][0]
+    # R: pf(qf(.95, 1, 38), 1, 38, ncp = 10, lower.tail = FALSE) = 0.8689530279
+    assert effects["power_05"][0] == pytest.approx(0.8689530279, abs=1e-8)

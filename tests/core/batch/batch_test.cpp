@@ -504,6 +504,29 @@ TEST_F(BatchTest, KeyDirTakesTheKeysAndReports) {
     EXPECT_NE(sink_.errors[0].find("absent"), std::string::npos) << sink_.errors[0];
 }
 
+// --criterion names the answer keys' regression criterion; one beyond the design's
+// variables is bad usage, before anything is written.
+TEST_F(BatchTest, CriterionNamesTheKeysRegression) {
+    BatchOptions options = Options("study.TXT");
+    options.summary = true;
+    options.criterion = 1;
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    const std::string csv = WrittenFileText(folder_ / "study_SUMMARY.csv");
+    EXPECT_NE(csv.find("\nb,,,,,score1,score3,"), std::string::npos);
+    EXPECT_NE(csv.find("\nr_squared,,,,,score1,,"), std::string::npos);
+    EXPECT_NE(WrittenFileText(folder_ / "study_SUMMARY.TXT").find("Regression of Var01 on the Other Variables"),
+              std::string::npos);
+
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    options.criterion = 4;
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_NE(sink_.errors[0].find("--criterion must name one of the design's 3 variables, not 4."), std::string::npos)
+        << sink_.errors[0];
+    EXPECT_TRUE(FolderFiles().empty());
+}
+
 // A data-only study has no file for each data set's answer keys or report.
 TEST_F(BatchTest, OptionsADataOnlyStudyWouldDropAreBadUsage) {
     struct Case {

@@ -214,8 +214,9 @@ TEST(AnswerKeyTest, CsvHoldsOneFigurePerLine) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed");
     // 4 cells x (n + 2 x (mean, sd) + score1's share at the floor + score2's at the cap),
-    // one pair.
-    EXPECT_EQ(lines.size(), 1u + 4 * 7 + 1);
+    // one pair; then the regression of score2 on score1 (beta, b, se, t, p, r_squared,
+    // adjusted_r_squared). The ANOVA has no rows: cell 4 is empty.
+    EXPECT_EQ(lines.size(), 1u + 4 * 7 + 1 + 7);
 
     // %.10g; levels blank beyond the one factor; requested blank for shares; nothing
     // observed in the empty cell 4. Expected figures from R as in FiguresOfAHandMadeDataSet.
