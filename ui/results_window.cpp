@@ -4,9 +4,7 @@
 #include <cmath>
 #include <fstream>
 
-#include <QAbstractTableModel>
 #include <QAreaSeries>
-#include <QBrush>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -30,6 +28,7 @@
 
 #include "base/errors.h"
 #include "dialogs.h"
+#include "key_tab.h"
 #include "platform/whole_file_writer.h"
 #include "truth/results_figures.h"
 #include "window_parts.h"
@@ -66,60 +65,11 @@ QColor heatColour(double r) {
 
 }  // namespace
 
-// The key rows as a table: cell, variable, statistic, requested, expected, observed,
-// the rows beyond two standard errors tinted.
-class ResultsWindow::KeyModel final : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setRows(std::vector<vorn::KeyRow> rows) {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-    }
-    [[nodiscard]] const vorn::KeyRow& row(int r) const { return m_rows[static_cast<std::size_t>(r)]; }
-
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-    }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 6; }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return QAbstractTableModel::headerData(section, orientation, role);
-        static const char* const names[] = {"Cell", "Variable", "Statistic", "Requested", "Expected", "Observed"};
-        return tr(names[section]);
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        const vorn::KeyRow& r = row(index.row());
-        if (role == Qt::BackgroundRole)
-            return r.beyond_two_se ? QBrush(QColor(255, 200, 120)) : QVariant();
-        if (role == Qt::ToolTipRole && r.beyond_two_se)
-            return tr("Observed differs from expected by more than two standard errors");
-        if (role == Qt::TextAlignmentRole)
-            return index.column() >= 3 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-        if (role != Qt::DisplayRole)
-            return {};
-        const int decimals = r.statistic == "n" ? 0 : 4;
-        switch (index.column()) {
-            case 0: return r.cell;
-            case 1: return r.variable == 0 ? QString() : QStringLiteral("score%1").arg(r.variable);
-            case 2: return QString::fromStdString(r.statistic);
-            case 3: return number(r.requested, decimals);
-            case 4: return number(r.expected, decimals);
-            default: return number(r.observed, decimals);
-        }
-    }
-
-private:
-    std::vector<vorn::KeyRow> m_rows;
-};
-
 ResultsWindow::ResultsWindow(UiDialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("ResultsWindow"));
     m_tabs = named(new QTabWidget(this), "ResultsTabs");
-    m_tabs->addTab(createKeyTab(), tr("&Key"));
+    m_keyTab = new KeyTab;
+    m_tabs->addTab(m_keyTab, tr("&Key"));
     m_tabs->addTab(createDistributionsTab(), tr("&Distributions"));
     m_tabs->addTab(createScatterTab(), tr("&Scatter"));
     m_tabs->addTab(createCorrelationsTab(), tr("&Correlations"));
@@ -153,25 +103,6 @@ void ResultsWindow::createMenus() {
     QAction* close = named(file->addAction(tr("C&lose")), "CloseResults");
     close->setShortcut(QKeySequence::Close);
     connect(close, &QAction::triggered, this, &QWidget::close);
-}
-
-QWidget* ResultsWindow::createKeyTab() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(
-        wrappedLabel(tr("Requested: what the design states. Expected: what the generator produces in the population "
-                        "(limits included). Observed: the data file. Shaded rows differ from the expected figure by "
-                        "more than two standard errors."),
-                     page, "KeyLegend"));
-    m_keyModel = new KeyModel(this);
-    m_keyView = named(new QTableView(page), "KeyTable");
-    m_keyView->setModel(m_keyModel);
-    m_keyView->verticalHeader()->hide();
-    m_keyView->verticalHeader()->setDefaultSectionSize(m_keyView->fontMetrics().height() + 6);
-    m_keyView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_keyView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    layout->addWidget(m_keyView);
-    return page;
 }
 
 // `draw` runs whenever either choice changes, but not while fillChoices refills them.
@@ -261,7 +192,7 @@ void ResultsWindow::showResults(const vorn::DesignState& design) {
     m_model = std::move(model);
     m_key = std::move(key);
     setWindowTitle(tr("Results - %1").arg(QFileInfo(QString::fromStdString(design.DataFileName)).fileName()));
-    m_keyModel->setRows(vorn::KeyRows(m_key));
+    m_keyTab->setKey(*m_design, m_key);
     fillChoices();
     drawDistribution();
     drawScatter();
@@ -458,7 +389,7 @@ QWidget* ResultsWindow::currentPlot() const {
         case 1: return m_distView;
         case 2: return m_scatterView;
         case 3: return m_heatMaps;
-        default: return m_keyView;
+        default: return m_keyTab->table();
     }
 }
 

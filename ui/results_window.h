@@ -11,9 +11,9 @@
 class QAction;
 class QChartView;
 class QComboBox;
-class QTableView;
 class QTableWidget;
 class QTabWidget;
+class KeyTab;
 class UiDialogs;
 
 // The results of the last run: the answer key beside the data, in four tabs (Key,
@@ -43,8 +43,6 @@ public:
     void writeKeyCsv(const QString& path);
 
 private:
-    class KeyModel;
-
     // A tab of two labelled choices above a chart, as the Distributions and Scatter
     // tabs are laid out.
     struct ChartTab {
@@ -55,7 +53,6 @@ private:
     };
 
     void createMenus();
-    QWidget* createKeyTab();
     ChartTab createChartTab(const QString& firstLabel, const char* firstName, const QString& secondLabel,
                             const char* secondName, const char* chartName, void (ResultsWindow::*draw)());
     QWidget* createDistributionsTab();
@@ -72,8 +69,7 @@ private:
     vorn::AnswerKey m_key;
 
     QTabWidget* m_tabs = nullptr;
-    KeyModel* m_keyModel = nullptr;
-    QTableView* m_keyView = nullptr;
+    KeyTab* m_keyTab = nullptr;
     QComboBox* m_distVariable = nullptr;
     QComboBox* m_distCell = nullptr;
     QChartView* m_distView = nullptr;

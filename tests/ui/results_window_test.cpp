@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -24,6 +25,7 @@ class ResultsWindowTest : public QObject {
 
 private slots:
     void keyShowsSharesAtALimit();
+    void keyFiltersAndExplains();
     void everyTabDrawsAPicture();
     void exportsWriteTheirFiles();
 };
@@ -31,8 +33,9 @@ private slots:
 namespace {
 
 // One factor with two levels of 200 cases, two variables correlated 0.5; score1 has a
-// lowest score one SD below cell 1's mean and half an SD below cell 2's.
-std::unique_ptr<vorn::DesignState> LimitedDesign() {
+// lowest score one SD below cell 1's mean and half an SD below cell 2's. score2's
+// reliability is `reliability2`.
+std::unique_ptr<vorn::DesignState> LimitedDesign(double reliability2 = 1) {
     auto design = std::make_unique<vorn::DesignState>();
     vorn::DesignState& d = *design;
     d.NumFactors = 1;
@@ -51,6 +54,7 @@ std::unique_ptr<vorn::DesignState> LimitedDesign() {
         for (int w = 1; w <= 2; ++w)
             d.GenCorrMatrix[v][w] = v == w ? 1.0 : 0.5;
     }
+    d.VarParams.Reliability[2] = reliability2;
     d.VarParams.MinScore[1] = 40;
     for (int c = 1; c <= 2; ++c) {
         d.CellTable[c][1] = c;
@@ -91,14 +95,15 @@ void ResultsWindowTest::keyShowsSharesAtALimit() {
     QCOMPARE(window.windowTitle(), QStringLiteral("Results - class.TXT"));
 
     const QStringList lines = keyTableLines(window);
-    // Cell 1: n, score1 mean, sd, share at the limit, then score2 mean and sd.
-    QCOMPARE(lines.size(), 12);
+    // Cell 1: n, score1 mean, sd, share at the limit, then score2 mean and sd; likewise
+    // cell 2, then the correlation.
+    QCOMPARE(lines.size(), 13);
     for (int cell = 1; cell <= 2; ++cell) {
         const double below = cell == 1 ? NormalCdf(-1.0) : NormalCdf(-0.5);
         int atLimit = 0;
         for (int i = 1; i <= 200; ++i)
             atLimit += design->GeneratedData((cell - 1) * 200 + i, 2) == 40.0 ? 1 : 0;
-        const QString share = QStringLiteral("%1 score1 share_at_min  %2 %3")
+        const QString share = QStringLiteral("F1=%1 score1 share_at_min  %2 %3")
                                   .arg(cell)
                                   .arg(below, 0, 'f', 4)
                                   .arg(atLimit / 200.0, 0, 'f', 4);
@@ -109,8 +114,48 @@ void ResultsWindowTest::keyShowsSharesAtALimit() {
     const double z = -0.5;
     const double phi = std::exp(-0.5 * z * z) / std::sqrt(2 * M_PI);
     const double expectedMean = 40 * NormalCdf(z) + 45 * (1 - NormalCdf(z)) + 10 * phi;
-    QVERIFY2(lines[7].startsWith(QStringLiteral("2 score1 mean 45.0000 %1 ").arg(expectedMean, 0, 'f', 4)),
+    QVERIFY2(lines[7].startsWith(QStringLiteral("F1=2 score1 mean 45.0000 %1 ").arg(expectedMean, 0, 'f', 4)),
              qPrintable(lines[7]));
+}
+
+// Each filter narrows the table to its rows, the correlation has its row, and the text
+// above works through the typed values: SD 10 at reliability 0.8 is 10 / sqrt(0.8) =
+// 11.1803, r 0.5 between reliabilities 1 and 0.8 is 0.5 sqrt(0.8) = 0.4472.
+void ResultsWindowTest::keyFiltersAndExplains() {
+    const auto design = LimitedDesign(0.8);
+    FakeDialogs dialogs;
+    ResultsWindow window(dialogs);
+    window.showResults(*design);
+    const QString legend = window.findChild<QLabel*>(QStringLiteral("KeyLegend"))->text();
+    QVERIFY2(legend.contains(QStringLiteral("score2's SD was typed as 10 with reliability 0.8, so its SD requested is "
+                                            "10 / sqrt(0.8) = 11.1803.")),
+             qPrintable(legend));
+    QVERIFY2(legend.contains(QStringLiteral("0.5 * sqrt(1 * 0.8) = 0.4472.")), qPrintable(legend));
+    QVERIFY(legend.contains(QStringLiteral("Rounding to each variable's decimals is left out.")));
+
+    auto* cell = window.findChild<QComboBox*>(QStringLiteral("KeyCell"));
+    auto* variable = window.findChild<QComboBox*>(QStringLiteral("KeyVariable"));
+    auto* statistic = window.findChild<QComboBox*>(QStringLiteral("KeyStatistic"));
+    QCOMPARE(cell->itemText(2), QStringLiteral("Cell 2: F1=2"));
+    const auto columnOf = [&](int column) {
+        QStringList texts;
+        for (const QString& line : keyTableLines(window))
+            texts << line.split(QLatin1Char(' ')).value(column);
+        return texts;
+    };
+    cell->setCurrentIndex(2);
+    QCOMPARE(columnOf(0), QStringList(6, QStringLiteral("F1=2")));
+    variable->setCurrentIndex(2);  // score2 within cell 2: its mean and SD
+    QCOMPARE(columnOf(2), (QStringList{"mean", "sd"}));
+    cell->setCurrentIndex(0);
+    statistic->setCurrentText(QStringLiteral("r"));
+    const QStringList pair = keyTableLines(window);
+    QCOMPARE(pair.size(), 1);
+    QVERIFY2(pair[0].startsWith(QStringLiteral("pooled score1 with score2 r 0.4472 ")), qPrintable(pair[0]));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("KeyCount"))->text(), QStringLiteral("1 of 13 rows"));
+    // A new run shows every row again.
+    window.showResults(*design);
+    QCOMPARE(keyTableLines(window).size(), 13);
 }
 
 void ResultsWindowTest::everyTabDrawsAPicture() {
