@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -21,10 +23,23 @@ QString number(const std::optional<double>& x, int decimals) {
 
 QString scoreName(int v) { return QStringLiteral("score%1").arg(v); }
 
+// Lines of the explanation in view before it scrolls: the whole text on a wide window.
+constexpr int kExplanationLines = 8;
+// Room beside a column's longest text.
+constexpr int kCellPadding = 16;
+
 // The statistics in the order the key lists them, as the filter offers them.
 const char* const kStatistics[] = {"n", "mean", "sd", "share_at_min", "share_at_max", "r"};
 
 }  // namespace
+
+QString cellChoiceText(const vorn::AnswerKey& key, int numFactors, int cell) {
+    if (cell == 0)
+        return QObject::tr("All cells");
+    return QObject::tr("Cell %1 (%2)")
+        .arg(cell)
+        .arg(QString::fromStdString(vorn::KeyCellLevels(key, cell, numFactors)));
+}
 
 // The filtered rows: cell (its levels), variable (both of a pair), statistic,
 // requested, expected, observed; rows beyond two standard errors tinted.
@@ -86,9 +101,20 @@ private:
 
 KeyTab::KeyTab(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
-    m_explanation = wrappedLabel(QString(), this, "KeyLegend");
+    // The explanation scrolls beyond a few lines, so that on a small screen the table
+    // keeps most of the room.
+    auto* scroll = named(new QScrollArea(this), "KeyLegendScroll");
+    m_explanation = wrappedLabel(QString(), scroll, "KeyLegend");
     m_explanation->setTextFormat(Qt::PlainText);
-    layout->addWidget(m_explanation);
+    m_explanation->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroll->setWidget(m_explanation);
+    scroll->setWidgetResizable(true);
+    m_explanation->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll);
+    m_explanationScroll = scroll;
 
     auto* filters = new QHBoxLayout;
     const auto choice = [&](const QString& label, const char* name) {
@@ -128,15 +154,16 @@ void KeyTab::setKey(const vorn::DesignState& design, const vorn::AnswerKey& key)
     for (const std::string& text : vorn::KeyExplanation(design, key))
         paragraphs << QString::fromStdString(text);
     m_explanation->setText(paragraphs.join(QLatin1Char('\n')));
+    fitExplanation();
 
     m_filling = true;
     m_cell->clear();
-    m_cell->addItem(tr("All"), -1);
+    m_cell->addItem(tr("All"), -1);  // every row, the correlations' too
     m_cellLevels = QStringList{QString::fromStdString(vorn::KeyCellLevels(key, 0, design.NumFactors))};
     const int cells = static_cast<int>(key.cells.size());
     for (int c = 1; c <= cells; ++c) {
         m_cellLevels << QString::fromStdString(vorn::KeyCellLevels(key, c, design.NumFactors));
-        m_cell->addItem(tr("Cell %1: %2").arg(c).arg(m_cellLevels.back()), c);
+        m_cell->addItem(cellChoiceText(key, design.NumFactors, c), c);
     }
     if (!key.correlations.empty())
         m_cell->addItem(tr("Pooled (correlations)"), 0);
@@ -155,6 +182,33 @@ void KeyTab::setKey(const vorn::DesignState& design, const vorn::AnswerKey& key)
     }
     m_filling = false;
     applyFilter();
+
+    // The cell, variable and statistic columns as wide as their longest text, the
+    // figures share the rest.
+    const QFontMetrics metrics = m_view->fontMetrics();
+    int cellWidth = metrics.horizontalAdvance(tr("Cell"));
+    for (const QString& levels : m_cellLevels)
+        cellWidth = std::max(cellWidth, metrics.horizontalAdvance(levels));
+    const int pairWidth =
+        metrics.horizontalAdvance(tr("%1 with %2").arg(scoreName(design.NumVars), scoreName(design.NumVars)));
+    const int widths[] = {cellWidth, pairWidth, metrics.horizontalAdvance(QStringLiteral("share_at_max"))};
+    QHeaderView* header = m_view->horizontalHeader();
+    for (int column = 0; column < 3; ++column) {
+        header->setSectionResizeMode(column, QHeaderView::Fixed);
+        header->resizeSection(column, widths[column] + kCellPadding);
+    }
+}
+
+// The explanation's whole height at the tab's width, up to kExplanationLines lines.
+void KeyTab::fitExplanation() {
+    const int bar = m_explanationScroll->verticalScrollBar()->sizeHint().width();
+    const int whole = m_explanation->heightForWidth(m_explanationScroll->width() - bar);
+    m_explanationScroll->setFixedHeight(std::min(whole, kExplanationLines * fontMetrics().lineSpacing()));
+}
+
+void KeyTab::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fitExplanation();
 }
 
 void KeyTab::applyFilter() {

@@ -11,7 +11,11 @@
 
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QTableView;
+
+// How the Results window's choices name a cell: "Cell 3 (F1=1 F2=2)", "All cells" for 0.
+QString cellChoiceText(const vorn::AnswerKey& key, int numFactors, int cell);
 
 // The Results window's Key tab: the text that explains Requested, Expected and
 // Observed with the design's typed values, filters by cell, variable and statistic, and
@@ -27,12 +31,17 @@ public:
 
     [[nodiscard]] QTableView* table() const { return m_view; }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     class Model;
 
     void applyFilter();
+    void fitExplanation();
 
     QLabel* m_explanation = nullptr;
+    QScrollArea* m_explanationScroll = nullptr;
     QComboBox* m_cell = nullptr;
     QComboBox* m_variable = nullptr;
     QComboBox* m_statistic = nullptr;

@@ -11,8 +11,9 @@
 class QAction;
 class QChartView;
 class QComboBox;
-class QTableWidget;
+class QHBoxLayout;
 class QTabWidget;
+class CorrelationsTab;
 class KeyTab;
 class UiDialogs;
 
@@ -50,6 +51,7 @@ private:
         QComboBox* first;
         QComboBox* second;
         QChartView* view;
+        QHBoxLayout* choices;  // the choices' row, ending in a stretch
     };
 
     void createMenus();
@@ -57,11 +59,9 @@ private:
                             const char* secondName, const char* chartName, void (ResultsWindow::*draw)());
     QWidget* createDistributionsTab();
     QWidget* createScatterTab();
-    QWidget* createCorrelationsTab();
     void fillChoices();
     void drawDistribution();
     void drawScatter();
-    void fillHeatMaps();
 
     UiDialogs& m_dialogs;
     std::unique_ptr<vorn::DesignState> m_design;
@@ -75,9 +75,8 @@ private:
     QChartView* m_distView = nullptr;
     QComboBox* m_scatterX = nullptr;
     QComboBox* m_scatterY = nullptr;
+    QComboBox* m_scatterCells = nullptr;
     QChartView* m_scatterView = nullptr;
-    QWidget* m_heatMaps = nullptr;
-    QTableWidget* m_expectedMap = nullptr;
-    QTableWidget* m_observedMap = nullptr;
+    CorrelationsTab* m_correlations = nullptr;
     bool m_filling = false;
 };

@@ -1,20 +1,29 @@
 #include <cmath>
 #include <memory>
 
+#include <QAreaSeries>
 #include <QChartView>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 #include "../../bench/full_design.h"
+#include "correlations_tab.h"
 #include "generate/generator.h"
 #include "results_window.h"
+#include "truth/results_figures.h"
 #include "window_test_support.h"
 
 // The results window over designs generated in the test: its figures against ones
@@ -27,6 +36,10 @@ private slots:
     void keyShowsSharesAtALimit();
     void keyFiltersAndExplains();
     void everyTabDrawsAPicture();
+    void histogramFollowsTheWrittenValues();
+    void scatterPoolsOrPicksCells();
+    void correlationMapsAtFullCapacity();
+    void requestedCorrelationsWhenNotReproduced();
     void exportsWriteTheirFiles();
 };
 
@@ -68,6 +81,14 @@ std::unique_ptr<vorn::DesignState> LimitedDesign(double reliability2 = 1) {
     d.DataFileName = "/somewhere/class.TXT";
     d.GeneratorState = -777;
     vorn::GenerateData(d);
+    return design;
+}
+
+// The largest design the tables hold (36 variables, 64 cells), generated.
+std::unique_ptr<vorn::DesignState> GeneratedFullDesign() {
+    auto design = vorn_bench::FullDesign();
+    design->GeneratorState = -5;
+    vorn::GenerateData(*design);
     return design;
 }
 
@@ -136,7 +157,7 @@ void ResultsWindowTest::keyFiltersAndExplains() {
     auto* cell = window.findChild<QComboBox*>(QStringLiteral("KeyCell"));
     auto* variable = window.findChild<QComboBox*>(QStringLiteral("KeyVariable"));
     auto* statistic = window.findChild<QComboBox*>(QStringLiteral("KeyStatistic"));
-    QCOMPARE(cell->itemText(2), QStringLiteral("Cell 2: F1=2"));
+    QCOMPARE(cell->itemText(2), QStringLiteral("Cell 2 (F1=2)"));
     const auto columnOf = [&](int column) {
         QStringList texts;
         for (const QString& line : keyTableLines(window))
@@ -174,7 +195,165 @@ void ResultsWindowTest::everyTabDrawsAPicture() {
     // Another variable and cell redraw the histogram.
     window.findChild<QComboBox*>(QStringLiteral("DistCell"))->setCurrentIndex(2);
     auto* chart = window.findChild<QChartView*>(QStringLiteral("DistributionChart"));
-    QVERIFY(chart->chart()->title().contains(QStringLiteral("Cell 2 (2): 200 cases")));
+    QVERIFY(chart->chart()->title().contains(QStringLiteral("Cell 2 (F1=2): 200 cases")));
+}
+
+// score1 written as whole numbers: one bin per written value, each running half a unit
+// either side of it; counts tick on whole numbers; the legend names score1's one limit,
+// and none for score2, which has no limit.
+void ResultsWindowTest::histogramFollowsTheWrittenValues() {
+    auto design = LimitedDesign();
+    design->VarParams.Decimals[1] = 0;  // the data file's form only: the scores stay
+    FakeDialogs dialogs;
+    ResultsWindow window(dialogs);
+    window.showResults(*design);
+    auto* view = window.findChild<QChartView*>(QStringLiteral("DistributionChart"));
+    const auto legend = [&] {
+        QStringList names;
+        for (QAbstractSeries* series : view->chart()->series())
+            names << series->name();
+        return names;
+    };
+    QCOMPARE(legend(), (QStringList{"Observed", "Expected density", "Observed at 40", "Expected at 40"}));
+    auto* bars = qobject_cast<QAreaSeries*>(view->chart()->series().value(0));
+    QVERIFY(bars);
+    const QList<QPointF> outline = bars->upperSeries()->points();
+    QVERIFY(outline.size() >= 4 * 20);
+    for (qsizetype i = 0; i + 4 < outline.size(); i += 4) {
+        QCOMPARE(outline[i + 4].x() - outline[i].x(), 1.0);
+        QCOMPARE(outline[i].x() + 0.5, std::round(outline[i].x() + 0.5));
+    }
+    // The lowest bin holds 41, the first written value above the limit.
+    QCOMPARE(outline[0].x(), 40.5);
+    auto* counts = view->chart()->findChild<QValueAxis*>(QStringLiteral("CountAxis"));
+    QVERIFY(counts);
+    QVERIFY(counts->tickInterval() >= 1);
+    QCOMPARE(counts->tickInterval(), std::round(counts->tickInterval()));
+    QCOMPARE(std::fmod(counts->max(), counts->tickInterval()), 0.0);
+
+    window.findChild<QComboBox*>(QStringLiteral("DistVariable"))->setCurrentIndex(1);
+    QCOMPARE(legend(), (QStringList{"Observed", "Expected density"}));
+}
+
+// At 64 cells the scatter starts pooled (one series, one line); colouring by cell
+// draws no 64 lines and hides a legend that could not name them; one cell alone has
+// its own cases and line.
+void ResultsWindowTest::scatterPoolsOrPicksCells() {
+    const auto design = GeneratedFullDesign();
+    FakeDialogs dialogs;
+    ResultsWindow window(dialogs);
+    window.showResults(*design);
+    auto* view = window.findChild<QChartView*>(QStringLiteral("ScatterChart"));
+    auto* cells = window.findChild<QComboBox*>(QStringLiteral("ScatterCells"));
+    const auto kinds = [&] {
+        int points = 0, lines = 0, cases = 0;
+        for (QAbstractSeries* series : view->chart()->series()) {
+            if (auto* scatter = qobject_cast<QScatterSeries*>(series)) {
+                ++points;
+                cases += static_cast<int>(scatter->count());
+            } else if (qobject_cast<QLineSeries*>(series)) {
+                ++lines;
+            }
+        }
+        return QList<int>{points, lines, cases};
+    };
+    QCOMPARE(cells->currentText(), QStringLiteral("All cells pooled"));
+    QCOMPARE(kinds(), (QList<int>{1, 1, 3000}));
+    cells->setCurrentIndex(1);
+    QCOMPARE(kinds(), (QList<int>{64, 0, 3000}));
+    QVERIFY(!view->chart()->legend()->isVisible());
+    cells->setCurrentText(QStringLiteral("Cell 60 (F1=8 F2=2 F3=2)"));
+    QCOMPARE(kinds(), (QList<int>{1, 1, 46}));
+}
+
+// 36 variables: labelled by name, the column names upright and whole; at the fitted
+// size every square is in view and a square too small for its figure leaves it to the
+// tooltip; zoomed in, the figures appear and the maps scroll.
+void ResultsWindowTest::correlationMapsAtFullCapacity() {
+    const auto design = GeneratedFullDesign();
+    FakeDialogs dialogs;
+    ResultsWindow window(dialogs);
+    window.showResults(*design);
+    window.resize(1600, 1100);
+    window.tabs()->setCurrentIndex(3);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* tab = qobject_cast<CorrelationsTab*>(window.currentPlot());
+    QVERIFY(tab);
+    QCOMPARE(tab->maps().size(), std::size_t{2});
+    QTableWidget* expected = tab->maps()[0];
+    QCOMPARE(expected->objectName(), QStringLiteral("ExpectedMap"));
+    const QFontMetrics metrics = expected->fontMetrics();
+    QCOMPARE(expected->horizontalHeaderItem(35)->text(), QStringLiteral("score36"));
+    QCOMPARE(expected->verticalHeaderItem(0)->text(), QStringLiteral("score1"));
+    QVERIFY(expected->horizontalHeader()->height() >= metrics.horizontalAdvance(QStringLiteral("score36")));
+    QVERIFY(expected->verticalHeader()->width() >= metrics.horizontalAdvance(QStringLiteral("score36")));
+
+    const auto figure = [&](int r, int c, int decimals = 2) {
+        return QString::number(*vorn::KeyCorrelation(window.key(), r + 1, c + 1, false), 'f', decimals);
+    };
+    QVERIFY(tab->fitsWindow());
+    QVERIFY(expected->columnWidth(0) * 36 <= expected->viewport()->width());
+    QVERIFY(!expected->horizontalScrollBar()->isVisible());
+    const bool room = tab->squareSize() >= metrics.horizontalAdvance(QStringLiteral("-0.00")) + 4;
+    QCOMPARE(expected->item(0, 1)->text(), room ? figure(0, 1) : QString());
+    QVERIFY(expected->item(0, 1)->toolTip().contains(QStringLiteral("expected ") + figure(0, 1, 4)));
+
+    auto* zoomIn = window.findChild<QPushButton*>(QStringLiteral("ZoomIn"));
+    while (expected->item(0, 1)->text().isEmpty() && tab->squareSize() < 96)
+        zoomIn->click();
+    QCOMPARE(expected->item(0, 1)->text(), figure(0, 1));
+    QCOMPARE(expected->columnWidth(3), tab->squareSize());
+    QCoreApplication::processEvents();
+    QVERIFY(expected->horizontalScrollBar()->maximum() > 0);
+    // The maps scroll together.
+    expected->horizontalScrollBar()->setValue(expected->horizontalScrollBar()->maximum());
+    QCOMPARE(tab->maps()[1]->horizontalScrollBar()->value(), expected->horizontalScrollBar()->maximum());
+    window.findChild<QPushButton*>(QStringLiteral("ZoomFit"))->click();
+    QVERIFY(tab->fitsWindow());
+    QCoreApplication::processEvents();
+    QVERIFY(expected->columnWidth(0) * 36 <= expected->viewport()->width());
+}
+
+// Correlations of 0.9, -0.9 and 0.9 cannot all hold: the tab shows the typed ones as
+// Requested beside the others, says why, and each square's tip names all three.
+void ResultsWindowTest::requestedCorrelationsWhenNotReproduced() {
+    FakeDialogs dialogs;
+    ResultsWindow window(dialogs);
+    auto reproduced = LimitedDesign();
+    window.showResults(*reproduced);
+    auto* note = window.findChild<QLabel*>(QStringLiteral("InexactNote"));
+    QVERIFY(note->isHidden());
+
+    auto design = vorn_bench::FullDesign();
+    design->NumVars = 3;
+    design->TotalColumns = design->NumFactors + 4;
+    design->GenCorrMatrix[2][1] = 0.9;
+    design->GenCorrMatrix[3][1] = -0.9;
+    design->GenCorrMatrix[3][2] = 0.9;
+    for (int v = 1; v <= 3; ++v)
+        design->VarParams.Reliability[v] = 1;
+    design->GeneratorState = -5;
+    vorn::GenerateData(*design);
+    window.showResults(*design);
+    QVERIFY(!note->isHidden());
+    QVERIFY(note->text().contains(QStringLiteral("could not be reproduced")));
+    auto* tab = window.findChild<CorrelationsTab*>();
+    QCOMPARE(tab->maps().size(), std::size_t{3});
+    QTableWidget* requested = tab->maps()[0];
+    QCOMPARE(requested->objectName(), QStringLiteral("RequestedMap"));
+    QCOMPARE(requested->item(0, 2)->data(Qt::UserRole).toDouble(), -0.9);
+    const double generated = *vorn::KeyCorrelation(window.key(), 1, 3, false);
+    QVERIFY(std::fabs(generated + 0.9) > 0.1);
+    const QString tip = requested->item(2, 0)->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("requested -0.9000")) &&
+                 tip.contains(QStringLiteral("expected %1").arg(generated, 0, 'f', 4)),
+             qPrintable(tip));
+    QCOMPARE(tab->maps()[1]->item(2, 0)->toolTip(), tip);
+
+    window.showResults(*reproduced);
+    QVERIFY(note->isHidden());
+    QCOMPARE(tab->maps().size(), std::size_t{2});
 }
 
 void ResultsWindowTest::exportsWriteTheirFiles() {
