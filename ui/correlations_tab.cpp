@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -22,6 +23,9 @@ namespace {
 
 constexpr double kZoomStep = 1.25;
 constexpr int kLargestSquare = 96;
+constexpr double kFigureScale = 0.85;
+// What an item view keeps free around a square's text: the style's margins and the grid.
+constexpr int kTextMargins = 10;
 
 QString figure(const std::optional<double>& x) { return x ? QString::number(*x, 'f', 4) : QString(); }
 
@@ -124,6 +128,8 @@ CorrelationsTab::CorrelationsTab(QWidget* parent) : QWidget(parent) {
 
     // One map scrolled scrolls the others to the same place.
     const std::vector<QTableWidget*> all{m_requested, m_expected, m_observed};
+    for (QTableWidget* map : all)
+        map->installEventFilter(this);
     for (QTableWidget* from : all) {
         for (QTableWidget* to : all) {
             if (from == to)
@@ -189,25 +195,14 @@ void CorrelationsTab::setKey(const vorn::DesignState& design, const vorn::Answer
             put(m_observed, observed);
         }
     }
-    // The requested map may just have appeared: its room is known once laid out.
-    layout()->activate();
-    if (m_fit)
-        fit();
-    else
-        applySquareSize(m_square);
+    // A new run may have another number of variables: it starts fitted.
+    fit();
 }
 
-// A hidden tab is laid out anew when shown, without a resize when its size stays.
-void CorrelationsTab::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (m_fit)
+bool CorrelationsTab::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && m_fit)
         fit();
-}
-
-void CorrelationsTab::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    if (m_fit)
-        fit();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CorrelationsTab::zoom(double factor) {
@@ -236,8 +231,16 @@ void CorrelationsTab::fit() {
 void CorrelationsTab::applySquareSize(int size) {
     const QFontMetrics metrics = fontMetrics();
     m_square = std::clamp(size, metrics.height() + 2, kLargestSquare);
-    // A figure is written in its square only when the whole text fits.
-    const bool values = m_square >= metrics.horizontalAdvance(QStringLiteral("-0.00")) + 4;
+    // A figure is written in its square, a little smaller than the labels, only when
+    // the whole text fits: "-0.25" where there is room, "-.25" where only that fits.
+    QFont small = font();
+    small.setPointSizeF(small.pointSizeF() * kFigureScale);
+    const QFontMetrics figureMetrics(small);
+    const auto fits = [&](const QString& widest) {
+        return m_square >= figureMetrics.horizontalAdvance(widest) + kTextMargins;
+    };
+    const bool full = fits(QStringLiteral("-0.00"));
+    m_figures = full || fits(QStringLiteral("-.00"));
     for (QTableWidget* map : {m_requested, m_expected, m_observed}) {
         map->horizontalHeader()->setDefaultSectionSize(m_square);
         map->verticalHeader()->setDefaultSectionSize(m_square);
@@ -245,7 +248,14 @@ void CorrelationsTab::applySquareSize(int size) {
             for (int c = 0; c < map->columnCount(); ++c) {
                 QTableWidgetItem* item = map->item(r, c);
                 const QVariant value = item->data(Qt::UserRole);
-                item->setText(values && value.isValid() ? QString::number(value.toDouble(), 'f', 2) : QString());
+                QString text;
+                if (m_figures && value.isValid()) {
+                    text = QString::number(value.toDouble(), 'f', 2);
+                    if (!full)
+                        text.replace(QStringLiteral("0."), QStringLiteral("."));
+                }
+                item->setFont(small);
+                item->setText(text);
             }
         }
     }

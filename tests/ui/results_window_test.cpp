@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScatterSeries>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -295,14 +296,18 @@ void ResultsWindowTest::correlationMapsAtFullCapacity() {
     QVERIFY(tab->fitsWindow());
     QVERIFY(expected->columnWidth(0) * 36 <= expected->viewport()->width());
     QVERIFY(!expected->horizontalScrollBar()->isVisible());
-    const bool room = tab->squareSize() >= metrics.horizontalAdvance(QStringLiteral("-0.00")) + 4;
-    QCOMPARE(expected->item(0, 1)->text(), room ? figure(0, 1) : QString());
+    // "0.43", or ".43" in a square too narrow for the leading zero.
+    const auto shown = [&](int r, int c) {
+        return expected->item(r, c)->text().replace(QRegularExpression("^(-?)\\."), "\\10.");
+    };
+    QCOMPARE(shown(0, 1), tab->showsFigures() ? figure(0, 1) : QString());
     QVERIFY(expected->item(0, 1)->toolTip().contains(QStringLiteral("expected ") + figure(0, 1, 4)));
 
     auto* zoomIn = window.findChild<QPushButton*>(QStringLiteral("ZoomIn"));
     while (expected->item(0, 1)->text().isEmpty() && tab->squareSize() < 96)
         zoomIn->click();
-    QCOMPARE(expected->item(0, 1)->text(), figure(0, 1));
+    QCOMPARE(shown(0, 1), figure(0, 1));
+    QCOMPARE(expected->item(0, 0)->text(), QStringLiteral("1.00"));
     QCOMPARE(expected->columnWidth(3), tab->squareSize());
     QCoreApplication::processEvents();
     QVERIFY(expected->horizontalScrollBar()->maximum() > 0);
