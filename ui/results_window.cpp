@@ -4,17 +4,13 @@
 #include <cmath>
 #include <fstream>
 
-#include <QAbstractTableModel>
 #include <QAreaSeries>
-#include <QBrush>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLegendMarker>
 #include <QLineSeries>
@@ -24,105 +20,42 @@
 #include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
 
 #include "base/errors.h"
+#include "correlations_tab.h"
 #include "dialogs.h"
+#include "key_tab.h"
 #include "platform/whole_file_writer.h"
 #include "truth/results_figures.h"
+#include "truth/written_histogram.h"
 #include "window_parts.h"
 
 namespace {
 
-constexpr int kHistogramBins = 24;
+// Bins at the most: one per written value for the range of most whole-number scores.
+constexpr int kHistogramBins = 40;
 constexpr int kDensityPoints = 120;
-
-QString number(const std::optional<double>& x, int decimals = 4) {
-    return x ? QString::number(*x, 'f', decimals) : QString();
-}
-
-QString cellName(const vorn::DesignState& design, int cell) {
-    if (cell == 0)
-        return QObject::tr("All cells");
-    QStringList levels;
-    for (int f = 1; f <= design.NumFactors; ++f)
-        levels << QString::number(static_cast<int>(design.CellTable[cell][f]));
-    return QObject::tr("Cell %1 (%2)").arg(cell).arg(levels.join(QLatin1Char(',')));
-}
+// Cells that the scatter's legend names at the most, and for which it draws a line each.
+constexpr int kLegendCells = 12;
 
 // A colour for each cell, spread around the hue circle.
 QColor cellColour(int cell, int cells) {
     return QColor::fromHsv((cell - 1) * 360 / std::max(cells, 1) % 360, 200, 200);
 }
 
-// Blue for -1 through white for 0 to red for +1.
-QColor heatColour(double r) {
-    const double t = std::clamp(r, -1.0, 1.0);
-    const int fade = static_cast<int>(255 * (1 - std::fabs(t)));
-    return t >= 0 ? QColor(255, fade, fade) : QColor(fade, fade, 255);
-}
-
 }  // namespace
-
-// The key rows as a table: cell, variable, statistic, requested, expected, observed,
-// the rows beyond two standard errors tinted.
-class ResultsWindow::KeyModel final : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setRows(std::vector<vorn::KeyRow> rows) {
-        beginResetModel();
-        m_rows = std::move(rows);
-        endResetModel();
-    }
-    [[nodiscard]] const vorn::KeyRow& row(int r) const { return m_rows[static_cast<std::size_t>(r)]; }
-
-    int rowCount(const QModelIndex& parent) const override {
-        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-    }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 6; }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-            return QAbstractTableModel::headerData(section, orientation, role);
-        static const char* const names[] = {"Cell", "Variable", "Statistic", "Requested", "Expected", "Observed"};
-        return tr(names[section]);
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        const vorn::KeyRow& r = row(index.row());
-        if (role == Qt::BackgroundRole)
-            return r.beyond_two_se ? QBrush(QColor(255, 200, 120)) : QVariant();
-        if (role == Qt::ToolTipRole && r.beyond_two_se)
-            return tr("Observed differs from expected by more than two standard errors");
-        if (role == Qt::TextAlignmentRole)
-            return index.column() >= 3 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-        if (role != Qt::DisplayRole)
-            return {};
-        const int decimals = r.statistic == "n" ? 0 : 4;
-        switch (index.column()) {
-            case 0: return r.cell;
-            case 1: return r.variable == 0 ? QString() : QStringLiteral("score%1").arg(r.variable);
-            case 2: return QString::fromStdString(r.statistic);
-            case 3: return number(r.requested, decimals);
-            case 4: return number(r.expected, decimals);
-            default: return number(r.observed, decimals);
-        }
-    }
-
-private:
-    std::vector<vorn::KeyRow> m_rows;
-};
 
 ResultsWindow::ResultsWindow(UiDialogs& dialogs, QWidget* parent) : QMainWindow(parent), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("ResultsWindow"));
     m_tabs = named(new QTabWidget(this), "ResultsTabs");
-    m_tabs->addTab(createKeyTab(), tr("&Key"));
+    m_keyTab = new KeyTab;
+    m_tabs->addTab(m_keyTab, tr("&Key"));
     m_tabs->addTab(createDistributionsTab(), tr("&Distributions"));
     m_tabs->addTab(createScatterTab(), tr("&Scatter"));
-    m_tabs->addTab(createCorrelationsTab(), tr("&Correlations"));
+    m_correlations = new CorrelationsTab;
+    m_tabs->addTab(m_correlations, tr("&Correlations"));
     setCentralWidget(m_tabs);
     createMenus();
     resize(960, 640);
@@ -155,25 +88,6 @@ void ResultsWindow::createMenus() {
     connect(close, &QAction::triggered, this, &QWidget::close);
 }
 
-QWidget* ResultsWindow::createKeyTab() {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
-    layout->addWidget(
-        wrappedLabel(tr("Requested: what the design states. Expected: what the generator produces in the population "
-                        "(limits included). Observed: the data file. Shaded rows differ from the expected figure by "
-                        "more than two standard errors."),
-                     page, "KeyLegend"));
-    m_keyModel = new KeyModel(this);
-    m_keyView = named(new QTableView(page), "KeyTable");
-    m_keyView->setModel(m_keyModel);
-    m_keyView->verticalHeader()->hide();
-    m_keyView->verticalHeader()->setDefaultSectionSize(m_keyView->fontMetrics().height() + 6);
-    m_keyView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    m_keyView->setSelectionBehavior(QAbstractItemView::SelectRows);
-    layout->addWidget(m_keyView);
-    return page;
-}
-
 // `draw` runs whenever either choice changes, but not while fillChoices refills them.
 ResultsWindow::ChartTab ResultsWindow::createChartTab(const QString& firstLabel, const char* firstName,
                                                       const QString& secondLabel, const char* secondName,
@@ -182,6 +96,7 @@ ResultsWindow::ChartTab ResultsWindow::createChartTab(const QString& firstLabel,
     tab.page = new QWidget;
     auto* layout = new QVBoxLayout(tab.page);
     auto* choices = new QHBoxLayout;
+    tab.choices = choices;
     tab.first = named(new QComboBox(tab.page), firstName);
     tab.second = named(new QComboBox(tab.page), secondName);
     auto* firstBuddy = new QLabel(firstLabel, tab.page);
@@ -221,34 +136,16 @@ QWidget* ResultsWindow::createScatterTab() {
     m_scatterX = tab.first;
     m_scatterY = tab.second;
     m_scatterView = tab.view;
+    m_scatterCells = named(new QComboBox(tab.page), "ScatterCells");
+    auto* buddy = new QLabel(tr("Ce&lls:"), tab.page);
+    buddy->setBuddy(m_scatterCells);
+    tab.choices->insertWidget(tab.choices->count() - 1, buddy);
+    tab.choices->insertWidget(tab.choices->count() - 1, m_scatterCells);
+    connect(m_scatterCells, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            drawScatter();
+    });
     return tab.page;
-}
-
-QWidget* ResultsWindow::createCorrelationsTab() {
-    m_heatMaps = new QWidget;
-    m_heatMaps->setObjectName(QStringLiteral("HeatMaps"));
-    auto* layout = new QGridLayout(m_heatMaps);
-    const auto map = [this](const char* name) {
-        auto* table = named(new QTableWidget(m_heatMaps), name);
-        table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        table->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        table->horizontalHeader()->setMinimumSectionSize(4);
-        table->verticalHeader()->setMinimumSectionSize(4);
-        table->setMouseTracking(true);
-        return table;
-    };
-    m_expectedMap = map("ExpectedMap");
-    m_observedMap = map("ObservedMap");
-    layout->addWidget(new QLabel(tr("Expected (pooled within cells)"), m_heatMaps), 0, 0);
-    layout->addWidget(new QLabel(tr("Observed (pooled within cells)"), m_heatMaps), 0, 1);
-    layout->addWidget(m_expectedMap, 1, 0);
-    layout->addWidget(m_observedMap, 1, 1);
-    layout->addWidget(wrappedLabel(tr("Red is positive, blue negative; hover over a square for both "
-                                      "figures and their difference."),
-                                   m_heatMaps, "HeatLegend"),
-                      2, 0, 1, 2);
-    return m_heatMaps;
 }
 
 void ResultsWindow::showResults(const vorn::DesignState& design) {
@@ -261,11 +158,11 @@ void ResultsWindow::showResults(const vorn::DesignState& design) {
     m_model = std::move(model);
     m_key = std::move(key);
     setWindowTitle(tr("Results - %1").arg(QFileInfo(QString::fromStdString(design.DataFileName)).fileName()));
-    m_keyModel->setRows(vorn::KeyRows(m_key));
+    m_keyTab->setKey(*m_design, m_key);
     fillChoices();
     drawDistribution();
     drawScatter();
-    fillHeatMaps();
+    m_correlations->setKey(*m_design, m_key);
 }
 
 void ResultsWindow::fillChoices() {
@@ -278,7 +175,16 @@ void ResultsWindow::fillChoices() {
     m_scatterY->setCurrentIndex(m_design->NumVars > 1 ? 1 : 0);
     m_distCell->clear();
     for (int c = 0; c <= m_design->NumCells(); ++c)
-        m_distCell->addItem(cellName(*m_design, c));
+        m_distCell->addItem(cellChoiceText(m_key, m_design->NumFactors, c));
+    // Colours by cell while a legend can name them all, else the cells pooled.
+    const int cells = m_design->NumCells();
+    m_scatterCells->clear();
+    m_scatterCells->addItem(tr("All cells pooled"), -1);
+    if (cells > 1)
+        m_scatterCells->addItem(tr("All cells by colour"), 0);
+    for (int c = 1; c <= cells; ++c)
+        m_scatterCells->addItem(cellChoiceText(m_key, m_design->NumFactors, c), c);
+    m_scatterCells->setCurrentIndex(cells > 1 && cells <= kLegendCells ? 1 : 0);
     m_filling = false;
 }
 
@@ -288,71 +194,95 @@ void ResultsWindow::drawDistribution() {
     const vorn::DesignState& d = *m_design;
     const int v = m_distVariable->currentIndex() + 1;
     const int cell = std::max(m_distCell->currentIndex(), 0);
-    const vorn::Histogram h = vorn::MakeHistogram(d, v, cell, kHistogramBins);
+    const vorn::WrittenHistogram h = vorn::MakeWrittenHistogram(d, v, cell, kHistogramBins);
     const vorn::ExpectedMasses masses = vorn::ExpectedLimitShares(d, m_model, v, cell);
 
     auto* chart = new QChart;
-    chart->setTitle(tr("score%1, %2: %3 cases").arg(v).arg(cellName(d, cell)).arg(h.total));
-    auto* upper = new QLineSeries;
-    double top = 0;
-    for (std::size_t b = 0; b < h.counts.size(); ++b) {
-        const double x0 = h.low + static_cast<double>(b) * h.width;
-        upper->append(x0, 0);
-        upper->append(x0, h.counts[b]);
-        upper->append(x0 + h.width, h.counts[b]);
-        upper->append(x0 + h.width, 0);
-        top = std::max<double>(top, h.counts[b]);
-    }
-    auto* bars = new QAreaSeries(upper);
-    upper->setParent(bars);  // an area series does not own its boundary series
-    bars->setName(tr("Observed"));
-    bars->setBrush(QColor(120, 160, 220, 160));
-    bars->setPen(QPen(QColor(60, 90, 150)));
-    chart->addSeries(bars);
-
-    // Counts expected in each bin: density times cases times bin width.
-    auto* density = new QLineSeries;
-    density->setName(tr("Expected density"));
-    density->setPen(QPen(QColor(200, 40, 40), 2));
+    chart->setTitle(tr("score%1, %2: %3 cases").arg(v).arg(cellChoiceText(m_key, d.NumFactors, cell)).arg(h.total));
+    chart->legend()->setAlignment(Qt::AlignRight);  // a column keeps every entry whole
     const double high = h.low + h.width * static_cast<double>(h.counts.size());
-    for (int i = 0; i <= kDensityPoints; ++i) {
-        const double x = h.low + (high - h.low) * i / kDensityPoints;
-        const double y = vorn::ExpectedDensity(d, m_model, v, cell, x) * h.total * h.width;
-        density->append(x, y);
-        top = std::max(top, y);
-    }
-    chart->addSeries(density);
+    double top = 0;
+    if (!h.counts.empty()) {
+        auto* upper = new QLineSeries;
+        for (std::size_t b = 0; b < h.counts.size(); ++b) {
+            const double x0 = h.low + static_cast<double>(b) * h.width;
+            upper->append(x0, 0);
+            upper->append(x0, h.counts[b]);
+            upper->append(x0 + h.width, h.counts[b]);
+            upper->append(x0 + h.width, 0);
+            top = std::max<double>(top, h.counts[b]);
+        }
+        auto* bars = new QAreaSeries(upper);
+        upper->setParent(bars);  // an area series does not own its boundary series
+        bars->setName(tr("Observed"));
+        bars->setBrush(QColor(120, 160, 220, 160));
+        bars->setPen(QPen(QColor(60, 90, 150)));
+        chart->addSeries(bars);
 
-    const double minScore = d.VarParams.MinScore[v];
-    const double maxScore = d.VarParams.MaxScore[v];
-    auto* observedMass = new QScatterSeries;
-    observedMass->setName(tr("Observed at a limit"));
-    observedMass->setMarkerSize(12);
-    observedMass->setColor(QColor(60, 90, 150));
-    auto* expectedMass = new QScatterSeries;
-    expectedMass->setName(tr("Expected at a limit"));
-    expectedMass->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
-    expectedMass->setMarkerSize(9);
-    expectedMass->setColor(QColor(200, 40, 40));
+        // Counts expected in each bin: density times cases times bin width.
+        auto* density = new QLineSeries;
+        density->setName(tr("Expected density"));
+        density->setPen(QPen(QColor(200, 40, 40), 2));
+        for (int i = 0; i <= kDensityPoints; ++i) {
+            const double x = h.low + (high - h.low) * i / kDensityPoints;
+            const double y = vorn::ExpectedDensity(d, m_model, v, cell, x) * h.total * h.width;
+            density->append(x, y);
+            top = std::max(top, y);
+        }
+        chart->addSeries(density);
+    }
+
+    // The limits' points, and their legend entries, only for the limits the variable has.
+    double left = h.low;
+    double right = high;
     const auto mass = [&](double limit, int observed, double expected) {
         if (vorn::IsNoLimit(limit))
             return;
+        auto* observedMass = new QScatterSeries;
+        observedMass->setName(tr("Observed at %1").arg(limit));
+        observedMass->setMarkerSize(12);
+        observedMass->setColor(QColor(60, 90, 150));
         observedMass->append(limit, observed);
+        auto* expectedMass = new QScatterSeries;
+        expectedMass->setName(tr("Expected at %1").arg(limit));
+        expectedMass->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+        expectedMass->setMarkerSize(9);
+        expectedMass->setColor(QColor(200, 40, 40));
         expectedMass->append(limit, expected * h.total);
+        chart->addSeries(observedMass);
+        chart->addSeries(expectedMass);
         top = std::max({top, static_cast<double>(observed), expected * h.total});
+        left = std::min(left, limit);
+        right = std::max(right, limit);
     };
-    mass(minScore, h.at_min, masses.at_min);
-    mass(maxScore, h.at_max, masses.at_max);
-    chart->addSeries(observedMass);
-    chart->addSeries(expectedMass);
+    mass(d.VarParams.MinScore[v], h.at_min, masses.at_min);
+    mass(d.VarParams.MaxScore[v], h.at_max, masses.at_max);
 
-    chart->createDefaultAxes();
+    // Score ticks on written values, count ticks on whole nice numbers.
+    auto* scoreAxis = new QValueAxis;
     const double pad = h.width;
-    for (QAbstractAxis* axis : chart->axes(Qt::Horizontal))
-        axis->setRange(h.low - pad, high + pad);
-    for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
-        axis->setRange(0, top > 0 ? top * 1.1 : 1);
-        axis->setTitleText(tr("Cases"));
+    scoreAxis->setRange(left - pad, right + pad);
+    const double interval = vorn::NiceInterval(right - left + 2 * pad, 10, h.step);
+    scoreAxis->setTickType(QValueAxis::TicksDynamic);
+    scoreAxis->setTickAnchor(0);
+    scoreAxis->setTickInterval(interval);
+    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(interval) + 1e-9)));
+    scoreAxis->setLabelFormat(QStringLiteral("%.%1f").arg(decimals));
+    scoreAxis->setObjectName(QStringLiteral("ScoreAxis"));
+    auto* countAxis = new QValueAxis;
+    const vorn::AxisTicks counts = vorn::CountAxis(top * 1.05, 8);
+    countAxis->setRange(counts.low, counts.high);
+    countAxis->setTickType(QValueAxis::TicksDynamic);
+    countAxis->setTickAnchor(0);
+    countAxis->setTickInterval(counts.interval);
+    countAxis->setLabelFormat(QStringLiteral("%.0f"));
+    countAxis->setTitleText(tr("Cases"));
+    countAxis->setObjectName(QStringLiteral("CountAxis"));
+    chart->addAxis(scoreAxis, Qt::AlignBottom);
+    chart->addAxis(countAxis, Qt::AlignLeft);
+    for (QAbstractSeries* series : chart->series()) {
+        series->attachAxis(scoreAxis);
+        series->attachAxis(countAxis);
     }
     QChart* old = m_distView->chart();
     m_distView->setChart(chart);
@@ -366,20 +296,38 @@ void ResultsWindow::drawScatter() {
     const int vx = m_scatterX->currentIndex() + 1;
     const int vy = m_scatterY->currentIndex() + 1;
     const int cells = d.NumCells();
+    // -1 pools every cell, 0 colours each cell, a cell number shows that cell alone.
+    const int choice = m_scatterCells->currentData().toInt();
+    const bool byCell = choice == 0;
+    const bool lines = !byCell || cells <= kLegendCells;
     auto* chart = new QChart;
-    chart->setTitle(tr("score%1 against score%2, by cell, with each cell's regression line").arg(vy).arg(vx));
-    chart->legend()->setVisible(cells <= 12);
+    if (choice < 0)
+        chart->setTitle(tr("score%1 against score%2, all cells pooled, with the regression line").arg(vy).arg(vx));
+    else if (byCell && lines)
+        chart->setTitle(tr("score%1 against score%2, by cell, with each cell's regression line").arg(vy).arg(vx));
+    else if (byCell)
+        chart->setTitle(
+            tr("score%1 against score%2, coloured by cell; choose a cell to see its regression line").arg(vy).arg(vx));
+    else
+        chart->setTitle(tr("score%1 against score%2 in %3, with its regression line")
+                            .arg(vy)
+                            .arg(vx)
+                            .arg(cellChoiceText(m_key, d.NumFactors, choice)));
+    chart->legend()->setVisible(byCell && cells <= kLegendCells);
+    chart->legend()->setAlignment(Qt::AlignRight);
     double xmin = HUGE_VAL, xmax = -HUGE_VAL, ymin = HUGE_VAL, ymax = -HUGE_VAL;
-    for (int c = 1; c <= cells; ++c) {
+    // Cell `c` of the choice, or 0 for every cell in one series.
+    const auto plot = [&](int c) {
         const std::vector<double> x = vorn::CellScores(d, vx, c);
         const std::vector<double> y = vorn::CellScores(d, vy, c);
         if (x.empty())
-            continue;
+            return;
+        const QColor colour = byCell ? cellColour(c, cells) : QColor(60, 110, 190);
         auto* points = new QScatterSeries;
-        points->setName(cellName(d, c));
+        points->setName(cellChoiceText(m_key, d.NumFactors, c));
         points->setMarkerSize(6);
-        points->setColor(cellColour(c, cells));
-        points->setBorderColor(cellColour(c, cells).darker());
+        points->setColor(colour);
+        points->setBorderColor(colour.darker());
         QList<QPointF> list;
         list.reserve(static_cast<qsizetype>(x.size()));
         for (std::size_t i = 0; i < x.size(); ++i) {
@@ -391,74 +339,50 @@ void ResultsWindow::drawScatter() {
         }
         points->replace(list);
         chart->addSeries(points);
+        if (!lines)
+            return;
         if (const auto line = vorn::CellRegression(d, vx, vy, c)) {
             auto* series = new QLineSeries;
             series->append(line->x_from, line->intercept + line->slope * line->x_from);
             series->append(line->x_to, line->intercept + line->slope * line->x_to);
-            series->setPen(QPen(cellColour(c, cells).darker(), 2));
+            series->setPen(QPen(colour.darker(), 2));
             chart->addSeries(series);
             if (chart->legend()->isVisible())
                 chart->legend()->markers(series).value(0)->setVisible(false);
         }
+    };
+    if (byCell) {
+        for (int c = 1; c <= cells; ++c)
+            plot(c);
+    } else {
+        plot(std::max(choice, 0));
     }
     chart->createDefaultAxes();
     if (xmin <= xmax) {
         const double px = std::max((xmax - xmin) * 0.05, 0.5);
         const double py = std::max((ymax - ymin) * 0.05, 0.5);
-        for (QAbstractAxis* axis : chart->axes(Qt::Horizontal)) {
-            axis->setRange(xmin - px, xmax + px);
-            axis->setTitleText(QStringLiteral("score%1").arg(vx));
-        }
-        for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
-            axis->setRange(ymin - py, ymax + py);
-            axis->setTitleText(QStringLiteral("score%1").arg(vy));
-        }
+        const auto scale = [](QAbstractAxis* axis, double low, double high, int v) {
+            axis->setRange(low, high);
+            axis->setTitleText(QStringLiteral("score%1").arg(v));
+            if (auto* values = qobject_cast<QValueAxis*>(axis))
+                values->applyNiceNumbers();
+        };
+        for (QAbstractAxis* axis : chart->axes(Qt::Horizontal))
+            scale(axis, xmin - px, xmax + px, vx);
+        for (QAbstractAxis* axis : chart->axes(Qt::Vertical))
+            scale(axis, ymin - py, ymax + py, vy);
     }
     QChart* old = m_scatterView->chart();
     m_scatterView->setChart(chart);
     delete old;
 }
 
-void ResultsWindow::fillHeatMaps() {
-    const int n = m_design->NumVars;
-    QStringList names;
-    for (int v = 1; v <= n; ++v)
-        names << QString::number(v);
-    for (QTableWidget* table : {m_expectedMap, m_observedMap}) {
-        table->clear();
-        table->setRowCount(n);
-        table->setColumnCount(n);
-        table->setHorizontalHeaderLabels(names);
-        table->setVerticalHeaderLabels(names);
-    }
-    for (int v = 1; v <= n; ++v) {
-        for (int w = 1; w <= n; ++w) {
-            const std::optional<double> expected = vorn::KeyCorrelation(m_key, v, w, false);
-            const std::optional<double> observed = vorn::KeyCorrelation(m_key, v, w, true);
-            const QString tip = tr("score%1 with score%2\nexpected %3\nobserved %4\ndifference %5")
-                                    .arg(v)
-                                    .arg(w)
-                                    .arg(number(expected), number(observed),
-                                         expected && observed ? number(*observed - *expected) : QString());
-            const auto put = [&](QTableWidget* table, const std::optional<double>& r) {
-                auto* item = new QTableWidgetItem(n <= 8 && r ? QString::number(*r, 'f', 2) : QString());
-                item->setBackground(r ? heatColour(*r) : QColor(Qt::lightGray));
-                item->setToolTip(tip);
-                item->setTextAlignment(Qt::AlignCenter);
-                table->setItem(v - 1, w - 1, item);
-            };
-            put(m_expectedMap, expected);
-            put(m_observedMap, observed);
-        }
-    }
-}
-
 QWidget* ResultsWindow::currentPlot() const {
     switch (m_tabs->currentIndex()) {
         case 1: return m_distView;
         case 2: return m_scatterView;
-        case 3: return m_heatMaps;
-        default: return m_keyView;
+        case 3: return m_correlations;
+        default: return m_keyTab->table();
     }
 }
 

@@ -11,9 +11,10 @@
 class QAction;
 class QChartView;
 class QComboBox;
-class QTableView;
-class QTableWidget;
+class QHBoxLayout;
 class QTabWidget;
+class CorrelationsTab;
+class KeyTab;
 class UiDialogs;
 
 // The results of the last run: the answer key beside the data, in four tabs (Key,
@@ -43,8 +44,6 @@ public:
     void writeKeyCsv(const QString& path);
 
 private:
-    class KeyModel;
-
     // A tab of two labelled choices above a chart, as the Distributions and Scatter
     // tabs are laid out.
     struct ChartTab {
@@ -52,19 +51,17 @@ private:
         QComboBox* first;
         QComboBox* second;
         QChartView* view;
+        QHBoxLayout* choices;  // the choices' row, ending in a stretch
     };
 
     void createMenus();
-    QWidget* createKeyTab();
     ChartTab createChartTab(const QString& firstLabel, const char* firstName, const QString& secondLabel,
                             const char* secondName, const char* chartName, void (ResultsWindow::*draw)());
     QWidget* createDistributionsTab();
     QWidget* createScatterTab();
-    QWidget* createCorrelationsTab();
     void fillChoices();
     void drawDistribution();
     void drawScatter();
-    void fillHeatMaps();
 
     UiDialogs& m_dialogs;
     std::unique_ptr<vorn::DesignState> m_design;
@@ -72,16 +69,14 @@ private:
     vorn::AnswerKey m_key;
 
     QTabWidget* m_tabs = nullptr;
-    KeyModel* m_keyModel = nullptr;
-    QTableView* m_keyView = nullptr;
+    KeyTab* m_keyTab = nullptr;
     QComboBox* m_distVariable = nullptr;
     QComboBox* m_distCell = nullptr;
     QChartView* m_distView = nullptr;
     QComboBox* m_scatterX = nullptr;
     QComboBox* m_scatterY = nullptr;
+    QComboBox* m_scatterCells = nullptr;
     QChartView* m_scatterView = nullptr;
-    QWidget* m_heatMaps = nullptr;
-    QTableWidget* m_expectedMap = nullptr;
-    QTableWidget* m_observedMap = nullptr;
+    CorrelationsTab* m_correlations = nullptr;
     bool m_filling = false;
 };

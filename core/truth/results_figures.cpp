@@ -75,44 +75,6 @@ std::vector<double> CellScores(const DesignState& design, int variable, int cell
     return scores;
 }
 
-Histogram MakeHistogram(const DesignState& design, int variable, int cell, int bins) {
-    Histogram h;
-    bins = std::max(bins, 1);
-    h.counts.assign(At(bins), 0);
-    const double min_score = design.VarParams.MinScore[variable];
-    const double max_score = design.VarParams.MaxScore[variable];
-    const bool has_min = !IsNoLimit(min_score);
-    const bool has_max = !IsNoLimit(max_score);
-    const std::vector<double> scores = CellScores(design, variable, cell);
-    h.total = static_cast<int>(scores.size());
-
-    double low = has_min ? min_score : HUGE_VAL;
-    double high = has_max ? max_score : -HUGE_VAL;
-    for (const double x : scores) {
-        if (!has_min)
-            low = std::min(low, x);
-        if (!has_max)
-            high = std::max(high, x);
-    }
-    if (!(low < high)) {  // no scores, or all alike
-        low = scores.empty() || !std::isfinite(low) ? 0 : low - 0.5;
-        high = low + 1;
-    }
-    h.low = low;
-    h.width = (high - low) / bins;
-    for (const double x : scores) {
-        if (has_min && x == min_score) {
-            ++h.at_min;
-        } else if (has_max && x == max_score) {
-            ++h.at_max;
-        } else {
-            const int bin = std::clamp(static_cast<int>(std::floor((x - low) / h.width)), 0, bins - 1);
-            ++h.counts[At(bin)];
-        }
-    }
-    return h;
-}
-
 double ExpectedDensity(const DesignState& design, const PopulationModel& model, int variable, int cell, double x) {
     const double sd = At(variable - 1) < model.uncensored_sd.size() ? model.uncensored_sd[At(variable - 1)] : 0;
     const double min_score = design.VarParams.MinScore[variable];

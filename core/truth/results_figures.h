@@ -37,18 +37,6 @@ struct KeyRow {
 // rounding to Decimals).
 [[nodiscard]] std::vector<double> CellScores(const DesignState& design, int variable, int cell);
 
-struct Histogram {
-    double low = 0;    // the left edge of the first bin
-    double width = 1;  // each bin's width
-    std::vector<int> counts;
-    int at_min = 0;  // scores equal to MinScore, not counted in the bins
-    int at_max = 0;  // scores equal to MaxScore, likewise
-    int total = 0;   // all scores, at the limits included
-};
-// `bins` equal bins over the range of the scores strictly between the limits (the
-// limits themselves where the variable has them).
-[[nodiscard]] Histogram MakeHistogram(const DesignState& design, int variable, int cell, int bins);
-
 // The expected density of the scores strictly between the limits at x, per case of the
 // cell (or of all cells, each weighted by its size): the normal density of the
 // uncensored score, which the censored score keeps inside the limits. The expected

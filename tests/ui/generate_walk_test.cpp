@@ -138,14 +138,17 @@ void GenerateWalkTest::walkFromStepOneToTheDataFile() {
 
     // The results window opens once the message is closed, titled by the data file, its
     // key built from the scores above: no limits and reliability 0.8 on score2, so
-    // expected is requested (SD 15 / sqrt(0.8)), observed the sample's figures.
+    // expected is requested (SD 15 / sqrt(0.8), r 0.5 sqrt(0.8)), observed the sample's
+    // figures (R: cor(c(40.17, 41.44, 52.14), c(74.6, 103.4, 92.4)) is 0.2301).
     QVERIFY(showResults->isEnabled());
     auto* results = form.window.findChild<ResultsWindow*>();
     QVERIFY(results && results->isVisible());
     QCOMPARE(results->windowTitle(), QStringLiteral("Results - walk.TXT"));
-    QCOMPARE(keyTableLines(*results),
-             (QStringList{"1  n 3 3 3", "1 score1 mean 50.0000 50.0000 44.5833", "1 score1 sd 10.0000 10.0000 6.5750",
-                          "1 score2 mean 100.0000 100.0000 90.1333", "1 score2 sd 16.7705 16.7705 14.5332"}));
+    QCOMPARE(
+        keyTableLines(*results),
+        (QStringList{"F1=1  n 3 3 3", "F1=1 score1 mean 50.0000 50.0000 44.5833",
+                     "F1=1 score1 sd 10.0000 10.0000 6.5750", "F1=1 score2 mean 100.0000 100.0000 90.1333",
+                     "F1=1 score2 sd 16.7705 16.7705 14.5332", "pooled score1 with score2 r 0.4472 0.4472 0.2301"}));
     results->close();
     showResults->trigger();
     QVERIFY(results->isVisible());
