@@ -63,16 +63,33 @@ py::array Records(const vorn::GeneratedLayout& layout, bool labels) {
     return py::array(record, std::vector<py::ssize_t>{static_cast<py::ssize_t>(layout.rows)});
 }
 
+// Makes the data sets of `layout` into `places`. The GIL stays held, since generating
+// writes the design's working storage; Ctrl+C is looked for before each data set is made
+// or taken, and raises KeyboardInterrupt once every thread of the call has ended.
+void Fill(vorn::Design& design, const vorn::GeneratedLayout& layout, const std::vector<vorn::ColumnPlace>& places,
+          int jobs) {
+    vorn::GenerateControl control;
+    control.jobs = jobs;
+    control.interrupted = [] { return PyErr_CheckSignals() != 0; };
+    try {
+        vorn::GenerateInto(design, layout, places, control);
+    } catch (const vorn::GenerationInterrupted&) {
+        throw py::error_already_set();  // the signal handler's exception, KeyboardInterrupt for SIGINT
+    }
+}
+
+// The layout of a call, refused before anything is allocated when it is larger than
+// the memory available.
+vorn::GeneratedLayout LayoutOf(const vorn::Design& design, long long seed, long long replications) {
+    return vorn::LayOutGenerated(design, seed, replications, vorn::AvailableMemoryBytes());
+}
+
 // Generated data sets as a structured array, written by the core straight into its
 // records: "replication" and "seed" (with more than one data set) and the factors as
 // int32, the scores as float64, each score column named as its variable when `labels`,
-// else as the data file names it. A result larger than the memory available is refused
-// before anything is allocated. The GIL stays held, since generating writes the
-// design's working storage; Ctrl+C is looked for before each data set is made or taken,
-// and raises KeyboardInterrupt once every thread of the call has ended.
+// else as the data file names it.
 py::array GenerateRecords(vorn::Design& design, long long seed, long long replications, bool labels, int jobs) {
-    const vorn::GeneratedLayout layout =
-        vorn::LayOutGenerated(design, seed, replications, vorn::AvailableMemoryBytes());
+    const vorn::GeneratedLayout layout = LayoutOf(design, seed, replications);
     py::array records = Records(layout, labels);
     char* first = static_cast<char*>(records.mutable_data());
     const auto width = static_cast<std::ptrdiff_t>(records.itemsize());
@@ -83,15 +100,30 @@ py::array GenerateRecords(vorn::Design& design, long long seed, long long replic
         places.push_back({first + offset, width, whole});
         offset += whole ? 4 : 8;
     }
-    vorn::GenerateControl control;
-    control.jobs = jobs;
-    control.interrupted = [] { return PyErr_CheckSignals() != 0; };
-    try {
-        vorn::GenerateInto(design, layout, places, control);
-    } catch (const vorn::GenerationInterrupted&) {
-        throw py::error_already_set();  // the signal handler's exception, KeyboardInterrupt for SIGINT
-    }
+    Fill(design, layout, places, jobs);
     return records;
+}
+
+// The same data sets as columns for a data frame, written by the core where the frame
+// keeps them: the whole-number columns as int32 arrays, and the scores as one float64
+// array of rows x variables in column order, which pandas takes as its block of floats
+// without a copy. Returns (names, whole columns, scores).
+py::tuple GenerateColumns(vorn::Design& design, long long seed, long long replications, bool labels, int jobs) {
+    const vorn::GeneratedLayout layout = LayoutOf(design, seed, replications);
+    const auto rows = static_cast<py::ssize_t>(layout.rows);
+    const auto score_columns = static_cast<py::ssize_t>(layout.names.size() - layout.whole_columns);
+    py::list whole;
+    std::vector<vorn::ColumnPlace> places;
+    for (std::size_t k = 0; k < layout.whole_columns; ++k) {
+        py::array_t<std::int32_t> column(rows);
+        places.push_back({column.mutable_data(), sizeof(std::int32_t), true});
+        whole.append(column);
+    }
+    py::array_t<double, py::array::f_style> scores({rows, score_columns});
+    for (py::ssize_t v = 0; v < score_columns; ++v)
+        places.push_back({scores.mutable_data(0, v), sizeof(double), false});
+    Fill(design, layout, places, jobs);
+    return py::make_tuple(labels ? layout.labels : layout.names, whole, scores);
 }
 
 // The population model as columns: statistic (str), cell, level1..level3, variable,
@@ -201,6 +233,8 @@ PYBIND11_MODULE(_vorn, m) {
         [](const vorn::Design& design, const std::string& path) { vorn::WriteSetup(design, SystemPath(path)); },
         py::arg("design"), py::arg("path"));
     m.def("generate", &GenerateRecords, py::arg("design"), py::arg("seed"), py::arg("replications") = 1,
+          py::arg("labels") = true, py::arg("jobs") = 0);
+    m.def("generate_columns", &GenerateColumns, py::arg("design"), py::arg("seed"), py::arg("replications") = 1,
           py::arg("labels") = true, py::arg("jobs") = 0);
     m.def("truth", &TruthColumns, py::arg("design"));
 }

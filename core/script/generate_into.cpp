@@ -14,6 +14,7 @@
 #include "generate/generator.h"
 #include "platform/machine_resources.h"
 #include "platform/ordered_pool.h"
+#include "platform/two_threads.h"
 #include "truth/answer_key.h"
 #include "wizard/run.h"
 
@@ -22,6 +23,11 @@ namespace vorn {
 namespace {
 
 constexpr std::uint64_t kBytesPerValue = 8;
+// The threads one data set is made on at most: beyond them the random stream, drawn on
+// one thread, bounds the time (bench/generator_bench.cpp).
+constexpr int kMaxDataSetThreads = 4;
+// Below this many values a thread of its own costs more than rounding them saves.
+constexpr long long kValuesPerThread = 8192;
 
 // Makes data set `index` of `layout` on `state` and `texts` and puts its rows into
 // `places`. The run reads its seed from the seed box, so the box is set to the data
@@ -47,31 +53,41 @@ void MakeDataSet(DesignState& state, MemoryDesignTexts& texts, const GeneratedLa
             std::memcpy(at, &value, sizeof value);
         }
     };
-    for (int i = 1; i <= state.TotalCases; ++i) {
-        const std::size_t row = first_row + static_cast<std::size_t>(i - 1);
-        if (extra != 0) {
-            put(0, row, static_cast<double>(index));
-            put(1, row, seed);
+    const auto put_cases = [&](int first, int last) {
+        for (int i = first; i <= last; ++i) {
+            const std::size_t row = first_row + static_cast<std::size_t>(i - 1);
+            if (extra != 0) {
+                put(0, row, static_cast<double>(index));
+                put(1, row, seed);
+            }
+            for (int k = 1; k <= nf + nv; ++k) {
+                const int decimals = k <= nf ? 0 : state.VarParams.Decimals[static_cast<std::size_t>(k - nf)];
+                put(extra + static_cast<std::size_t>(k - 1), row, WrittenScore(state.GeneratedData(i, k), decimals));
+            }
         }
-        for (int k = 1; k <= nf + nv; ++k) {
-            const int decimals = k <= nf ? 0 : state.VarParams.Decimals[static_cast<std::size_t>(k - nf)];
-            put(extra + static_cast<std::size_t>(k - 1), row, WrittenScore(state.GeneratedData(i, k), decimals));
-        }
-    }
+    };
+    // The rounding of a large data set's values is shared out as its generation was.
+    const long long values = static_cast<long long>(state.TotalCases) * (nf + nv);
+    const auto parts = static_cast<int>(std::clamp<long long>(values / kValuesPerThread, 1, threads));
+    const int cases = state.TotalCases;
+    RunOnThreads(parts, [&put_cases, cases, parts](int part) {
+        put_cases(1 + static_cast<int>(static_cast<long long>(cases) * part / parts),
+                  static_cast<int>(static_cast<long long>(cases) * (part + 1) / parts));
+    });
 }
 
 bool Interrupted(const GenerateControl& control) { return control.interrupted && control.interrupted(); }
 
 // One data set after another on the design itself, whose seed box is given back as it was.
 void MakeInTurn(Design& design, const GeneratedLayout& layout, const std::vector<ColumnPlace>& places,
-                const GenerateControl& control) {
+                const GenerateControl& control, int threads) {
     MemoryDesignTexts& texts = design.Texts();
     const std::string seed_box = texts.BoxText(Box::Seed);
     try {
         for (long long index = 1; index <= layout.replications; ++index) {
             if (Interrupted(control))
                 throw GenerationInterrupted();
-            MakeDataSet(design.State(), texts, layout, places, index, DefaultGenerationThreads());
+            MakeDataSet(design.State(), texts, layout, places, index, threads);
         }
     } catch (...) {
         texts.SetBoxText(Box::Seed, seed_box);
@@ -150,7 +166,7 @@ void GenerateInto(Design& design, const GeneratedLayout& layout, const std::vect
     const int wanted = control.jobs == 0 ? std::min(UsableProcessors(), kMaxBatchJobs) : control.jobs;
     const auto jobs = static_cast<int>(std::clamp<long long>(wanted, 1, layout.replications));
     if (jobs == 1)
-        MakeInTurn(design, layout, places, control);
+        MakeInTurn(design, layout, places, control, std::clamp(wanted, DefaultGenerationThreads(), kMaxDataSetThreads));
     else
         MakeAtOnce(design, layout, places, control, jobs);
 }

@@ -45,9 +45,10 @@ struct ColumnPlace {
 };
 
 struct GenerateControl {
-    // The threads that make data sets at once, 1 to kMaxBatchJobs; 0 for every processor
-    // the process may use. Never more than the data sets. The numbers are the same
-    // whatever it is.
+    // The data sets made at once, each on a thread of its own, 1 to kMaxBatchJobs; 0 for
+    // every processor the process may use. Never more than the data sets: the threads
+    // left over share the work of one data set at a time instead (GenerateData's
+    // threads: its default at least, 4 at most). The numbers are the same whatever it is.
     int jobs = 1;
     // Asked on the calling thread before each data set is made or taken, so at least once
     // a data set's time; true stops the call: no data set is started after it, every
@@ -65,8 +66,8 @@ public:
 // Makes the data sets of `layout` (from LayOutGenerated for this design) into `places`,
 // one per column of the layout, each holding layout.rows values: data set i in rows
 // (i - 1) x TotalCases on, as Generate gives them. With one job the design's working
-// storage makes them on the calling thread and two threads as GenerateData takes them;
-// with more, each thread makes data sets on a copy of the design. The design's numbers
+// storage makes them one after another, each on the calling thread and as many more as
+// the jobs asked for allow; with more, each thread makes data sets on a copy of the design. The design's numbers
 // and texts are left as they were. Throws what GenerateData throws for the first data
 // set that fails, after every thread has ended.
 void GenerateInto(Design& design, const GeneratedLayout& layout, const std::vector<ColumnPlace>& places,

@@ -347,13 +347,15 @@ def generate(design, seed=None, replications=1, as_frame=None, jobs=None):
             raise DesignError("give a seed: the design has none")
     # 64 bits reach the core, which refuses what is outside its range with vorn-batch's
     # messages for -s and -n.
-    records = _vorn.generate(core, _whole(seed, "seed", 1, 2**31 - 1, 64),
-                             _whole(replications, "replications", 1, 2**31 - 1, 64),
-                             jobs=_jobs(jobs))
+    arguments = (core, _whole(seed, "seed", 1, 2**31 - 1, 64), _whole(replications, "replications", 1, 2**31 - 1, 64))
     if not _want_frame(as_frame):
-        return records
-    pandas = _pandas()
-    return pandas.DataFrame({name: records[name] for name in records.dtype.names})
+        return _vorn.generate(*arguments, jobs=_jobs(jobs))
+    # The core writes the scores where the frame keeps them: one block of floats, not copied.
+    names, whole, scores = _vorn.generate_columns(*arguments, jobs=_jobs(jobs))
+    frame = _pandas().DataFrame(scores, columns=names[len(whole):], copy=False)
+    for k, column in enumerate(whole):
+        frame.insert(k, names[k], column)
+    return frame
 
 
 def truth(design, as_frame=None):

@@ -181,7 +181,9 @@ def test_frames_name_the_scores_as_the_variables():
     assert isinstance(frame, pandas.DataFrame)
     assert list(frame.columns) == ["replication", "seed", "factor1", "factor2", "test", "rating", "iq"]
     records = vorn.generate(design, 777, replications=2, as_frame=False)
-    np.testing.assert_array_equal(frame["iq"].to_numpy(), records["iq"])
+    for name in records.dtype.names:  # the frame's columns are written apart from the records
+        assert frame[name].dtype == records.dtype[name], name
+        np.testing.assert_array_equal(frame[name].to_numpy(), records[name], err_msg=name)
     assert frame.groupby("seed").size().to_dict() == {777: 120, 778: 120}
     assert "test" in repr(design) and "2 x 3 levels" in repr(design)
 
