@@ -20,12 +20,14 @@ namespace vorn {
 
 namespace {
 
+#ifdef __linux__
 // A file's text, empty when it cannot be read (a file of /proc or /sys that this system
 // does not have).
 std::string TextOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+#endif
 
 // The first whole number of `text`, nothing when it starts with none ("max" included).
 std::optional<std::uint64_t> LeadingNumber(const std::string& text) {
