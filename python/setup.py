@@ -4,6 +4,7 @@ compiler flags that keep the core's numbers the same as vorn-batch's.
 
     pip install --no-build-isolation ./python
     pip install --no-build-isolation --target DIR ./python
+    python3 setup.py sdist       # a source distribution that carries the core's sources
 
 pybind11 is taken from its Python package when one is importable, else from the
 headers of Debian's pybind11-dev; numpy is needed at run time only."""
@@ -12,13 +13,27 @@ import concurrent.futures
 import os
 import pathlib
 import re
+import shutil
 import sysconfig
 
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
+from setuptools.command.sdist import sdist
 
 HERE = pathlib.Path(__file__).resolve().parent
-TOP = HERE.parent
+
+
+def source_root():
+    """The folder that holds core/, cmake/vorn_version.h.in and CMakeLists.txt: the
+    repository around this folder, or this folder itself in a source distribution, which
+    carries copies of them."""
+    for root in (HERE.parent, HERE):
+        if (root / "core" / "script" / "design_input.h").is_file():
+            return root
+    raise RuntimeError(f"the VORN core is missing: build from the repository's python/ folder ({HERE})")
+
+
+TOP = source_root()
 CORE = TOP / "core"
 
 
@@ -80,8 +95,22 @@ class BuildCore(build_ext):
         return objects
 
 
-if not (CORE / "script" / "design_input.h").is_file():
-    raise RuntimeError(f"the VORN core is missing: build from the repository's python/ folder ({CORE})")
+class SourceDistribution(sdist):
+    """sdist with copies of what the build takes from beside this folder: the core's
+    sources, the version header's template and the CMakeLists.txt that holds the version."""
+
+    def make_release_tree(self, base_dir, files):
+        super().make_release_tree(base_dir, files)
+        base = pathlib.Path(base_dir)
+        for path in sorted(CORE.glob("*/*")):
+            if path.suffix in (".cpp", ".h", ".inc"):
+                target = base / "core" / path.parent.name / path.name
+                target.parent.mkdir(parents=True, exist_ok=True)
+                shutil.copy2(path, target)
+        (base / "cmake").mkdir(exist_ok=True)
+        shutil.copy2(TOP / "cmake" / "vorn_version.h.in", base / "cmake")
+        shutil.copy2(TOP / "CMakeLists.txt", base)
+
 
 sources = [relative(HERE / "vorn_module.cpp")] + sorted(relative(path) for path in CORE.glob("*/*.cpp"))
 
@@ -102,6 +131,6 @@ setup(
         extra_compile_args=["-std=c++20", "-ffp-contract=off", "-fvisibility=hidden", "-pthread"],
         extra_link_args=["-pthread"],
     )],
-    cmdclass={"build_ext": BuildCore},
+    cmdclass={"build_ext": BuildCore, "sdist": SourceDistribution},
     zip_safe=False,
 )
