@@ -5,32 +5,17 @@
 #include <iostream>
 #include <string>
 #include <system_error>
-#include <thread>
-
-#ifdef __linux__
-#include <sched.h>
-#endif
 
 #include <CLI/CLI.hpp>
 
 #include "base/errors.h"
 #include "batch/batch.h"
 #include "design/design_state.h"
+#include "platform/machine_resources.h"
 #include "platform/signals.h"
 #include "vorn_version.h"
 
 namespace {
-
-// The processors this process may run on (its affinity, as under taskset or a Slurm
-// allocation), at least 1.
-int UsableProcessors() {
-#ifdef __linux__
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return CPU_COUNT(&set);
-#endif
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 // `status`, or the file status with a message when what went to standard output (the
 // help or the version) could not be written there, a closed pipe included.
@@ -48,7 +33,7 @@ int WithStandardOutputChecked(int status) {
 // The program once the process is set up; throws what it does not handle itself.
 int Run(int argc, char** argv) {
     vorn::BatchOptions options;
-    options.jobs = std::min(UsableProcessors(), vorn::kMaxBatchJobs);
+    options.jobs = std::min(vorn::UsableProcessors(), vorn::kMaxBatchJobs);
     std::string seed;
     long long count = 0;
 

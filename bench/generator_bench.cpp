@@ -25,6 +25,26 @@ void BM_GenerateDataFullDesign(benchmark::State& state) {
 }
 BENCHMARK(BM_GenerateDataFullDesign)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
+// The same on 1 to 8 threads, as the R and Python packages spread one data set.
+void BM_GenerateDataFullDesignThreads(benchmark::State& state) {
+    auto design = FullDesign();
+    const auto threads = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        design->GeneratorState = -design->Seed;
+        vorn::GenerateData(*design, threads);
+        benchmark::DoNotOptimize(design->GeneratedData(vorn::kMaxCases, design->NumFactors + design->NumVars));
+    }
+    state.SetItemsProcessed(state.iterations() * vorn::kMaxCases * vorn::kMaxVars);
+}
+BENCHMARK(BM_GenerateDataFullDesignThreads)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 // The random stream of a full design alone, the part that cannot be shared between
 // threads: 108000 accepted pairs, then the same pairs' normal deviates.
 constexpr int kFullDesignPairs = vorn::kMaxCases * vorn::kMaxVars;

@@ -3,7 +3,8 @@
 and, for comparison, the same job in plain numpy: correlated normal scores per cell,
 error added for the reliabilities, censored at the limits and rounded to 2 decimals.
 Prints the median wall-clock time of each and, since a shared machine stretches wall
-time, the median processor time of this process. Run after a build with -DVORN_PYTHON=ON:
+time, the median processor time of this process; then a study of 200 replications made
+one at a time and on every processor. Run after a build with -DVORN_PYTHON=ON:
 
     PYTHONPATH=build/python python3 bench/python_bench.py [repetitions]
 """
@@ -34,14 +35,18 @@ def medians(job, repetitions):
     return f"{1000 * statistics.median(wall):7.2f} ms (processor {1000 * statistics.median(processor):6.2f} ms)"
 
 
-def numpy_job(design):
-    """What a numpy user writes for the same design."""
+def scales(design):
+    """The true-score and error SDs and the limits of the design's variables."""
     variables = design.variables
     true_sd = np.array([v["sd"] for v in variables])
     reliability = np.array([v["reliability"] for v in variables])
     error_sd = true_sd * np.sqrt(1 / reliability - 1)
-    low = np.array([v["min"] for v in variables])
-    high = np.array([v["max"] for v in variables])
+    return true_sd, error_sd, np.array([v["min"] for v in variables]), np.array([v["max"] for v in variables])
+
+
+def numpy_job(design):
+    """What a numpy user writes for the same design."""
+    true_sd, error_sd, low, high = scales(design)
     covariance = design.correlations * np.outer(true_sd, true_sd)
     cells = design.cells
     generator = np.random.default_rng(1)
@@ -53,6 +58,24 @@ def numpy_job(design):
             scores += generator.standard_normal(scores.shape) * error_sd
             parts.append(np.round(np.clip(scores, low, high), 2))
         return np.concatenate(parts)
+
+    return job
+
+
+def numpy_cholesky_job(design):
+    """The same job the quickest way numpy offers: one Cholesky factor, every case's
+    deviates in one draw, as bench/compare/full_capacity_numpy.py does it."""
+    true_sd, error_sd, low, high = scales(design)
+    factor = np.linalg.cholesky(design.correlations)
+    sizes = [cell["n"] for cell in design.cells]
+    means = np.repeat(np.array([cell["means"] for cell in design.cells]), sizes, axis=0)
+    generator = np.random.default_rng(1)
+
+    def job():
+        n, nv = means.shape
+        scores = (generator.standard_normal((n, nv)) @ factor.T) * true_sd + means
+        scores += generator.standard_normal((n, nv)) * error_sd
+        return np.round(np.clip(scores, low, high), 2)
 
     return job
 
@@ -69,6 +92,11 @@ def main():
     except ImportError:
         print("pandas not importable: no DataFrame timing")
     print(f"numpy multivariate_normal, same job:   {medians(numpy_job(design), repetitions)}")
+    print(f"numpy Cholesky of all cases, same job: {medians(numpy_cholesky_job(design), repetitions)}")
+    # A study: 200 replications, one data set at a time and one per processor at once.
+    for jobs in (1, None):
+        study = medians(lambda: vorn.generate(design, 7, replications=200, jobs=jobs, as_frame=False), 3)
+        print(f"200 replications, jobs={jobs}:{' ' * (14 - len(str(jobs)))}{study}")
 
 
 if __name__ == "__main__":

@@ -31,11 +31,25 @@ report <- function(what, ms) {
 
 report("vorn_generate, full-capacity design:", median_ms(function() vorn_generate(design, seed = 12345)))
 
+# True scores correlated as asked, errors for the reliabilities, censoring at the limits
+# and rounding to the decimals.
+true_sd <- variables$sd
+error_sd <- variables$sd * sqrt(1 / variables$reliability - 1)
+
+# The quickest way base R offers: one Cholesky factor (chol gives U with t(U) %*% U the
+# correlations), every case's deviates in one draw, as bench/compare/full_capacity_r.R.
+upper <- chol(correlations)
+case_means <- means[rep(seq_len(nrow(cells)), cells$n), ]
+base_job <- function() {
+  n <- nrow(case_means)
+  scores <- (matrix(stats::rnorm(n * nv), n) %*% upper) * rep(true_sd, each = n) + case_means +
+    matrix(stats::rnorm(n * nv), n) * rep(error_sd, each = n)
+  round(pmin(pmax(scores, variables$min[1]), variables$max[1]), 2)
+}
+report("base R chol, every case at once:", median_ms(base_job))
+
 if (requireNamespace("MASS", quietly = TRUE)) {
-  # True scores correlated as asked, errors for the reliabilities, censoring at the limits
-  # and rounding to the decimals, cell by cell.
-  true_sd <- variables$sd
-  error_sd <- variables$sd * sqrt(1 / variables$reliability - 1)
+  # Cell by cell.
   sigma <- correlations * outer(true_sd, true_sd)
   mass_job <- function() {
     parts <- lapply(seq_len(nrow(cells)), function(c) {

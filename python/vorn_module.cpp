@@ -8,13 +8,14 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
+#include "platform/machine_resources.h"
 #include "script/design_input.h"
+#include "script/generate_into.h"
 #include "script/test_tables.h"
 
 namespace py = pybind11;
@@ -44,53 +45,86 @@ const std::string& SystemPath(const std::string& path) {
     return path;
 }
 
-// A structured array of `rows` records with one float64 or int32 field per name.
-py::array Records(const std::vector<std::string>& names, const std::vector<bool>& integer, std::size_t rows) {
+// A structured array of `rows` records with one int32 field for each whole-number
+// column of `layout` and a float64 field for each score.
+py::array Records(const vorn::GeneratedLayout& layout, bool labels) {
+    const std::vector<std::string>& names = labels ? layout.labels : layout.names;
     py::list field_names;
     py::list formats;
     py::list offsets;
     std::size_t offset = 0;
     for (std::size_t k = 0; k < names.size(); ++k) {
+        const bool whole = k < layout.whole_columns;
         field_names.append(py::str(names[k]));
-        formats.append(py::dtype(integer[k] ? "int32" : "float64"));
+        formats.append(py::dtype(whole ? "int32" : "float64"));
         offsets.append(offset);
-        offset += integer[k] ? 4 : 8;
+        offset += whole ? 4 : 8;
     }
     const py::dtype record(field_names, formats, offsets, static_cast<py::ssize_t>(offset));
-    return py::array(record, std::vector<py::ssize_t>{static_cast<py::ssize_t>(rows)});
+    return py::array(record, std::vector<py::ssize_t>{static_cast<py::ssize_t>(layout.rows)});
 }
 
-// Generated data sets as a structured array: "replication" and "seed" (with more than
-// one data set) and the factors as int32, the scores as float64, each score column
-// named as its variable when `labels`, else as the data file names it.
-py::array GenerateRecords(vorn::Design& design, long long seed, long long replications, bool labels) {
-    // The GIL stays held: generating writes the design's working storage.
-    const vorn::GeneratedColumns data = vorn::Generate(design, seed, replications);
-    const std::vector<std::string>& names = labels ? data.labels : data.names;
-    const std::size_t score_start = names.size() - static_cast<std::size_t>(design.State().NumVars);
-    std::vector<bool> integer(names.size(), false);
-    for (std::size_t k = 0; k < score_start; ++k)
-        integer[k] = true;
-    const std::size_t rows = data.Rows();
-    py::array records = Records(names, integer, rows);
-    // Record by record, so that each record's 0.3 kB is written once in order.
-    std::vector<std::size_t> offsets(names.size());
-    for (std::size_t k = 1; k < names.size(); ++k)
-        offsets[k] = offsets[k - 1] + (integer[k - 1] ? 4 : 8);
-    char* record = static_cast<char*>(records.mutable_data());
-    const auto width = static_cast<std::size_t>(records.itemsize());
-    for (std::size_t i = 0; i < rows; ++i, record += width) {
-        for (std::size_t k = 0; k < names.size(); ++k) {
-            const double value = data.columns[k][i];
-            if (integer[k]) {
-                const auto level = static_cast<std::int32_t>(value);
-                std::memcpy(record + offsets[k], &level, sizeof level);
-            } else {
-                std::memcpy(record + offsets[k], &value, sizeof value);
-            }
-        }
+// Makes the data sets of `layout` into `places`. The GIL stays held, since generating
+// writes the design's working storage; Ctrl+C is looked for before each data set is made
+// or taken, and raises KeyboardInterrupt once every thread of the call has ended.
+void Fill(vorn::Design& design, const vorn::GeneratedLayout& layout, const std::vector<vorn::ColumnPlace>& places,
+          int jobs) {
+    vorn::GenerateControl control;
+    control.jobs = jobs;
+    control.interrupted = [] { return PyErr_CheckSignals() != 0; };
+    try {
+        vorn::GenerateInto(design, layout, places, control);
+    } catch (const vorn::GenerationInterrupted&) {
+        throw py::error_already_set();  // the signal handler's exception, KeyboardInterrupt for SIGINT
     }
+}
+
+// The layout of a call, refused before anything is allocated when it is larger than
+// the memory available.
+vorn::GeneratedLayout LayoutOf(const vorn::Design& design, long long seed, long long replications) {
+    return vorn::LayOutGenerated(design, seed, replications, vorn::AvailableMemoryBytes());
+}
+
+// Generated data sets as a structured array, written by the core straight into its
+// records: "replication" and "seed" (with more than one data set) and the factors as
+// int32, the scores as float64, each score column named as its variable when `labels`,
+// else as the data file names it.
+py::array GenerateRecords(vorn::Design& design, long long seed, long long replications, bool labels, int jobs) {
+    const vorn::GeneratedLayout layout = LayoutOf(design, seed, replications);
+    py::array records = Records(layout, labels);
+    char* first = static_cast<char*>(records.mutable_data());
+    const auto width = static_cast<std::ptrdiff_t>(records.itemsize());
+    std::vector<vorn::ColumnPlace> places;
+    std::size_t offset = 0;
+    for (std::size_t k = 0; k < layout.names.size(); ++k) {
+        const bool whole = k < layout.whole_columns;
+        places.push_back({first + offset, width, whole});
+        offset += whole ? 4 : 8;
+    }
+    Fill(design, layout, places, jobs);
     return records;
+}
+
+// The same data sets as columns for a data frame, written by the core where the frame
+// keeps them: the whole-number columns as int32 arrays, and the scores as one float64
+// array of rows x variables in column order, which pandas takes as its block of floats
+// without a copy. Returns (names, whole columns, scores).
+py::tuple GenerateColumns(vorn::Design& design, long long seed, long long replications, bool labels, int jobs) {
+    const vorn::GeneratedLayout layout = LayoutOf(design, seed, replications);
+    const auto rows = static_cast<py::ssize_t>(layout.rows);
+    const auto score_columns = static_cast<py::ssize_t>(layout.names.size() - layout.whole_columns);
+    py::list whole;
+    std::vector<vorn::ColumnPlace> places;
+    for (std::size_t k = 0; k < layout.whole_columns; ++k) {
+        py::array_t<std::int32_t> column(rows);
+        places.push_back({column.mutable_data(), sizeof(std::int32_t), true});
+        whole.append(column);
+    }
+    py::array_t<double, py::array::f_style> scores({rows, score_columns});
+    for (py::ssize_t v = 0; v < score_columns; ++v)
+        places.push_back({scores.mutable_data(0, v), sizeof(double), false});
+    Fill(design, layout, places, jobs);
+    return py::make_tuple(labels ? layout.labels : layout.names, whole, scores);
 }
 
 // The population model as columns: statistic (str), cell, level1..level3, variable,
@@ -215,7 +249,9 @@ PYBIND11_MODULE(_vorn, m) {
         [](const vorn::Design& design, const std::string& path) { vorn::WriteSetup(design, SystemPath(path)); },
         py::arg("design"), py::arg("path"));
     m.def("generate", &GenerateRecords, py::arg("design"), py::arg("seed"), py::arg("replications") = 1,
-          py::arg("labels") = true);
+          py::arg("labels") = true, py::arg("jobs") = 0);
+    m.def("generate_columns", &GenerateColumns, py::arg("design"), py::arg("seed"), py::arg("replications") = 1,
+          py::arg("labels") = true, py::arg("jobs") = 0);
     m.def("truth", &TruthColumns, py::arg("design"));
     m.def(
         "truth_table",

@@ -3,7 +3,8 @@
 vorn_install_deps() {
     local packages=(g++ cmake make pkg-config libgtest-dev libgmock-dev libbenchmark-dev
                     qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libgl-dev libcli11-dev
-                    libmpfr-dev pybind11-dev python3-dev python3-numpy python3-pandas python3-pytest)
+                    libmpfr-dev pybind11-dev python3-dev python3-numpy python3-pandas python3-pytest
+                    python3-setuptools python3-pip)
     if [[ "${VORN_FUZZ:-0}" == 1 ]]; then
         packages+=(clang libclang-rt-14-dev)
     fi

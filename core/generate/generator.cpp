@@ -118,7 +118,9 @@ public:
     explicit DeviateStream(DesignState& design)
         : design_(design),
           pairs_(static_cast<long long>(design.TotalCases) * design.NumVars),
-          chunks_((pairs_ + kChunkPairs - 1) / kChunkPairs) {}
+          chunks_((pairs_ + kChunkPairs - 1) / kChunkPairs),
+          // The first T x V deviates are those of pairs 0 .. ceil(T V / 2) - 1.
+          first_part_chunks_(((pairs_ + 1) / 2 + kChunkPairs - 1) / kChunkPairs) {}
 
     void DrawAll() {
         RandomModuleState& random = design_.Random;
@@ -136,11 +138,16 @@ public:
         }
     }
 
-    void TransformChunks() {
+    // Transforms chunks until every chunk below `limit` (all by default) is taken.
+    void TransformChunks(long long limit = -1) {
+        if (limit < 0 || limit > chunks_)
+            limit = chunks_;
         for (;;) {
-            const long long chunk = next_chunk_.fetch_add(1, std::memory_order_relaxed);
-            if (chunk >= chunks_)
-                return;
+            long long chunk = next_chunk_.load(std::memory_order_relaxed);
+            do {
+                if (chunk >= limit)
+                    return;
+            } while (!next_chunk_.compare_exchange_weak(chunk, chunk + 1, std::memory_order_relaxed));
             const long long first = chunk * kChunkPairs;
             const long long last = std::min(first + kChunkPairs, pairs_);
             AwaitCount(drawn_, last);
@@ -166,6 +173,9 @@ public:
                     design_.Random.SpareReady = 0;
                 }
             }
+            if (chunk < first_part_chunks_ &&
+                first_part_transformed_.fetch_add(1, std::memory_order_acq_rel) + 1 == first_part_chunks_)
+                first_part_transformed_.notify_all();
             if (transformed_.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks_)
                 transformed_.notify_all();
         }
@@ -173,6 +183,12 @@ public:
 
     // Returns when every chunk is transformed.
     void WaitTransformed() { AwaitCount(transformed_, chunks_); }
+
+    // The chunks that hold the first T x V deviates, those the correlated sums read.
+    [[nodiscard]] long long FirstPartChunks() const { return first_part_chunks_; }
+
+    // Returns when the first T x V deviates are transformed.
+    void WaitFirstPartTransformed() { AwaitCount(first_part_transformed_, first_part_chunks_); }
 
 private:
     static constexpr long long kChunkPairs = 2048;
@@ -186,6 +202,8 @@ private:
     alignas(64) std::atomic<long long> drawn_{0};
     alignas(64) std::atomic<long long> next_chunk_{0};
     alignas(64) std::atomic<long long> transformed_{0};
+    long long first_part_chunks_;
+    alignas(64) std::atomic<long long> first_part_transformed_{0};
 };
 
 // Steps 8 and 9 for a range of cases, once every deviate is in place: each case's
@@ -208,26 +226,30 @@ public:
 
     // Cases first..last (1-based, inclusive); nothing when last < first.
     void Make(int first, int last) {
+        if (MakeCorrelated(first, last))
+            MakeScores(first, last);
+    }
+
+    // Step 8 alone for cases first..last, which needs only the first T x V deviates;
+    // false when it met a fault, which is kept, and the cases' scores must not be made.
+    bool MakeCorrelated(int first, int last) {
         if (last < first)
-            return;
-        std::optional<FoundFault> fault;
+            return false;
         try {
             Correlate(first, last);
+            return true;
         } catch (const FloatingFault& error) {
-            fault = FoundFault{0, error.what()};
+            Keep(FoundFault{0, error.what(), first});
+            return false;
         }
-        if (!fault) {
-            try {
-                Score(first, last);
-            } catch (const FloatingFault& error) {
-                fault = FoundFault{1, error.what()};
-            }
-        }
-        if (fault) {
-            fault->first_case = first;
-            std::lock_guard lock(mutex_);
-            if (!fault_ || std::pair(fault->kind, fault->first_case) < std::pair(fault_->kind, fault_->first_case))
-                fault_ = fault;
+    }
+
+    // Step 9 for cases first..last once MakeCorrelated has made their sums.
+    void MakeScores(int first, int last) {
+        try {
+            Score(first, last);
+        } catch (const FloatingFault& error) {
+            Keep(FoundFault{1, error.what(), first});
         }
     }
 
@@ -242,6 +264,12 @@ private:
         std::string message;
         int first_case = 0;  // of the range that met it; ranges do not overlap
     };
+
+    void Keep(FoundFault fault) {
+        std::lock_guard lock(mutex_);
+        if (!fault_ || std::pair(fault.kind, fault.first_case) < std::pair(fault_->kind, fault_->first_case))
+            fault_ = std::move(fault);
+    }
 
     // Each partial sum rounded to a double, every y[v] summed over k in increasing
     // order. The sums run column by column so that the variables' sums proceed side by
@@ -404,24 +432,39 @@ void GenerateData(DesignState& design, int threads) {
         stream.TransformChunks();
         maker.Make(1, total_cases);
     } else {
-        // The second thread turns drawn pairs into deviates while this one draws the
-        // rest; both then take what is left, and each makes the scores of half the
-        // cases once every deviate is ready. The tables are prepared after the second
-        // thread is asked for, while it starts: it touches them only once pairs are drawn.
-        const int middle = total_cases / 2;
-        RunOnTwoThreads(
-            [&] {
+        // The other threads turn drawn pairs into deviates while this one draws the
+        // rest; all then take what is left, and each makes the scores of its share of
+        // the cases once every deviate is ready. With three threads or more this one
+        // only draws and transforms, and the others correlate their cases as soon as the
+        // first T x V deviates are ready, while the rest are drawn. The tables are
+        // prepared after the threads are asked for, while they start: they touch them
+        // only once pairs are drawn.
+        const int parts = static_cast<int>(std::clamp<long long>(scores / kParallelMinScores, 2, threads));
+        const int sharing = parts == 2 ? 2 : parts - 1;  // the threads that make cases
+        const int first_sharer = parts - sharing;
+        const auto first_case = [total_cases, sharing](int share) {
+            return 1 + static_cast<int>(static_cast<long long>(total_cases) * share / sharing);
+        };
+        RunOnThreads(parts, [&](int part) {
+            if (part == 0) {
                 prepare_tables();
                 stream.DrawAll();
+            }
+            const int share = part - first_sharer;
+            if (share < 0) {
                 stream.TransformChunks();
-                stream.WaitTransformed();
-                maker.Make(1, middle);
-            },
-            [&] {
-                stream.TransformChunks();
-                stream.WaitTransformed();
-                maker.Make(middle + 1, total_cases);
-            });
+                return;
+            }
+            const int first = first_case(share);
+            const int last = first_case(share + 1) - 1;
+            stream.TransformChunks(stream.FirstPartChunks());
+            stream.WaitFirstPartTransformed();
+            const bool correlated = maker.MakeCorrelated(first, last);
+            stream.TransformChunks();
+            stream.WaitTransformed();
+            if (correlated)
+                maker.MakeScores(first, last);
+        });
     }
     maker.ThrowFirstFault();
 }

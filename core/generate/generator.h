@@ -32,10 +32,11 @@ void FactorGenCorrMatrix(const DesignState& design, double* packed);
 // GeneratorState from Seed before the call. Clears the spare normal deviate first.
 // Rows past TotalCases up to the cases the cell sizes lay out get their factor levels.
 //
-// With `threads` 2 or more and a design large enough to pay for it, a second thread
-// does part of the arithmetic (the logarithms and square roots of the drawn pairs, the
-// correlated sums and the scores of half the cases); the random source is drawn from
-// in the same order on one thread, so the data are the same bits either way.
+// With `threads` 2 or more and a design large enough to pay for it, up to threads - 1
+// more threads do part of the arithmetic (the logarithms and square roots of the drawn
+// pairs, the correlated sums and the scores of a share of the cases each; at least
+// 4096 scores a thread); the random source is drawn from in the same
+// order on one thread, so the data are the same bits however many there are.
 //
 // Throws InputError, changing nothing, unless NumFactors is 1..3, NumVars
 // 1..36, NumCells 0..64, the positive CellN of cells 1..NumCells add up to at most 3000

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace vorn {
 
@@ -28,6 +30,42 @@ void RunOnTwoThreads(Here&& here, Beside&& beside) {
     helper.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// Runs work(0), ..., work(count - 1) at once, work(0) on the calling thread and each
+// other on a thread of its own, and returns when all have ended. A part whose thread
+// cannot be started runs on the calling thread after work(0), so every part runs once
+// whatever the system gives; a part may therefore wait for another only when that one
+// has a lower number. The exception of the lowest-numbered part that threw is rethrown
+// once every thread has ended.
+template <typename Work>
+void RunOnThreads(int count, Work&& work) {
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count > 0 ? count : 0));
+    const auto run = [&work, &failures](int part) {
+        try {
+            work(part);
+        } catch (...) {
+            failures[static_cast<std::size_t>(part)] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> helpers;
+    int started = 1;
+    try {
+        helpers.reserve(failures.size());
+        for (; started < count; ++started)
+            helpers.emplace_back(run, started);
+    } catch (const std::exception&) {
+        // No thread or no memory for one: the parts left run here.
+    }
+    if (count > 0)
+        run(0);
+    for (int part = started; part < count; ++part)
+        run(part);
+    for (std::thread& helper : helpers)
+        helper.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 
 // Returns once `counter` has reached `target` (it only grows); its writer calls

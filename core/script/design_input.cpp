@@ -10,12 +10,10 @@
 #include "base/errors.h"
 #include "base/expected.h"
 #include "batch/batch_design.h"
-#include "batch/option_checks.h"
-#include "design/about_texts.h"
 #include "formats/setup_file.h"
 #include "formats/setup_reader.h"
-#include "generate/generator.h"
 #include "platform/whole_file_writer.h"
+#include "script/generate_into.h"
 #include "truth/answer_key.h"
 #include "truth/population_model.h"
 #include "wizard/cell_setup_logic.h"
@@ -314,61 +312,15 @@ void WriteSetup(const Design& design, const std::string& path) {
 }
 
 GeneratedColumns Generate(Design& design, long long first_seed, long long replications) {
-    if (replications < 1 || replications > kMaxBatchCount)
-        throw InputError(CountOptionMessage());
-    BatchOptions options;
-    options.seed_text = std::to_string(first_seed);
-    if (replications > 1)
-        options.count = replications;
-    Expected<Int32> seed = FirstSeed(options, {}, 0);
-    const Int32 first = seed.ValueOrThrow();
-
-    DesignState& state = design.State();
-    MemoryDesignTexts& texts = design.Texts();
-    const int nf = state.NumFactors;
-    const int nv = state.NumVars;
-    const bool numbered = replications > 1;
-    const int extra = numbered ? 2 : 0;
-
+    const GeneratedLayout layout = LayOutGenerated(design, first_seed, replications, std::nullopt);
     GeneratedColumns result;
-    if (numbered)
-        result.names = {"replication", "seed"};
-    for (int f = 1; f <= nf; ++f)
-        result.names.push_back("factor" + std::to_string(f));
-    result.labels = result.names;
-    for (int v = 1; v <= nv; ++v) {
-        result.names.push_back(DefaultName(v));
-        result.labels.push_back(design.Names()[static_cast<std::size_t>(v - 1)]);
-    }
-    const auto rows = static_cast<std::size_t>(state.TotalCases) * static_cast<std::size_t>(replications);
-    result.columns.assign(result.names.size(), std::vector<double>(rows));
-
-    // The run reads its seed from the seed box; the box is given back as it was.
-    const std::string seed_box = texts.BoxText(Box::Seed);
-    std::size_t row = 0;
-    for (long long index = 1; index <= replications; ++index) {
-        const Int32 data_set_seed = SeedOfDataSet(first, index);
-        texts.SetBoxText(Box::Seed, std::to_string(data_set_seed));
-        StartRun(state, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
-        try {
-            GenerateData(state);
-        } catch (...) {
-            texts.SetBoxText(Box::Seed, seed_box);
-            throw;
-        }
-        for (int i = 1; i <= state.TotalCases; ++i, ++row) {
-            if (numbered) {
-                result.columns[0][row] = static_cast<double>(index);
-                result.columns[1][row] = data_set_seed;
-            }
-            for (int k = 1; k <= nf + nv; ++k) {
-                const int decimals = k <= nf ? 0 : state.VarParams.Decimals[static_cast<std::size_t>(k - nf)];
-                result.columns[static_cast<std::size_t>(extra + k - 1)][row] =
-                    WrittenScore(state.GeneratedData(i, k), decimals);
-            }
-        }
-    }
-    texts.SetBoxText(Box::Seed, seed_box);
+    result.names = layout.names;
+    result.labels = layout.labels;
+    result.columns.assign(layout.names.size(), std::vector<double>(layout.rows));
+    std::vector<ColumnPlace> places;
+    for (std::vector<double>& column : result.columns)
+        places.push_back({column.data(), sizeof(double), false});
+    GenerateInto(design, layout, places, GenerateControl{});
     return result;
 }
 

@@ -307,6 +307,16 @@ def write_setup(design, path):
     _vorn.write_setup(_core_of(design), _path(path))
 
 
+def _jobs(jobs):
+    """The jobs argument as the core takes it: 0 for every processor."""
+    if jobs is None:
+        return 0
+    number = _whole(jobs, "jobs", 1, 256, 32)
+    if not 1 <= number <= 256:
+        raise DesignError(f"jobs must be a whole number from 1 to 256, not {jobs!r}")
+    return number
+
+
 def _want_frame(as_frame):
     if as_frame is None:
         return _pandas() is not None
@@ -315,7 +325,7 @@ def _want_frame(as_frame):
     return bool(as_frame)
 
 
-def generate(design, seed=None, replications=1, as_frame=None):
+def generate(design, seed=None, replications=1, as_frame=None, jobs=None):
     """The data sets vorn-batch -s SEED -n REPLICATIONS writes for the design, data set i
     from seed SEED + i - 1: the data file's columns (factor1.., then the scores, named
     as the variables) with replication and seed in front when replications > 1. Every
@@ -323,7 +333,13 @@ def generate(design, seed=None, replications=1, as_frame=None):
 
     seed: 1 to 2147483647; by default the design's own seed.
     as_frame: a pandas DataFrame (the default when pandas can be imported) or a numpy
-        structured array."""
+        structured array.
+    jobs: how many data sets are made at once, 1 to 256; by default one per processor
+        this process may use. The data are the same whatever it is.
+
+    A result larger than the memory available (rows x columns x 8 bytes) is refused with
+    DesignError before anything is made. Ctrl+C stops the call within a data set's time
+    and raises KeyboardInterrupt."""
     core = _core_of(design)
     if seed is None:
         seed = design.seed
@@ -331,12 +347,15 @@ def generate(design, seed=None, replications=1, as_frame=None):
             raise DesignError("give a seed: the design has none")
     # 64 bits reach the core, which refuses what is outside its range with vorn-batch's
     # messages for -s and -n.
-    records = _vorn.generate(core, _whole(seed, "seed", 1, 2**31 - 1, 64),
-                             _whole(replications, "replications", 1, 2**31 - 1, 64))
+    arguments = (core, _whole(seed, "seed", 1, 2**31 - 1, 64), _whole(replications, "replications", 1, 2**31 - 1, 64))
     if not _want_frame(as_frame):
-        return records
-    pandas = _pandas()
-    return pandas.DataFrame({name: records[name] for name in records.dtype.names})
+        return _vorn.generate(*arguments, jobs=_jobs(jobs))
+    # The core writes the scores where the frame keeps them: one block of floats, not copied.
+    names, whole, scores = _vorn.generate_columns(*arguments, jobs=_jobs(jobs))
+    frame = _pandas().DataFrame(scores, columns=names[len(whole):], copy=False)
+    for k, column in enumerate(whole):
+        frame.insert(k, names[k], column)
+    return frame
 
 
 def truth(design, as_frame=None, table="figures", criterion=None):

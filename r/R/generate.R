@@ -1,6 +1,6 @@
 # Data sets and the population model.
 
-vorn_generate <- function(design, seed = design$seed, replications = 1) {
+vorn_generate <- function(design, seed = design$seed, replications = 1, jobs = NULL) {
   call <- match.call()
   pointer <- design_pointer(design, call)
   if (is.null(seed))
@@ -9,7 +9,10 @@ vorn_generate <- function(design, seed = design$seed, replications = 1) {
     vorn_stop("seed must be one whole number.", call)
   if (!is_whole_number(replications))
     vorn_stop("replications must be one whole number.", call)
-  columns <- vorn_core(.Call(C_vorn_generate, pointer, as.double(seed), as.double(replications)), call)
+  if (!is.null(jobs) && !(is_whole_number(jobs) && jobs >= 1 && jobs <= 256))
+    vorn_stop("jobs must be one whole number from 1 to 256, or NULL for every processor.", call)
+  columns <- vorn_core(.Call(C_vorn_generate, pointer, as.double(seed), as.double(replications),
+                           if (is.null(jobs)) 0 else as.double(jobs)), call)
   factors <- names(design$levels)
   k <- length(factors)
   first <- if (replications > 1) 2 else 0

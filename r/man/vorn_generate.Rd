@@ -6,13 +6,16 @@ Generates a design's data sets: for the same design and seed, the numbers of the
 file that the windows and \code{vorn-batch} write.
 }
 \usage{
-vorn_generate(design, seed = design$seed, replications = 1)
+vorn_generate(design, seed = design$seed, replications = 1, jobs = NULL)
 }
 \arguments{
   \item{design}{a design from \code{\link{vorn_design}} or \code{\link{vorn_read_setup}}.}
   \item{seed}{a whole number from 1 to 2147483647; by default the design's seed.}
   \item{replications}{the number of data sets, from seeds \code{seed},
     \code{seed + 1}, \dots, as \code{vorn-batch -s seed -n replications} makes them.}
+  \item{jobs}{how many data sets are made at once, from 1 to 256; \code{NULL} (the
+    default) for every processor the R process may use. The data are the same
+    whatever it is.}
 }
 \value{
 A data frame with the data file's columns: the cell's level of each factor (integers),
@@ -20,6 +23,10 @@ then the variables' scores, each rounded to the variable's decimals as the file 
 it (the double nearest the file's text). With more than one replication the columns
 \code{replication} and \code{seed} come first, as in \code{vorn-batch --combined}.
 Columns are named after the factors and variables of the design.
+
+A result larger than the memory available (rows x columns x 8 bytes) is refused
+before anything is made. Ctrl+C stops the call within the time of a data set and
+signals an interrupt.
 }
 \note{
 R's own reading of decimal text (\code{read.csv}, \code{as.numeric}) is not always the

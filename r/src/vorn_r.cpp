@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine_resources.h"
 #include "script/design_input.h"
+#include "script/generate_into.h"
 #include "script/test_tables.h"
 
 namespace {
@@ -152,26 +154,50 @@ List VornReadSetup(const std::string& path) { return ListFromInput(vorn::ReadSet
 
 void VornWriteSetup(SEXP pointer, const std::string& path) { vorn::WriteSetup(DesignOf(pointer), path); }
 
-// The data sets as a list of columns: factor levels and the replication and seed
-// columns as integers, the scores as doubles; names as the data file's header has them.
-List VornGenerate(SEXP pointer, double first_seed, double replications) {
+void CheckInterrupt(void*) { R_CheckUserInterrupt(); }
+
+// R_CheckUserInterrupt jumps out of the function it was called in when Ctrl+C was
+// pressed; inside R_ToplevelExec the jump ends only CheckInterrupt, so no C++ frame is
+// skipped. The interrupt itself is raised by END_RCPP once the call has unwound.
+bool UserInterrupted() { return R_ToplevelExec(CheckInterrupt, nullptr) == FALSE; }
+
+// The data sets as a list of columns, written by the core straight into the R vectors:
+// factor levels and the replication and seed columns as integers, the scores as
+// doubles; names as the data file's header has them. `jobs` 0 is every processor. A
+// result larger than the memory available is refused before anything is allocated.
+List VornGenerate(SEXP pointer, double first_seed, double replications, double jobs) {
     if (!std::isfinite(first_seed) || first_seed != std::trunc(first_seed) || std::fabs(first_seed) > 9.0e15)
         Rcpp::stop("The seed must be a whole number.");
     if (!std::isfinite(replications) || replications != std::trunc(replications) || std::fabs(replications) > 9.0e15)
         Rcpp::stop("The number of replications must be a whole number.");
+    if (!(jobs >= 0 && jobs <= 256 && jobs == std::trunc(jobs)))
+        Rcpp::stop("jobs must be a whole number from 1 to 256.");
     vorn::Design& design = DesignOf(pointer);
-    const vorn::GeneratedColumns data =
-        vorn::Generate(design, static_cast<long long>(first_seed), static_cast<long long>(replications));
-    const int nf = design.State().NumFactors;
-    const std::size_t integer_columns = static_cast<std::size_t>(nf) + (replications > 1 ? 2 : 0);
-    List columns(data.columns.size());
-    for (std::size_t k = 0; k < data.columns.size(); ++k) {
-        if (k < integer_columns)
-            columns[static_cast<R_xlen_t>(k)] = IntegerVector(data.columns[k].begin(), data.columns[k].end());
-        else
-            columns[static_cast<R_xlen_t>(k)] = NumericVector(data.columns[k].begin(), data.columns[k].end());
+    const vorn::GeneratedLayout layout = vorn::LayOutGenerated(
+        design, static_cast<long long>(first_seed), static_cast<long long>(replications), vorn::AvailableMemoryBytes());
+    const auto rows = static_cast<R_xlen_t>(layout.rows);
+    List columns(static_cast<R_xlen_t>(layout.names.size()));
+    std::vector<vorn::ColumnPlace> places;
+    for (std::size_t k = 0; k < layout.names.size(); ++k) {
+        if (k < layout.whole_columns) {
+            IntegerVector column(Rcpp::no_init(rows));
+            places.push_back({INTEGER(column), sizeof(int), true});
+            columns[static_cast<R_xlen_t>(k)] = column;
+        } else {
+            NumericVector column(Rcpp::no_init(rows));
+            places.push_back({REAL(column), sizeof(double), false});
+            columns[static_cast<R_xlen_t>(k)] = column;
+        }
     }
-    columns.names() = data.names;
+    vorn::GenerateControl control;
+    control.jobs = static_cast<int>(jobs);
+    control.interrupted = UserInterrupted;
+    try {
+        vorn::GenerateInto(design, layout, places, control);
+    } catch (const vorn::GenerationInterrupted&) {
+        throw Rcpp::internal::InterruptedException();
+    }
+    columns.names() = layout.names;
     return columns;
 }
 
@@ -277,9 +303,9 @@ SEXP vorn_write_setup(SEXP pointer, SEXP path) {
     return R_NilValue;
     END_RCPP
 }
-SEXP vorn_generate(SEXP pointer, SEXP first_seed, SEXP replications) {
+SEXP vorn_generate(SEXP pointer, SEXP first_seed, SEXP replications, SEXP jobs) {
     BEGIN_RCPP
-    return VornGenerate(pointer, Rcpp::as<double>(first_seed), Rcpp::as<double>(replications));
+    return VornGenerate(pointer, Rcpp::as<double>(first_seed), Rcpp::as<double>(replications), Rcpp::as<double>(jobs));
     END_RCPP
 }
 SEXP vorn_truth(SEXP pointer) {
@@ -308,7 +334,7 @@ void R_init_vorn(DllInfo* dll) {
         {"vorn_build", reinterpret_cast<DL_FUNC>(&vorn_build), 1},
         {"vorn_read_setup", reinterpret_cast<DL_FUNC>(&vorn_read_setup), 1},
         {"vorn_write_setup", reinterpret_cast<DL_FUNC>(&vorn_write_setup), 2},
-        {"vorn_generate", reinterpret_cast<DL_FUNC>(&vorn_generate), 3},
+        {"vorn_generate", reinterpret_cast<DL_FUNC>(&vorn_generate), 4},
         {"vorn_truth", reinterpret_cast<DL_FUNC>(&vorn_truth), 1},
         {"vorn_truth_table", reinterpret_cast<DL_FUNC>(&vorn_truth_table), 3},
         {"vorn_tests_table", reinterpret_cast<DL_FUNC>(&vorn_tests_table), 4},

@@ -1,4 +1,7 @@
 import math
+import os
+import signal
+import time
 
 import numpy as np
 import pytest
@@ -178,7 +181,9 @@ def test_frames_name_the_scores_as_the_variables():
     assert isinstance(frame, pandas.DataFrame)
     assert list(frame.columns) == ["replication", "seed", "factor1", "factor2", "test", "rating", "iq"]
     records = vorn.generate(design, 777, replications=2, as_frame=False)
-    np.testing.assert_array_equal(frame["iq"].to_numpy(), records["iq"])
+    for name in records.dtype.names:  # the frame's columns are written apart from the records
+        assert frame[name].dtype == records.dtype[name], name
+        np.testing.assert_array_equal(frame[name].to_numpy(), records[name], err_msg=name)
     assert frame.groupby("seed").size().to_dict() == {777: 120, 778: 120}
     assert "test" in repr(design) and "2 x 3 levels" in repr(design)
 
@@ -233,6 +238,9 @@ BAD_WHOLE_NUMBERS = [
     ("generate", dict(seed=1, replications="3"), "replications must be a whole number from 1 to 2147483647, not '3'"),
     ("generate", dict(seed=1, replications=-2**63 - 1),
      f"replications must be a whole number from 1 to 2147483647, not {-2**63 - 1}"),
+    ("generate", dict(seed=1, jobs=0), "jobs must be a whole number from 1 to 256, not 0"),
+    ("generate", dict(seed=1, jobs=2.5), "jobs must be a whole number from 1 to 256, not 2.5"),
+    ("generate", dict(seed=1, jobs=257), "jobs must be a whole number from 1 to 256, not 257"),
     ("design", dict(seed=0.5), "seed must be a whole number from -2147483648 to 2147483647, not 0.5"),
     ("design", dict(seed=False), "seed must be a whole number from -2147483648 to 2147483647, not False"),
     ("design", dict(levels=(2, 3.5)), "levels must be a whole number from 1 to 4, not 3.5"),
@@ -337,3 +345,44 @@ def test_truth_states_effects_and_power():
     assert not effects["approximate"][0]
     # R: pf(qf(.95, 1, 38), 1, 38, ncp = 10, lower.tail = FALSE) = 0.8689530279
     assert effects["power_05"][0] == pytest.approx(0.8689530279, abs=1e-8)
+def test_every_number_of_jobs_gives_the_same_data_sets():
+    design = full_capacity()
+    one = vorn.generate(design, 31, replications=6, jobs=1, as_frame=False)
+    assert list(np.unique(one["seed"])) == list(range(31, 37))
+    for jobs in (4, None):
+        np.testing.assert_array_equal(vorn.generate(design, 31, replications=6, jobs=jobs, as_frame=False), one)
+
+
+def test_a_result_larger_than_memory_is_refused_up_front():
+    # 120 cases x 10^9 data sets x 7 columns: terabytes on any machine.
+    with pytest.raises(vorn.DesignError, match=r"^The data sets cannot be held: 120000000000 rows x 7 columns x 8 "
+                                               r"bytes is 6720000000000 bytes, more than the \d+ bytes of memory "
+                                               r"available\.$"):
+        vorn.generate(two_by_three(), 1, replications=10**9)
+
+
+def _threads():
+    return len(os.listdir("/proc/self/task"))
+
+
+@pytest.mark.skipif(not hasattr(signal, "setitimer") or not os.path.isdir("/proc/self/task"),
+                    reason="needs setitimer and /proc")
+@pytest.mark.parametrize("jobs", [1, 4])
+def test_an_interrupt_from_a_timer_stops_a_long_call(jobs):
+    """SIGALRM raises KeyboardInterrupt as SIGINT does: the call ends soon after it,
+    its threads gone, where the whole call takes 6 s on 4 processors (17 ms a data set);
+    its 1.5 GB are touched only as far as it got."""
+    design = full_capacity()
+    threads_before = _threads()
+    previous = signal.signal(signal.SIGALRM, signal.default_int_handler)
+    try:
+        started = time.monotonic()
+        signal.setitimer(signal.ITIMER_REAL, 0.3)
+        with pytest.raises(KeyboardInterrupt):
+            vorn.generate(design, 1, replications=1500, jobs=jobs, as_frame=False)
+        interrupted = time.monotonic()
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    assert interrupted - started < 2
+    assert _threads() == threads_before

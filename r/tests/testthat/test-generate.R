@@ -64,3 +64,60 @@ test_that("a design saved with saveRDS or changed in R generates as rebuilt", {
   expect_error(vorn_generate(changed, 31), "At least one of the Standard deviations is not valid",
                fixed = TRUE, class = "vorn_error")
 })
+
+test_that("every number of jobs gives the same data sets", {
+  design <- vorn_read_setup(source_file("bench", "full_capacity.TXT"))
+  one <- vorn_generate(design, seed = 31, replications = 6, jobs = 1)
+  expect_equal(unique(one$seed), 31:36)
+  expect_identical(vorn_generate(design, seed = 31, replications = 6, jobs = 4), one)
+  expect_identical(vorn_generate(design, seed = 31, replications = 6), one)
+  for (bad in list(0, 257, 2.5, "2", NA))
+    expect_error(vorn_generate(design, 1, 2, jobs = bad), "jobs must be one whole number from 1 to 256",
+                 fixed = TRUE, class = "vorn_error")
+})
+
+test_that("a result larger than memory is refused up front", {
+  design <- vorn_read_setup(source_file("examples", "two_by_three.TXT"))
+  # 120 cases x 10^9 data sets x 7 columns: terabytes on any machine.
+  expect_error(vorn_generate(design, 1, 1e9),
+               paste("^The data sets cannot be held: 120000000000 rows x 7 columns x 8 bytes is 6720000000000",
+                     "bytes, more than the [0-9]+ bytes of memory available\\.$"), class = "vorn_error")
+})
+
+test_that("SIGINT stops a long call soon, as an interrupt condition", {
+  skip_on_os("windows")
+  setup <- source_file("bench", "full_capacity.TXT")
+  # 1500 data sets of 17 ms each: 6 s on 4 processors, far longer on one.
+  for (jobs in c(1, 4)) {
+    out <- tempfile()
+    script <- tempfile(fileext = ".R")
+    writeLines(c(
+      sprintf("library(vorn, lib.loc = %s)", deparse(dirname(find.package("vorn")))),
+      sprintf("design <- vorn_read_setup(%s)", deparse(setup)),
+      "threads <- function() length(list.files('/proc/self/task'))",
+      "before <- threads()",
+      sprintf("cat('started\\n', file = %s)", deparse(out)),
+      sprintf("r <- tryCatch({ vorn_generate(design, 1, 1500, jobs = %d); 'finished' },", jobs),
+      "              interrupt = function(e) 'interrupted')",
+      sprintf("cat(r, before == threads(), '\\n', file = %s, append = TRUE)", deparse(out))), script)
+    pid <- as.integer(system(sprintf("%s --vanilla %s > /dev/null 2>&1 & echo $!",
+                                     shQuote(file.path(R.home("bin"), "Rscript")), shQuote(script)), intern = TRUE))
+    wait_for <- function(lines, seconds) {
+      deadline <- Sys.time() + seconds
+      while (Sys.time() < deadline) {
+        if (file.exists(out) && length(readLines(out, warn = FALSE)) >= lines) return(TRUE)
+        Sys.sleep(0.02)
+      }
+      FALSE
+    }
+    expect_true(wait_for(1, 60))
+    Sys.sleep(0.3)
+    tools::pskill(pid, tools::SIGINT)
+    sent <- Sys.time()
+    ended <- wait_for(2, 30)
+    if (!ended) tools::pskill(pid, tools::SIGKILL)
+    expect_true(ended)
+    expect_lt(as.double(Sys.time() - sent, units = "secs"), 2)
+    expect_equal(readLines(out)[2], "interrupted TRUE ")
+  }
+})

@@ -340,9 +340,10 @@ ReferenceRun ReferenceGeneration(const DesignState& design) {
     return run;
 }
 
-// Designs large enough for the work to be split between two threads give, with one
-// thread or two, the bits of the one-deviate-at-a-time order, and leave the random
-// source where it would be.
+// Designs large enough for the work to be split between threads give, with one thread
+// or several (the drawing thread alone, or beside others that correlate while it
+// draws), the bits of the one-deviate-at-a-time order, and leave the random source
+// where it would be.
 TEST(GenerateDataTest, SplitWorkGivesTheBitsOfOneDeviateAtATime) {
     struct Case {
         const char* what;
@@ -378,7 +379,7 @@ TEST(GenerateDataTest, SplitWorkGivesTheBitsOfOneDeviateAtATime) {
         design->GeneratorState = -20241216;
         const ReferenceRun expected = ReferenceGeneration(*design);
 
-        for (const int threads : {1, 2}) {
+        for (const int threads : {1, 2, 3, 5, 8}) {
             SCOPED_TRACE(testing::Message() << c.what << ", threads " << threads);
             auto run = std::make_unique<DesignState>(*design);
             GenerateData(*run, threads);
@@ -401,8 +402,8 @@ TEST(GenerateDataTest, SplitWorkGivesTheBitsOfOneDeviateAtATime) {
     }
 }
 
-// With the cases split between two threads, the fault reported is the one a single
-// pass meets first, whichever thread meets its own first.
+// With the cases split between threads, the fault reported is the one a single pass
+// meets first, whichever thread meets its own first.
 TEST(GenerateDataTest, SplitWorkReportsTheFaultOfTheEarliestCase) {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -416,10 +417,16 @@ TEST(GenerateDataTest, SplitWorkReportsTheFaultOfTheEarliestCase) {
         {kInfinity, kNaN, "Floating point overflow"},
     };
     for (const Case& c : cases) {
-        for (const int threads : {1, 2}) {
-            SCOPED_TRACE(testing::Message() << c.message << ", threads " << threads);
+        // 2 variables split the 3000 cases in two; 8 variables (24000 scores) among up
+        // to 5 threads, the first of which only draws.
+        for (const auto& [vars, threads] : {std::pair{2, 1}, {2, 2}, {8, 3}, {8, 5}}) {
+            SCOPED_TRACE(testing::Message() << c.message << ", " << vars << " variables, threads " << threads);
             // The halves meet at case 1500, inside the second cell.
-            auto design = MakeDesign(1, 2, {{{1}, 1000, {c.first_cell_mean, 0}}, {{2}, 2000, {c.second_cell_mean, 0}}});
+            std::vector<double> first_means(static_cast<std::size_t>(vars), 0.0);
+            std::vector<double> second_means = first_means;
+            first_means[0] = c.first_cell_mean;
+            second_means[0] = c.second_cell_mean;
+            auto design = MakeDesign(1, vars, {{{1}, 1000, first_means}, {{2}, 2000, second_means}});
             try {
                 GenerateData(*design, threads);
                 ADD_FAILURE() << "no exception";
