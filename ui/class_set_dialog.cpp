@@ -9,6 +9,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,13 +91,28 @@ Fields& lastFields() {
     return fields;
 }
 
-// The names of `paths` as a list the user can read, the first `shown` in full.
-QString listed(const std::vector<std::string>& paths, std::size_t shown) {
+// `paths` (sorted) as a list the user can read: each folder once, then the first
+// `shown` file names in it, so that no line holds a whole path to be wrapped.
+QString listed(const std::vector<std::string>& paths, qsizetype shown) {
     QStringList lines;
-    for (std::size_t i = 0; i < paths.size() && i < shown; ++i)
-        lines.append(QStringLiteral("    ") + QDir::toNativeSeparators(QString::fromStdString(paths[i])));
-    if (paths.size() > shown)
-        lines.append(QObject::tr("    and %1 more").arg(paths.size() - shown));
+    QString folder;
+    qsizetype inFolder = 0;
+    const auto closeFolder = [&] {
+        if (inFolder > shown)
+            lines.append(QObject::tr("    and %1 more").arg(inFolder - shown));
+    };
+    for (const std::string& path : paths) {
+        const QFileInfo file(QString::fromStdString(path));
+        if (file.path() != folder) {
+            closeFolder();
+            folder = file.path();
+            inFolder = 0;
+            lines.append(QObject::tr("In %1:").arg(QDir::toNativeSeparators(folder)));
+        }
+        if (++inFolder <= shown)
+            lines.append(QStringLiteral("    ") + file.fileName());
+    }
+    closeFolder();
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -128,7 +144,7 @@ ClassSetDialog::ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::s
     grid->addWidget(seedLabel, 1, 0);
     grid->addWidget(seedBox, 1, 1, 1, 2);
     dataFolderBox = folderRow(grid, 2, tr("&Students' data folder:"), "ClassSetDataFolder");
-    keyFolderBox = folderRow(grid, 3, tr("&Teacher's keys, reports, setups:"), "ClassSetKeyFolder");
+    keyFolderBox = folderRow(grid, 3, tr("&Teacher's folder:"), "ClassSetKeyFolder");
     dataFolderBox->setText(last.dataFolder.isEmpty() ? QDir::current().filePath(QStringLiteral("class_data"))
                                                      : last.dataFolder);
     keyFolderBox->setText(last.keyFolder.isEmpty() ? QDir::current().filePath(QStringLiteral("class_keys"))
@@ -244,7 +260,7 @@ bool ClassSetDialog::replaceEarlierSet(const vorn::BatchOptions& options) {
     const vorn::EarlierSetFiles earlier = vorn::FindEarlierSetFiles(options);
     if (earlier.Empty())
         return true;
-    constexpr std::size_t kShown = 8;
+    constexpr qsizetype kShown = 3;  // in each folder
     QString question = tr("The folders hold a class set of this name already.");
     if (!earlier.replaced.empty())
         question += QLatin1Char(' ') + tr("%1 of its files will be replaced.").arg(earlier.replaced.size());
@@ -302,9 +318,10 @@ long long ClassSetDialog::makeSets(const vorn::BatchOptions& options) {
     const auto shownFolder = [](const std::string& folder) {
         return QDir::toNativeSeparators(absoluteFolder(QString::fromStdString(folder)));
     };
-    const QString keysIn = options.summary ? tr("The answer keys, reports and setup files are in %1.")
-                                           : tr("The reports and setup files are in %1.");
-    const QString where = tr("The students' data files are in %1.")
+    // Each folder on a line of its own, so that a long path is not broken at its slashes.
+    const QString keysIn = options.summary ? tr("The answer keys, reports and setup files are in:\n%1")
+                                           : tr("The reports and setup files are in:\n%1");
+    const QString where = tr("The students' data files are in:\n%1")
                               .arg(shownFolder(std::filesystem::path(options.output_path).parent_path().string())) +
                           QLatin1Char('\n') + keysIn.arg(shownFolder(options.key_dir.value_or(std::string())));
     if (cancelled && status != vorn::BatchStatus::Success) {

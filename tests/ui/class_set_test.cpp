@@ -98,8 +98,8 @@ void ClassSetTest::writesWhatTheBatchRunWrites() {
     dialog.accept();
     QCOMPARE(dialogs.messages,
              QStringList{QStringLiteral("3 data sets were made.\n"
-                                        "The students' data files are in %1/data.\n"
-                                        "The answer keys, reports and setup files are in %1/keys/deep.")
+                                        "The students' data files are in:\n%1/data\n"
+                                        "The answer keys, reports and setup files are in:\n%1/keys/deep")
                              .arg(root)});
     // Nothing in the students' folder names the design or a seed.
     QCOMPARE(Names(root + QStringLiteral("/data")), DataNames(1, 3));
@@ -150,8 +150,8 @@ void ClassSetTest::cancelKeepsTheFinishedSets() {
     const qsizetype made = dataFiles.size();
     QVERIFY2(made >= 2 && made < 2000, qPrintable(QString::number(made) + dialogs.messages.join(' ')));
     QCOMPARE(dialogs.messages[0], QStringLiteral("Cancelled: %1 of 2000 data sets were made.\n"
-                                                 "The students' data files are in %2.\n"
-                                                 "The answer keys, reports and setup files are in %3.")
+                                                 "The students' data files are in:\n%2\n"
+                                                 "The answer keys, reports and setup files are in:\n%3")
                                       .arg(made)
                                       .arg(data, keys));
     // Exactly the first sets, each with all its files, and nothing of the next.
@@ -196,15 +196,13 @@ void ClassSetTest::replacingASetAsksThenRemovesItsExtraFiles() {
     // A set of 2 over it: asked, and No leaves everything as it was, the dialog open.
     QVERIFY(!make(QStringLiteral("2")));
     QCOMPARE(questions.size(), 1);
-    const QString sep = QDir::separator();
     QCOMPARE(questions[0], QStringLiteral("The folders hold a class set of this name already. 10 of its files will be "
                                           "replaced. These 11, which the new set does not write, will be removed:\n"
-                                          "    %1study_0001_SETUP.TXT\n    %1study_0003.TXT\n    %1study_0004.TXT\n"
-                                          "    %2study_0003_INFO.TXT\n    %2study_0003_SETUP.TXT\n"
-                                          "    %2study_0003_SUMMARY.TXT\n    %2study_0003_SUMMARY.csv\n"
-                                          "    %2study_0004_INFO.TXT\n    and 3 more\n\n"
+                                          "In %1:\n    study_0001_SETUP.TXT\n    study_0003.TXT\n    study_0004.TXT\n"
+                                          "In %2:\n    study_0003_INFO.TXT\n    study_0003_SETUP.TXT\n"
+                                          "    study_0003_SUMMARY.TXT\n    and 5 more\n\n"
                                           "Replace the earlier set?")
-                               .arg(QDir::toNativeSeparators(data) + sep, QDir::toNativeSeparators(keys) + sep));
+                               .arg(QDir::toNativeSeparators(data), QDir::toNativeSeparators(keys)));
     QStringList withSetup = DataNames(1, 4) << QStringLiteral("study_0001_SETUP.TXT");
     withSetup.sort();
     QCOMPARE(Names(data), withSetup);
