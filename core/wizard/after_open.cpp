@@ -9,7 +9,7 @@ constexpr const char* kNextTexts[] = {
     "OK in Change Correlations.",
     "step 2's OK.",
     "OK in Setup Cell Settings and Sample Sizes.",
-    "step 3's OK; step 4 then generates the file's design.",
+    "step 3's OK.",
 };
 
 }  // namespace

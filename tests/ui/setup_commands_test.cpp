@@ -409,7 +409,7 @@ void SetupCommandsTest::afterOpenALineNamesWhatToAcceptNext() {
     QTest::mouseClick(form.ok_step2, Qt::LeftButton);
     expectNext(QStringLiteral("OK in Setup Cell Settings and Sample Sizes."));
     acceptEditorOf(form.btnCellMeans);
-    expectNext(QStringLiteral("step 3's OK; step 4 then generates the file's design."));
+    expectNext(QStringLiteral("step 3's OK."));
     QTest::mouseClick(form.ok_step3, Qt::LeftButton);
     QVERIFY(!line->isVisible());
     QCOMPARE(form.window.size(), closed);
