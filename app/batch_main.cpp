@@ -78,8 +78,8 @@ int Run(int argc, char** argv) {
         ->check(CLI::Range(1, vorn::kMaxVars));
     std::string key_dir;
     app.add_option("--key-dir", key_dir,
-                   "Write the answer keys and information reports into this existing folder instead, "
-                   "so that the data files can be handed out alone")
+                   "Write the answer keys, information reports, setup files and manifest into this "
+                   "existing folder instead, so that the data files can be handed out alone")
         ->type_name("DIR");
     app.add_flag("--allow-inexact-correlations", options.allow_inexact_correlations,
                  "Generate even when the correlation matrix is not positive definite (the correlations "

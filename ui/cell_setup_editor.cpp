@@ -133,7 +133,7 @@ void TformCellSetup::BitBtnOKClick() {
         if (result.keep_open)
             keepOpen();
         if (!result.conversion.Ok()) {
-            showError(result.conversion.Message());
+            showConversionError(result.conversion.Message(), result.conversion_cell);
             return;
         }
         if (!result.info_lines.empty())

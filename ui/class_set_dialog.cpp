@@ -9,15 +9,18 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "batch/class_set.h"
 #include "dialogs.h"
 #include "platform/write_stop.h"
 #include "window_parts.h"
@@ -73,6 +76,48 @@ std::optional<long long> wholeNumber(const QString& text, long long low, long lo
     return ok && value >= low && value <= high ? std::optional(value) : std::nullopt;
 }
 
+// What the fields held when the last dialog closed: kept while the program runs, as
+// a user making several sets expects, and never saved (the program keeps no settings).
+struct Fields {
+    QString count = QStringLiteral("30");
+    QString seed = QStringLiteral("1001");
+    QString dataFolder;  // empty: class_data in the working directory
+    QString keyFolder;   // empty: class_keys there
+    bool writeKeys = true;
+};
+
+Fields& lastFields() {
+    static Fields fields;
+    return fields;
+}
+
+// `paths` (sorted) as a list the user can read: each folder once, then the first
+// `shown` file names in it, so that no line holds a whole path to be wrapped.
+QString listed(const std::vector<std::string>& paths, qsizetype shown) {
+    QStringList lines;
+    QString folder;
+    qsizetype inFolder = 0;
+    const auto closeFolder = [&] {
+        if (inFolder > shown)
+            lines.append(QObject::tr("    and %1 more").arg(inFolder - shown));
+    };
+    for (const std::string& path : paths) {
+        const QFileInfo file(QString::fromStdString(path));
+        if (file.path() != folder) {
+            closeFolder();
+            folder = file.path();
+            inFolder = 0;
+            lines.append(QObject::tr("In %1:").arg(QDir::toNativeSeparators(folder)));
+        }
+        if (++inFolder <= shown)
+            lines.append(QStringLiteral("    ") + file.fileName());
+    }
+    closeFolder();
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString absoluteFolder(const QString& folder) { return QDir::cleanPath(QDir::current().absoluteFilePath(folder)); }
+
 }  // namespace
 
 ClassSetDialog::ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::string dataFileName, QWidget* parent)
@@ -81,13 +126,15 @@ ClassSetDialog::ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::s
     setWindowTitle(tr("Make Class Set"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(wrappedLabel(tr("Writes the current design once per student, each data set from "
-                                      "the next seed. The data files go to the students' folder; the "
-                                      "answer keys and reports to yours."),
+                                      "the next seed. The students' folder gets the data files alone, so "
+                                      "that it can be handed out as it is; the answer keys, reports and "
+                                      "setup files, which show the design and the seeds, go to yours."),
                                    this, "ClassSetIntro"));
     auto* grid = new QGridLayout;
     layout->addLayout(grid);
-    countBox = named(new QLineEdit(QStringLiteral("30"), this), "ClassSetCount");
-    seedBox = named(new QLineEdit(QStringLiteral("1001"), this), "ClassSetSeed");
+    const Fields& last = lastFields();
+    countBox = named(new QLineEdit(last.count, this), "ClassSetCount");
+    seedBox = named(new QLineEdit(last.seed, this), "ClassSetSeed");
     auto* countLabel = new QLabel(tr("&Number of data sets:"), this);
     countLabel->setBuddy(countBox);
     auto* seedLabel = new QLabel(tr("&First seed:"), this);
@@ -97,11 +144,13 @@ ClassSetDialog::ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::s
     grid->addWidget(seedLabel, 1, 0);
     grid->addWidget(seedBox, 1, 1, 1, 2);
     dataFolderBox = folderRow(grid, 2, tr("&Students' data folder:"), "ClassSetDataFolder");
-    keyFolderBox = folderRow(grid, 3, tr("&Teacher's keys and reports:"), "ClassSetKeyFolder");
-    dataFolderBox->setText(QDir::current().filePath(QStringLiteral("class_data")));
-    keyFolderBox->setText(QDir::current().filePath(QStringLiteral("class_keys")));
+    keyFolderBox = folderRow(grid, 3, tr("&Teacher's folder:"), "ClassSetKeyFolder");
+    dataFolderBox->setText(last.dataFolder.isEmpty() ? QDir::current().filePath(QStringLiteral("class_data"))
+                                                     : last.dataFolder);
+    keyFolderBox->setText(last.keyFolder.isEmpty() ? QDir::current().filePath(QStringLiteral("class_keys"))
+                                                   : last.keyFolder);
     writeKeysBox = named(new QCheckBox(tr("Write answer &keys"), this), "ClassSetWriteKeys");
-    writeKeysBox->setChecked(true);
+    writeKeysBox->setChecked(last.writeKeys);
     grid->addWidget(writeKeysBox, 4, 1, 1, 2);
     grid->setColumnMinimumWidth(1, 320);
 
@@ -111,6 +160,16 @@ ClassSetDialog::ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::s
     connect(buttons, &QDialogButtonBox::accepted, this, &ClassSetDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+
+    confirm = [this](const QString& question) {
+        return QMessageBox::question(this, windowTitle(), question) == QMessageBox::Yes;
+    };
+}
+
+void ClassSetDialog::done(int result) {
+    lastFields() = {countBox->text(), seedBox->text(), dataFolderBox->text(), keyFolderBox->text(),
+                    writeKeysBox->isChecked()};
+    QDialog::done(result);
 }
 
 QLineEdit* ClassSetDialog::folderRow(QGridLayout* grid, int row, const QString& label, const char* name) {
@@ -156,6 +215,16 @@ std::optional<vorn::BatchOptions> ClassSetDialog::readOptions() {
         (dataFolder.isEmpty() ? dataFolderBox : keyFolderBox)->setFocus();
         return std::nullopt;
     }
+    // The students are given their folder whole, so the keys may lie neither in it nor
+    // below it.
+    const QString students = absoluteFolder(dataFolder);
+    const QString teacher = absoluteFolder(keyFolder);
+    if (teacher == students || teacher.startsWith(students + QLatin1Char('/'))) {
+        m_dialogs.message(this, tr("Choose a folder for your keys that is not the students' folder or inside "
+                                   "it: the students get their folder whole."));
+        keyFolderBox->setFocus();
+        return std::nullopt;
+    }
     vorn::BatchOptions options;
     options.setup_path = m_setupPath;
     options.output_path = QDir(dataFolder).filePath(QString::fromStdString(m_dataFileName)).toStdString();
@@ -180,9 +249,38 @@ void ClassSetDialog::accept() {
                 return;
             }
         }
+        if (!replaceEarlierSet(*options))
+            return;
         makeSets(*options);
         QDialog::accept();
     });
+}
+
+bool ClassSetDialog::replaceEarlierSet(const vorn::BatchOptions& options) {
+    const vorn::EarlierSetFiles earlier = vorn::FindEarlierSetFiles(options);
+    if (earlier.Empty())
+        return true;
+    constexpr qsizetype kShown = 3;  // in each folder
+    QString question = tr("The folders hold a class set of this name already.");
+    if (!earlier.replaced.empty())
+        question += QLatin1Char(' ') + tr("%1 of its files will be replaced.").arg(earlier.replaced.size());
+    if (!earlier.left.empty())
+        question += QLatin1Char(' ') +
+                    tr("These %1, which the new set does not write, will be removed:").arg(earlier.left.size()) +
+                    QLatin1Char('\n') + listed(earlier.left, kShown);
+    question += QStringLiteral("\n\n") + tr("Replace the earlier set?");
+    if (!confirm(question))
+        return false;
+    for (const std::string& path : earlier.left) {
+        std::error_code error;
+        if (!std::filesystem::remove(path, error) && error) {
+            m_dialogs.error(this, tr("Cannot remove %1: %2")
+                                      .arg(QDir::toNativeSeparators(QString::fromStdString(path)),
+                                           QString::fromLocal8Bit(error.message().c_str())));
+            return false;
+        }
+    }
+    return true;
 }
 
 long long ClassSetDialog::makeSets(const vorn::BatchOptions& options) {
@@ -190,6 +288,10 @@ long long ClassSetDialog::makeSets(const vorn::BatchOptions& options) {
     QProgressDialog progress(tr("Writing the data sets..."), tr("Cancel"), 0, static_cast<int>(total), this);
     progress.setObjectName(QStringLiteral("ClassSetProgress"));
     progress.setWindowTitle(tr("Make Class Set"));
+    // The label alone would make the window narrower than its title bar needs for the
+    // title beside its buttons.
+    progress.setMinimumWidth(
+        std::max(progress.sizeHint().width(), 3 * fontMetrics().horizontalAdvance(progress.windowTitle())));
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
     progress.setAutoClose(false);
@@ -213,6 +315,15 @@ long long ClassSetDialog::makeSets(const vorn::BatchOptions& options) {
     vorn::ClearWriteStop();
 
     const long long done = sink.done();
+    const auto shownFolder = [](const std::string& folder) {
+        return QDir::toNativeSeparators(absoluteFolder(QString::fromStdString(folder)));
+    };
+    // Each folder on a line of its own, so that a long path is not broken at its slashes.
+    const QString keysIn = options.summary ? tr("The answer keys, reports and setup files are in:\n%1")
+                                           : tr("The reports and setup files are in:\n%1");
+    const QString where = tr("The students' data files are in:\n%1")
+                              .arg(shownFolder(std::filesystem::path(options.output_path).parent_path().string())) +
+                          QLatin1Char('\n') + keysIn.arg(shownFolder(options.key_dir.value_or(std::string())));
     if (cancelled && status != vorn::BatchStatus::Success) {
         // The set in progress may have some of its files; none of them is kept.
         if (done < total) {
@@ -223,13 +334,14 @@ long long ClassSetDialog::makeSets(const vorn::BatchOptions& options) {
                 std::filesystem::remove(file, ignored);
             }
         }
-        m_dialogs.message(this, tr("Cancelled: %1 of %2 data sets were made.").arg(done).arg(total));
+        m_dialogs.message(
+            this, tr("Cancelled: %1 of %2 data sets were made.").arg(done).arg(total) + QLatin1Char('\n') + where);
     } else if (status != vorn::BatchStatus::Success) {
         m_dialogs.error(
             this,
             tr("%1\n%2 of %3 data sets were made.").arg(QString::fromStdString(sink.errors())).arg(done).arg(total));
     } else {
-        m_dialogs.message(this, tr("%1 data sets were made.").arg(done));
+        m_dialogs.message(this, tr("%1 data sets were made.").arg(done) + QLatin1Char('\n') + where);
     }
     return done;
 }

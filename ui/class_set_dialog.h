@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QDialog>
@@ -12,11 +13,14 @@ class QProgressDialog;
 class UiDialogs;
 
 // File > Make Class Set...: the current design written as many times as there are
-// students, each data set from the next seed, the data files in one folder and the
-// answer keys and reports in another, exactly as vorn-batch writes them with
-// -n COUNT -s SEED -o DATA/NAME --summary --key-dir KEYS. The sets are written on a
-// worker thread behind a progress dialog whose Cancel keeps the finished sets and
-// removes the one in progress.
+// students, each data set from the next seed, the data files alone in one folder and
+// the answer keys, reports and setup files in another, exactly as vorn-batch writes
+// them with -n COUNT -s SEED -o DATA/NAME --summary --key-dir KEYS. An earlier set in
+// the folders is replaced only when the user agrees, and its files that the new set
+// does not write are then removed. The sets are written on a worker thread behind a
+// progress dialog whose Cancel keeps the finished sets and removes the one in progress.
+// The fields keep what they held when the last dialog closed, for as long as the
+// program runs.
 class ClassSetDialog final : public QDialog {
     Q_OBJECT
 
@@ -39,9 +43,18 @@ public:
     QLineEdit* keyFolderBox = nullptr;
     QCheckBox* writeKeysBox = nullptr;
 
+    // Asks a yes-or-no question (replace an earlier set?); true for yes. A message box
+    // unless replaced.
+    std::function<bool(const QString& question)> confirm;
+
     void accept() override;
+    void done(int result) override;
 
 private:
+    // Whether the run may go ahead over what the folders hold of an earlier set: asks
+    // when they hold any, then removes the files of it that the run would leave.
+    [[nodiscard]] bool replaceEarlierSet(const vorn::BatchOptions& options);
+
     QLineEdit* folderRow(class QGridLayout* grid, int row, const QString& label, const char* name);
 
     UiDialogs& m_dialogs;

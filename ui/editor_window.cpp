@@ -173,7 +173,9 @@ void EditorWindow::showStep2Ok(const vorn::Step2OkResult& result) {
     if (result.enable_step2)
         emit step2Enabled();
     if (!result.conversion.Ok()) {
-        showError(result.conversion.Message());
+        // Closing would hide the cell to correct; what was typed stays in the grid.
+        keepOpen();
+        showConversionError(result.conversion.Message(), result.conversion_cell);
         return;
     }
     if (!result.info_lines.empty())
@@ -190,6 +192,10 @@ void EditorWindow::showStep2Cancel(bool disableCellMeans) {
 void EditorWindow::showInfo(const std::vector<std::string>& lines) { m_runBox->showLines(toQStringList(lines)); }
 
 void EditorWindow::showError(const std::string& text) { m_dialogs->error(this, QString::fromStdString(text)); }
+
+void EditorWindow::showConversionError(const std::string& text, const std::string& cellLine) {
+    showError(cellLine.empty() ? text : text + '\n' + cellLine);
+}
 
 void EditorWindow::guarded(const std::function<void()>& command) { guardedAction(*m_dialogs, this, command); }
 

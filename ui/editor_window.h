@@ -104,9 +104,8 @@ protected:
 
     // What the OK of a step 2 editor shows once the core has run it: step 2's OK made
     // available where the result enables it; then a refused conversion ends OK at its
-    // cell (the button still closes the window by its modal result, the menu item
-    // leaves it open); else the information lines, if any, and the window closes
-    // accepted.
+    // cell, the window staying open; else the information lines, if any, and the window
+    // closes accepted.
     void showStep2Ok(const vorn::Step2OkResult& result);
     // The Cancel of a step 2 editor: the cell setup button shut where
     // `disableCellMeans`, and the window closes rejected.
@@ -115,6 +114,9 @@ protected:
     [[nodiscard]] vorn::DesignTexts& texts() const { return *m_texts; }
     void showInfo(const std::vector<std::string>& lines);
     void showError(const std::string& text);
+    // The error box of a cell that is no number: the conversion's text, then on a line
+    // of its own `cellLine`, which names the cell, when there is one.
+    void showConversionError(const std::string& text, const std::string& cellLine);
 
     // Runs a command's core work; an exception leaving the core ends the command with
     // the error box (a slot must not let it escape).

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -158,7 +159,11 @@ TForm1::TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent)
     }
     connectHandlers();
 
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    lbl_afterOpen = named(new QLabel(this), "lbl_afterOpen");
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->addWidget(lbl_afterOpen, 1);
+    showAfterOpenLine();
 }
 
 void TForm1::setWindows(const Windows& windows) {
@@ -175,9 +180,31 @@ void TForm1::setWindows(const Windows& windows) {
          std::initializer_list<EditorWindow*>{windows.varInfo, windows.correlations, windows.cellSetup})
         if (editor)
             follow(editor);
+    // An editor closed accepted with an invalid value is shown again: only a valid OK counts.
+    const auto counts = [this](EditorWindow* editor, vorn::AfterOpenStep step) {
+        if (!editor)
+            return;
+        connect(editor, &QDialog::accepted, this, [this, step] {
+            if (!m_design.InputInvalid)
+                afterOpenAccepted(step);
+        });
+    };
+    counts(windows.varInfo, vorn::AfterOpenStep::VariableEditor);
+    counts(windows.correlations, vorn::AfterOpenStep::CorrelationEditor);
+    if (windows.cellSetup)
+        connect(windows.cellSetup, &EditorWindow::step3Enabled, this,
+                [this] { afterOpenAccepted(vorn::AfterOpenStep::CellEditor); });
 }
 
 void TForm1::showStage(vorn::WizardEvent event) {
+    if (event == vorn::WizardEvent::Step2Ok)
+        afterOpenAccepted(vorn::AfterOpenStep::Step2Ok);
+    else if (event == vorn::WizardEvent::Step3Ok)
+        afterOpenAccepted(vorn::AfterOpenStep::Step3Ok);
+    else if (event == vorn::WizardEvent::Reset) {
+        m_afterOpen.Stop();
+        showAfterOpenLine();
+    }
     const vorn::WizardStage& stage = vorn::StageOf(event);
     const auto set = [this](vorn::WizardControl control, bool enabled) {
         QObject* const object = m_stageControls[static_cast<std::size_t>(control)];
@@ -571,8 +598,12 @@ void TForm1::OpenVORNFile1Click() {
         if (path.isEmpty())
             return;
         WindowSetupHost host(*this);
-        if (!vorn::OpenSetupFileCommand(path.toStdString(), m_design, *m_windows.texts, host))
+        if (!vorn::OpenSetupFileCommand(path.toStdString(), m_design, *m_windows.texts, host)) {
             m_dialogs.message(this, QString::fromUtf8(vorn::kNotSetupFileMessage));
+            return;
+        }
+        m_afterOpen.Start(m_design.NumVars);
+        showAfterOpenLine();
     });
 }
 
@@ -626,6 +657,20 @@ void TForm1::MakeClassSet1Click() {
 void TForm1::UserGuide1Click() { showUserGuide(this); }
 
 // --- Helpers ---------------------------------------------------------------------
+
+void TForm1::afterOpenAccepted(vorn::AfterOpenStep step) {
+    m_afterOpen.Accepted(step);
+    showAfterOpenLine();
+}
+
+void TForm1::showAfterOpenLine() {
+    const QString line = QString::fromStdString(m_afterOpen.Line());
+    lbl_afterOpen->setText(line);
+    statusBar()->setVisible(!line.isEmpty());
+    // The steps keep their fixed size; the line comes below them.
+    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() +
+                                   (line.isEmpty() ? 0 : statusBar()->sizeHint().height()));
+}
 
 void TForm1::setLevelRowVisible(int factor, bool visible) {
     QLabel* const labels[] = {lbl_l1, lbl_l2, lbl_l3};

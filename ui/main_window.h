@@ -6,6 +6,7 @@
 
 #include "design/design_state.h"
 #include "design/design_texts.h"
+#include "wizard/after_open.h"
 #include "wizard/wizard_stages.h"
 
 class QAction;
@@ -88,6 +89,9 @@ private:
     QAction* ShowResults1 = nullptr;
     QAction* UserGuide1 = nullptr;
     QAction* MakeClassSet1 = nullptr;
+    // Below the steps, only after an Open: what to accept next (lbl_afterOpen).
+    QLabel* lbl_afterOpen = nullptr;
+    vorn::AfterOpenGuide m_afterOpen;
 
     QGroupBox* GroupBox1 = nullptr;
     QLabel* Label6 = nullptr;
@@ -143,6 +147,10 @@ private:
 
     // What a change of the design's size and the opening of step 2's editors undo.
     void countsChanged();
+    // Records that `step` of an opened design was accepted and shows what is next.
+    void afterOpenAccepted(vorn::AfterOpenStep step);
+    // The after-Open line, in a status bar that the window grows by while it shows.
+    void showAfterOpenLine();
     void setLevelRowVisible(int factor, bool visible);
     // Opens a step 2 editor: `grid`'s columns `columnWidth` wide, the grid laid out by
     // `prepare`, the editor shown again as long as its OK leaves the input invalid.

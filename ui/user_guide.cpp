@@ -16,6 +16,8 @@ void showUserGuide(QWidget* parent) {
         window->setWindowTitle(QObject::tr("User Guide"));
         auto* layout = new QVBoxLayout(window);
         auto* text = named(new QTextBrowser(window), "GuideText");
+        // The guide names its pictures as the repository has them, beside it in images/.
+        text->setSearchPaths({QStringLiteral(":/docs")});
         QFile file(QStringLiteral(":/docs/user-guide.md"));
         if (file.open(QIODevice::ReadOnly | QIODevice::Text))
             text->setMarkdown(QString::fromUtf8(file.readAll()));

@@ -24,7 +24,7 @@ BatchFileNames FilesBeside(const std::string& data_path, const std::optional<std
         return where.empty() ? name : (where / name).string();
     };
     const std::filesystem::path keys = key_dir ? std::filesystem::path(*key_dir) : folder;
-    return {data_path, in(keys, names.info), in(folder, names.setup), in(keys, stem + "_SUMMARY.TXT"),
+    return {data_path, in(keys, names.info), in(keys, names.setup), in(keys, stem + "_SUMMARY.TXT"),
             in(keys, stem + "_SUMMARY.csv")};
 }
 
@@ -42,7 +42,8 @@ std::string NumberedDataPath(const std::string& output_path, long long index, lo
 }
 
 StudyFileNames StudyFiles(const BatchOptions& options) {
-    const BatchFileNames beside = FilesBeside(options.output_path);
+    // With a key folder the manifest goes there too: it lists every data set's seed.
+    const BatchFileNames beside = FilesBeside(options.output_path, options.key_dir);
     StudyFileNames names;
     names.setup = beside.setup;
     // The manifest sits beside the setup file: the same stem, another ending.

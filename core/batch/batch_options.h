@@ -48,8 +48,10 @@ struct BatchOptions {
     // --criterion: the variable (1..NumVars) that the answer keys' regression takes as
     // its criterion, regressed on all the others; 0 takes the last variable.
     int criterion = 0;
-    // A folder for the answer keys and information reports instead of the data file's,
-    // so that students can be given the data files alone. The folder must exist.
+    // A folder for the answer keys, information reports and setup files (and the
+    // manifest) instead of the data file's, so that students can be given the data files
+    // alone: every other file names the design's parameters or the seed. The folder must
+    // exist.
     std::optional<std::string> key_dir;
     // Generate even when the correlation matrix is not positive definite and the
     // generator cannot reproduce some correlations; they are then a warning.
@@ -91,15 +93,15 @@ struct BatchFileNames {
 // The files written once for a study.
 struct StudyFileNames {
     std::string setup;             // the study's setup file, with --data-only
-    std::string manifest;          // "<stem>_MANIFEST.csv" beside the output name
+    std::string manifest;          // "<stem>_MANIFEST.csv" beside the output name, or in the key folder
     std::string combined;          // as given
     std::string combined_summary;  // the combined name with "_SUMMARY" before its extension
 };
 
 // The report, setup file and answer keys of the data file at `data_path`, in its
 // folder: its file name without the extension, then "_INFO.TXT", "_SETUP.TXT",
-// "_SUMMARY.TXT" and "_SUMMARY.csv". With `key_dir`, the report and the answer keys go
-// into that folder instead.
+// "_SUMMARY.TXT" and "_SUMMARY.csv". With `key_dir`, all but the data file go into that
+// folder instead.
 [[nodiscard]] BatchFileNames FilesBeside(const std::string& data_path,
                                          const std::optional<std::string>& key_dir = std::nullopt);
 

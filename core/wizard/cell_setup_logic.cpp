@@ -10,6 +10,7 @@
 
 #include "base/errors.h"
 #include "numeric/number_text.h"
+#include "wizard/conversion_cell.h"
 
 namespace vorn {
 
@@ -155,6 +156,8 @@ CellSetupOkResult CellSetupOk(DesignState& design, DesignTexts& texts) {
         }
     } catch (const ConversionError& error) {
         result.conversion = Refused(error.Message());
+        if (const std::optional<GridCell> cell = CellSetupConversionCell(design, texts))
+            result.conversion_cell = ConversionCellLine(texts, Grid::CellSetup, *cell);
         result.keep_open = true;
         return result;
     }

@@ -72,6 +72,9 @@ struct CellSetupOkResult {
     // Refused when a size or mean cell held text that is no number, with the exact
     // error-box text. This OK then stored nothing and wrote nothing back.
     Expected<void> conversion;
+    // With a refused conversion, the line that names the cell's row and column
+    // (ConversionCellLine), shown below the error-box text.
+    std::string conversion_cell;
     // The editor must stay open whatever command ran OK (set with a refused conversion and
     // invalid_row). The OK button normally closes the editor and the menu command does
     // not.

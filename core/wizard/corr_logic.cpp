@@ -12,6 +12,7 @@
 #include "numeric/number_text.h"
 #include "numeric/random_source.h"
 #include "truth/population_model.h"
+#include "wizard/conversion_cell.h"
 
 namespace vorn {
 
@@ -142,6 +143,8 @@ CorrOkResult CorrOk(DesignState& design, DesignTexts& texts) {
         }
     } catch (const ConversionError& error) {
         result.conversion = Refused(error.Message());
+        if (const std::optional<GridCell> cell = CorrConversionCell(design, texts))
+            result.conversion_cell = ConversionCellLine(texts, Grid::Correlations, *cell);
         result.show_again = design.InputInvalid;
         return result;
     }

@@ -8,6 +8,7 @@
 
 #include "design/var_label.h"
 #include "numeric/number_text.h"
+#include "wizard/conversion_cell.h"
 
 namespace vorn {
 
@@ -94,15 +95,10 @@ std::string VarInfoLocation(const SetupFileContents& contents, const std::string
                             const DesignTexts& texts, const VarInfoOkResult& result) {
     const char separator = texts.DecimalSeparator();
     if (!result.conversion.Ok()) {
-        // OK reads row by row, field by field, and stops at the first text that is no number.
-        for (int v = 1; v <= design.NumVars; ++v) {
-            for (int c = 1; c < kVarInfoColumns; ++c) {
-                const std::string text = texts.CellText(Grid::VarInfo, c, v);
-                if (!text.empty() && !ParseReal(text, separator))
-                    return VarFieldLocation(contents, path, design, separator, v, static_cast<VarColumn>(c));
-            }
-        }
-        return {};
+        const std::optional<GridCell> cell = VarInfoConversionCell(design, texts);
+        return cell ? VarFieldLocation(contents, path, design, separator, cell->row,
+                                       static_cast<VarColumn>(cell->column))
+                    : std::string();
     }
     if (result.invalid_variable == 0)
         return {};
@@ -125,16 +121,10 @@ std::string CellSetupLocation(const SetupFileContents& contents, const std::stri
     const int cells = design.NumCells();
     const int nf = design.NumFactors;
     if (!result.conversion.Ok()) {
-        // OK reads column by column, the sizes before the means; the level columns hold
-        // the numbers the cell setup button wrote.
-        for (int column = nf; column <= nf + design.NumVars; ++column) {
-            for (int r = 1; r <= cells; ++r) {
-                const std::string text = texts.CellText(Grid::CellSetup, column, r);
-                if (!text.empty() && !ParseReal(text, texts.DecimalSeparator()))
-                    return CellFieldLocation(contents, path, design, r, column);
-            }
-        }
-        return {};
+        // The level columns hold the numbers the cell setup button wrote.
+        const std::optional<GridCell> cell = CellSetupConversionCell(design, texts);
+        return cell && cell->column >= nf ? CellFieldLocation(contents, path, design, cell->row, cell->column)
+                                          : std::string();
     }
     if (result.invalid_row != 0)
         return CellFieldLocation(contents, path, design, result.invalid_row, nf);

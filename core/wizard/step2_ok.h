@@ -18,9 +18,11 @@ struct Step2OkResult {
     std::vector<std::string> info_lines;
     // Refused when a cell held text that is no number, with the exact error-box text
     // "'<text>' is not a valid floating point value"; reading stopped at that cell. The
-    // window closes the editor when OK came from the button and keeps it open when it
-    // came from the menu.
+    // window stays open with the texts as typed, so that the cell can be corrected.
     Expected<void> conversion;
+    // With a refused conversion, the line that names the cell's row and column
+    // (ConversionCellLine), shown below the error-box text.
+    std::string conversion_cell;
     // The opening button shows the editor again (design.InputInvalid after this OK).
     bool show_again = false;
 };

@@ -7,6 +7,7 @@
 
 #include "base/errors.h"
 #include "numeric/number_text.h"
+#include "wizard/conversion_cell.h"
 
 namespace vorn {
 
@@ -147,6 +148,8 @@ VarInfoOkResult VarInfoOk(DesignState& design, DesignTexts& texts) {
         }
     } catch (const ConversionError& error) {
         result.conversion = Refused(error.Message());
+        if (const std::optional<GridCell> cell = VarInfoConversionCell(design, texts))
+            result.conversion_cell = ConversionCellLine(texts, Grid::VarInfo, *cell);
         result.show_again = design.InputInvalid;
         return result;
     }

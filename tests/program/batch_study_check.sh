@@ -6,7 +6,10 @@
 #      sizes and SHA-256 sums (checked with sha256sum) are the files';
 #   4. a study stopped by SIGINT, then run again with --resume, ends with the bytes of an
 #      uninterrupted run (into a folder that does not exist yet);
-#   5. /dev/full as the combined file: exit 1 and a message naming it.
+#   5. /dev/full as the combined file: exit 1 and a message naming it;
+#   6. --key-dir: the data folder holds the data files alone (the setup files name the
+#      design and the seed), the key folder the rest, each file the bytes of a run
+#      without it but for the data file's path in the text key.
 # Usage: batch_study_check.sh PROGRAM SETUP_FILE WORK_DIR
 set -uo pipefail
 program=$1 design=$2 work=$3
@@ -79,4 +82,19 @@ diff -r whole resumed > /dev/null || fail "resumed study differs: $(diff -rq who
 status=$?
 [[ $status == 1 ]] || fail "--combined /dev/full: exit $status, expected 1: $(cat full.err)"
 grep -q '"/dev/full"' full.err || fail "--combined /dev/full: $(cat full.err)"
-echo "identical for -j 1 and -j 3; combined rows match; manifest checks; study $stopped, resumed to the same bytes"
+mkdir -p class/students class/keys &&
+    "$program" "$design" -o class/students/s.TXT -s 40 -n 12 -q --summary --key-dir class/keys ||
+    fail "--key-dir: exit $?"
+[[ $(ls class/students | tr '\n' ' ') == "$(cd j1 && ls s_????.TXT | tr '\n' ' ')" ]] ||
+    fail "--key-dir left in the students' folder: $(ls class/students)"
+[[ $(ls class/keys | tr '\n' ' ') == "$(cd j1 && ls s_????_* | tr '\n' ' ')" ]] ||
+    fail "--key-dir wrote into the key folder: $(ls class/keys)"
+for file in j1/s_????*; do
+    case $file in */s_????.TXT) where=students ;; */s_MANIFEST.csv) continue ;; *) where=keys ;; esac
+    # The text key names its data file by the path given.
+    cmp -s <(grep -v '^Data file: ' "$file") <(grep -v '^Data file: ' "class/$where/${file#j1/}") ||
+        fail "--key-dir: ${file#j1/} differs"
+done
+
+echo "identical for -j 1 and -j 3; combined rows match; manifest checks; study $stopped, resumed to the same bytes;" \
+    "--key-dir keeps the students' folder to the data files"

@@ -239,7 +239,7 @@ void CellSetupEditorTest::refusedOkKeepsEditorOpen_data() {
     QTest::addColumn<QString>("row2");   // the size typed into row 2
     QTest::addColumn<QString>("error");  // the error box's text, or empty
     QTest::addColumn<QString>("info");   // the information box's text, or empty
-    const QString noNumber = QStringLiteral("'ten' is not a valid floating point value");
+    const QString noNumber = QStringLiteral("'ten' is not a valid floating point value\nRow 2, column CELL SIZE.");
     const QString negative = QStringLiteral(
         "CELL SIZE in row 2 (-5) is not valid.  Enter a whole number of "
         "cases\n \nCell sizes must be whole numbers from 0 up");

@@ -22,6 +22,10 @@ class ClassSetTest : public QObject {
 private slots:
     void writesWhatTheBatchRunWrites();
     void cancelKeepsTheFinishedSets();
+    void replacingASetAsksThenRemovesItsExtraFiles();
+    void refusesKeysAmongTheStudentsFiles_data();
+    void refusesKeysAmongTheStudentsFiles();
+    void keepsItsValuesForTheNextDialog();
     void refusesABadCountOrSeed_data();
     void refusesABadCountOrSeed();
     void takesTheCountsAndSeedsAtTheLimits_data();
@@ -53,6 +57,26 @@ QMap<QString, QByteArray> Tree(const QString& root) {
     return files;
 }
 
+// The file names in `folder`.
+QStringList Names(const QString& folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
+
+// The files of data sets `first`..`last` of "study": in the students' folder the data
+// files alone, in the teacher's the report, setup file and keys.
+QStringList DataNames(int first, int last) {
+    QStringList names;
+    for (int i = first; i <= last; ++i)
+        names.append(QStringLiteral("study_%1.TXT").arg(i, 4, 10, QLatin1Char('0')));
+    return names;
+}
+QStringList KeyNames(int first, int last) {
+    QStringList names;
+    for (int i = first; i <= last; ++i)
+        for (const char* end : {"_INFO.TXT", "_SETUP.TXT", "_SUMMARY.TXT", "_SUMMARY.csv"})
+            names.append(QStringLiteral("study_%1%2").arg(i, 4, 10, QLatin1Char('0')).arg(QLatin1String(end)));
+    names.sort();
+    return names;
+}
+
 void Fill(ClassSetDialog& dialog, const QString& count, const QString& seed, const QString& data, const QString& keys) {
     dialog.countBox->setText(count);
     dialog.seedBox->setText(seed);
@@ -72,7 +96,14 @@ void ClassSetTest::writesWhatTheBatchRunWrites() {
     Fill(dialog, QStringLiteral("3"), QStringLiteral("41"), root + QStringLiteral("/data"),
          root + QStringLiteral("/keys/deep"));
     dialog.accept();
-    QCOMPARE(dialogs.messages, QStringList{QStringLiteral("3 data sets were made.")});
+    QCOMPARE(dialogs.messages,
+             QStringList{QStringLiteral("3 data sets were made.\n"
+                                        "The students' data files are in:\n%1/data\n"
+                                        "The answer keys, reports and setup files are in:\n%1/keys/deep")
+                             .arg(root)});
+    // Nothing in the students' folder names the design or a seed.
+    QCOMPARE(Names(root + QStringLiteral("/data")), DataNames(1, 3));
+    QCOMPARE(Names(root + QStringLiteral("/keys/deep")), KeyNames(1, 3));
     QVERIFY(QDir().rename(root, folder.filePath(QStringLiteral("mine"))));
 
     vorn::BatchOptions options;
@@ -94,9 +125,6 @@ void ClassSetTest::writesWhatTheBatchRunWrites() {
     QCOMPARE(mine.keys(), batch.keys());
     for (const QString& name : mine.keys())
         QVERIFY2(mine[name] == batch[name], qPrintable(name));
-    QVERIFY(mine.contains(QStringLiteral("data/study_0003.TXT")));
-    QVERIFY(mine.contains(QStringLiteral("keys/deep/study_0001_SUMMARY.csv")));
-    QVERIFY(!mine.contains(QStringLiteral("data/study_0001_INFO.TXT")));
 }
 
 void ClassSetTest::cancelKeepsTheFinishedSets() {
@@ -121,18 +149,118 @@ void ClassSetTest::cancelKeepsTheFinishedSets() {
     const QStringList dataFiles = QDir(data).entryList({QStringLiteral("study_????.TXT")}, QDir::Files);
     const qsizetype made = dataFiles.size();
     QVERIFY2(made >= 2 && made < 2000, qPrintable(QString::number(made) + dialogs.messages.join(' ')));
-    QCOMPARE(dialogs.messages[0], QStringLiteral("Cancelled: %1 of 2000 data sets were made.").arg(made));
+    QCOMPARE(dialogs.messages[0], QStringLiteral("Cancelled: %1 of 2000 data sets were made.\n"
+                                                 "The students' data files are in:\n%2\n"
+                                                 "The answer keys, reports and setup files are in:\n%3")
+                                      .arg(made)
+                                      .arg(data, keys));
     // Exactly the first sets, each with all its files, and nothing of the next.
     for (qsizetype i = 1; i <= made; ++i) {
         const QString number = QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0'));
         QVERIFY(dataFiles.contains(QStringLiteral("study_%1.TXT").arg(number)));
         QVERIFY(QFile::exists(QDir(keys).filePath(QStringLiteral("study_%1_SUMMARY.TXT").arg(number))));
     }
-    // Beside each data file its setup file; the report and two keys in the key folder.
-    QCOMPARE(QDir(data).entryList(QDir::Files).size(), made * 2);
-    QCOMPARE(QDir(keys).entryList(QDir::Files).size(), made * 3);
+    QCOMPARE(Names(data), DataNames(1, static_cast<int>(made)));
+    QCOMPARE(Names(keys), KeyNames(1, static_cast<int>(made)));
     // Writes work again after the stop.
     QVERIFY(vorn::WriteStopSignal() == 0);
+}
+
+void ClassSetTest::replacingASetAsksThenRemovesItsExtraFiles() {
+    QTemporaryDir folder;
+    const QString data = folder.filePath(QStringLiteral("data"));
+    const QString keys = folder.filePath(QStringLiteral("keys"));
+    QStringList questions;
+    bool answer = false;
+    const auto make = [&](const QString& count) {
+        FakeDialogs dialogs;
+        ClassSetDialog dialog(dialogs, kSetup, "study.TXT");
+        dialog.confirm = [&](const QString& question) {
+            questions.append(question);
+            return answer;
+        };
+        Fill(dialog, count, QStringLiteral("7"), data, keys);
+        dialog.show();
+        dialog.accept();
+        return dialogs.messages.size() + dialogs.errors.size() == 1 && !dialog.isVisible();
+    };
+
+    // Empty folders: no question.
+    QVERIFY(make(QStringLiteral("4")));
+    QVERIFY(questions.isEmpty());
+    // A setup file beside the data files, as an older version left it, holds the answers.
+    QVERIFY(QFile::copy(QDir(keys).filePath(QStringLiteral("study_0001_SETUP.TXT")),
+                        QDir(data).filePath(QStringLiteral("study_0001_SETUP.TXT"))));
+    const QByteArray firstOfFour = Tree(data).value(QStringLiteral("study_0001.TXT"));
+
+    // A set of 2 over it: asked, and No leaves everything as it was, the dialog open.
+    QVERIFY(!make(QStringLiteral("2")));
+    QCOMPARE(questions.size(), 1);
+    QCOMPARE(questions[0], QStringLiteral("The folders hold a class set of this name already. 10 of its files will be "
+                                          "replaced. These 11, which the new set does not write, will be removed:\n"
+                                          "In %1:\n    study_0001_SETUP.TXT\n    study_0003.TXT\n    study_0004.TXT\n"
+                                          "In %2:\n    study_0003_INFO.TXT\n    study_0003_SETUP.TXT\n"
+                                          "    study_0003_SUMMARY.TXT\n    and 5 more\n\n"
+                                          "Replace the earlier set?")
+                               .arg(QDir::toNativeSeparators(data), QDir::toNativeSeparators(keys)));
+    QStringList withSetup = DataNames(1, 4) << QStringLiteral("study_0001_SETUP.TXT");
+    withSetup.sort();
+    QCOMPARE(Names(data), withSetup);
+    QCOMPARE(Names(keys), KeyNames(1, 4));
+
+    // Yes: the folders hold the new set alone, each file written anew.
+    answer = true;
+    QVERIFY(make(QStringLiteral("2")));
+    QCOMPARE(Names(data), DataNames(1, 2));
+    QCOMPARE(Names(keys), KeyNames(1, 2));
+    QCOMPARE(Tree(data).value(QStringLiteral("study_0001.TXT")), firstOfFour);  // the same seed
+}
+
+void ClassSetTest::refusesKeysAmongTheStudentsFiles_data() {
+    QTest::addColumn<QString>("keys");  // below the temporary folder
+    QTest::newRow("the same folder") << "data";
+    QTest::newRow("the same folder spelt otherwise") << "data/../data/";
+    QTest::newRow("a folder inside it") << "data/keys";
+}
+
+void ClassSetTest::refusesKeysAmongTheStudentsFiles() {
+    QFETCH(QString, keys);
+    QTemporaryDir folder;
+    FakeDialogs dialogs;
+    ClassSetDialog dialog(dialogs, kSetup, "study.TXT");
+    Fill(dialog, QStringLiteral("2"), QStringLiteral("1"), folder.filePath(QStringLiteral("data")),
+         folder.filePath(keys));
+    dialog.show();
+    dialog.accept();
+    QCOMPARE(dialogs.messages,
+             QStringList{QStringLiteral("Choose a folder for your keys that is not the students' "
+                                        "folder or inside it: the students get their folder whole.")});
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!QDir(folder.filePath(QStringLiteral("data"))).exists());
+
+    // Beside it, with a name that begins the same, is another folder.
+    Fill(dialog, QStringLiteral("2"), QStringLiteral("1"), folder.filePath(QStringLiteral("data")),
+         folder.filePath(QStringLiteral("data_keys")));
+    QVERIFY(dialog.readOptions());
+}
+
+void ClassSetTest::keepsItsValuesForTheNextDialog() {
+    FakeDialogs dialogs;
+    const QStringList typed{QStringLiteral("12"), QStringLiteral("99"), QStringLiteral("/somewhere/students"),
+                            QStringLiteral("/somewhere/teacher")};
+    {
+        ClassSetDialog dialog(dialogs, kSetup, "study.TXT");
+        Fill(dialog, typed[0], typed[1], typed[2], typed[3]);
+        dialog.writeKeysBox->setChecked(false);
+        dialog.reject();  // kept when cancelled too
+    }
+    ClassSetDialog next(dialogs, kSetup, "study.TXT");
+    QCOMPARE((QStringList{next.countBox->text(), next.seedBox->text(), next.dataFolderBox->text(),
+                          next.keyFolderBox->text()}),
+             typed);
+    QVERIFY(!next.writeKeysBox->isChecked());
+    next.writeKeysBox->setChecked(true);
+    next.reject();
 }
 
 void ClassSetTest::refusesABadCountOrSeed_data() {

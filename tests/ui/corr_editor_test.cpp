@@ -25,8 +25,8 @@ private slots:
 
     void invalidValueReopensRewrittenGridUntilCancel();
     void matrixNotPositiveDefiniteWarnsWithoutReopening();
-    void textThatIsNoNumberClosesByButtonOnly_data();
-    void textThatIsNoNumberClosesByButtonOnly();
+    void textThatIsNoNumberKeepsTheEditorOpen_data();
+    void textThatIsNoNumberKeepsTheEditorOpen();
     void tabLeavesTheGrid();
     void fillButtonsWriteTheLowerTriangle_data();
     void fillButtonsWriteTheLowerTriangle();
@@ -154,13 +154,13 @@ void CorrEditorTest::matrixNotPositiveDefiniteWarnsWithoutReopening() {
     QCOMPARE(design.GenCorrMatrix[3][2], -0.9);  // generation keeps what was asked for
 }
 
-void CorrEditorTest::textThatIsNoNumberClosesByButtonOnly_data() {
+void CorrEditorTest::textThatIsNoNumberKeepsTheEditorOpen_data() {
     QTest::addColumn<bool>("byButton");
-    QTest::newRow("OK button closes") << true;
-    QTest::newRow("OK menu item stays open") << false;
+    QTest::newRow("OK button") << true;
+    QTest::newRow("OK menu item") << false;
 }
 
-void CorrEditorTest::textThatIsNoNumberClosesByButtonOnly() {
+void CorrEditorTest::textThatIsNoNumberKeepsTheEditorOpen() {
     QFETCH(bool, byButton);
     vorn::DesignState& design = m_program->design;
     passStepOne(QStringLiteral("3"));
@@ -179,8 +179,9 @@ void CorrEditorTest::textThatIsNoNumberClosesByButtonOnly() {
         diagonalAfterOk = shown(m_grid, 1, 1);
     });
 
-    QCOMPARE(m_program->dialogs.errors, QStringList{QStringLiteral("'x' is not a valid floating point value")});
-    QCOMPARE(openAfterOk, !byButton);
+    QCOMPARE(m_program->dialogs.errors, QStringList{QStringLiteral("'x' is not a valid floating point value\n"
+                                                                   "Row 3 (Variable 03), column VAR_01.")});
+    QVERIFY(openAfterOk);
     // The cells before the bad one are stored with their mirrors; the grid is not
     // rewritten.
     QCOMPARE(design.CorrMatrix[1][2], 0.2);

@@ -91,6 +91,8 @@ private slots:
     void openFiresCountHandlersOnlyOnChange_data();
     void openFiresCountHandlersOnlyOnChange();
     void afterOpenStepFourWaitsForCellEditor();
+    void afterOpenALineNamesWhatToAcceptNext_data();
+    void afterOpenALineNamesWhatToAcceptNext();
     void rejectedFileChangesNothing_data();
     void rejectedFileChangesNothing();
     void saveReportsFileErrorInErrorBox();
@@ -362,6 +364,67 @@ void SetupCommandsTest::afterOpenStepFourWaitsForCellEditor() {
 
 // A file that is not a setup file shows the plain message; one that cannot be taken
 // shows the error box naming it. Neither changes a box, a grid, a state or a count.
+void SetupCommandsTest::afterOpenALineNamesWhatToAcceptNext_data() {
+    QTest::addColumn<int>("vars");
+    QTest::newRow("three variables") << 3;
+    QTest::newRow("one variable, no correlations") << 1;
+}
+
+// Each editor and step must be accepted again before a run uses the file's values: a
+// line below the steps says so and names the next one, until step 3's OK.
+void SetupCommandsTest::afterOpenALineNamesWhatToAcceptNext() {
+    QFETCH(int, vars);
+    const MainWindowControls& form = m_program->form;
+    auto* line = form.window.findChild<QLabel*>(QStringLiteral("lbl_afterOpen"));
+    QVERIFY(line);
+    const QSize closed = form.window.size();
+    QVERIFY(!line->isVisible());
+    Fixture fixture;
+    fixture.vars = vars;
+    const QString path = writeFile(*m_folder, QStringLiteral("exercise.TXT"), setupText(fixture));
+    const QString start =
+        QStringLiteral("Setup file opened: accept each editor and step again to use its values. Next: ");
+    const auto expectNext = [&](const QString& next) {
+        QVERIFY2(line->isVisible(), qPrintable(next));
+        QCOMPARE(line->text(), start + next);
+        // The steps keep their place and size; the window grows by the line.
+        QCOMPARE(form.window.centralWidget()->size(), QSize(778, 487));
+        QVERIFY(form.window.height() > closed.height());
+        QVERIFY(line->geometry().right() <= line->parentWidget()->width());
+        QVERIFY2(
+            line->fontMetrics().horizontalAdvance(line->text()) <= line->width(),
+            qPrintable(
+                QStringLiteral("%1 > %2").arg(line->fontMetrics().horizontalAdvance(line->text())).arg(line->width())));
+    };
+
+    openThroughMenu(*m_program, path);
+    expectNext(QStringLiteral("OK in Change Variable Parameters."));
+    // A Cancel accepts nothing.
+    onNextModal([](QWidget* editor) { static_cast<QDialog*>(editor)->reject(); });
+    QTest::mouseClick(form.btnVarInfo, Qt::LeftButton);
+    expectNext(QStringLiteral("OK in Change Variable Parameters."));
+    acceptEditorOf(form.btnVarInfo);
+    if (vars > 1) {
+        expectNext(QStringLiteral("OK in Change Correlations."));
+        acceptEditorOf(form.btnCorrs);
+    }
+    expectNext(QStringLiteral("step 2's OK."));
+    QTest::mouseClick(form.ok_step2, Qt::LeftButton);
+    expectNext(QStringLiteral("OK in Setup Cell Settings and Sample Sizes."));
+    acceptEditorOf(form.btnCellMeans);
+    expectNext(QStringLiteral("step 3's OK."));
+    QTest::mouseClick(form.ok_step3, Qt::LeftButton);
+    QVERIFY(!line->isVisible());
+    QCOMPARE(form.window.size(), closed);
+
+    // Reset ends it too.
+    openThroughMenu(*m_program, path);
+    QVERIFY(line->isVisible());
+    form.Reset1->trigger();
+    QVERIFY(!line->isVisible());
+    QCOMPARE(form.window.size(), closed);
+}
+
 void SetupCommandsTest::rejectedFileChangesNothing_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("notSetupFile");

@@ -23,8 +23,8 @@ private slots:
     void invalidValueReopensEditorUntilCancel();
     void stepTwoOkNeedsBothEditorsInEitherOrder_data();
     void stepTwoOkNeedsBothEditorsInEitherOrder();
-    void textThatIsNoNumberClosesByButtonOnly_data();
-    void textThatIsNoNumberClosesByButtonOnly();
+    void textThatIsNoNumberKeepsTheEditorOpen_data();
+    void textThatIsNoNumberKeepsTheEditorOpen();
     void keyboardAloneEditsAndPressesOkAndCancel();
     void fillButtonsChangeTheirColumns_data();
     void fillButtonsChangeTheirColumns();
@@ -173,13 +173,15 @@ void VarInfoEditorTest::stepTwoOkNeedsBothEditorsInEitherOrder() {
     }
 }
 
-void VarInfoEditorTest::textThatIsNoNumberClosesByButtonOnly_data() {
+void VarInfoEditorTest::textThatIsNoNumberKeepsTheEditorOpen_data() {
     QTest::addColumn<bool>("byButton");
-    QTest::newRow("OK button closes") << true;
-    QTest::newRow("OK menu item stays open") << false;
+    QTest::newRow("OK button") << true;
+    QTest::newRow("OK menu item") << false;
 }
 
-void VarInfoEditorTest::textThatIsNoNumberClosesByButtonOnly() {
+// Closing would hide the cell to correct, so neither way of OK closes; the box names
+// the cell below the conversion's own text.
+void VarInfoEditorTest::textThatIsNoNumberKeepsTheEditorOpen() {
     QFETCH(bool, byButton);
     vorn::DesignState& design = m_program->design;
     passStepOne(QStringLiteral("1"), QStringLiteral("2"));
@@ -188,6 +190,7 @@ void VarInfoEditorTest::textThatIsNoNumberClosesByButtonOnly() {
     double mean1 = 0.0;
     double mean2 = 0.0;
     QStringList row1;
+    QString badCell;
     inEditor([&](TformVarInfo& editor) {
         typeInCell(m_grid, 1, 1, QStringLiteral("50"));
         typeInCell(m_grid, 1, 2, QStringLiteral("7"));
@@ -202,14 +205,17 @@ void VarInfoEditorTest::textThatIsNoNumberClosesByButtonOnly() {
         mean2 = design.VarParams.PopMean[2];
         for (int column = 1; column <= 6; ++column)
             row1.append(shown(m_grid, column, 1));
+        badCell = shown(m_grid, 2, 2);
     });
 
-    QCOMPARE(m_program->dialogs.errors, QStringList{QStringLiteral("'abc' is not a valid floating point value")});
-    QCOMPARE(openAfterOk, !byButton);
+    QCOMPARE(m_program->dialogs.errors, QStringList{QStringLiteral("'abc' is not a valid floating point value\n"
+                                                                   "Row 2 (Variable 2), column STD DEV.")});
+    QVERIFY(openAfterOk);
+    QCOMPARE(badCell, QStringLiteral("abc"));
     QCOMPARE(mean1, 50.0);
     QCOMPARE(mean2, 7.0);
     QCOMPARE(row1, (QStringList{"50", "1", "1", "2", "", ""}));
-    QVERIFY(!design.InputInvalid);  // so the button's closing is not followed by a re-show
+    QVERIFY(!design.InputInvalid);
 }
 
 void VarInfoEditorTest::keyboardAloneEditsAndPressesOkAndCancel() {

@@ -485,15 +485,42 @@ TEST_F(BatchTest, KeyDirTakesTheKeysAndReports) {
     options.summary = true;
     options.count = 2;
     options.key_dir = keys.string();
+    const auto in_keys = [&keys] {
+        std::set<std::string> names;
+        for (const fs::directory_entry& entry : fs::directory_iterator(keys))
+            names.insert(entry.path().filename().string());
+        return names;
+    };
     ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
-    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"keys", "study_0001.TXT", "study_0001_SETUP.TXT", "study_0002.TXT",
-                                                    "study_0002_SETUP.TXT"}));
-    std::set<std::string> in_keys;
-    for (const fs::directory_entry& entry : fs::directory_iterator(keys))
-        in_keys.insert(entry.path().filename().string());
-    EXPECT_EQ(in_keys,
-              (std::set<std::string>{"study_0001_INFO.TXT", "study_0001_SUMMARY.TXT", "study_0001_SUMMARY.csv",
-                                     "study_0002_INFO.TXT", "study_0002_SUMMARY.TXT", "study_0002_SUMMARY.csv"}));
+    // The data folder holds what the students may see: the setup files name every
+    // parameter and the seed, so they go with the keys.
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"keys", "study_0001.TXT", "study_0002.TXT"}));
+    const std::set<std::string> keys_of_two{"study_0001_INFO.TXT",    "study_0001_SETUP.TXT",  "study_0001_SUMMARY.TXT",
+                                            "study_0001_SUMMARY.csv", "study_0002_INFO.TXT",   "study_0002_SETUP.TXT",
+                                            "study_0002_SUMMARY.TXT", "study_0002_SUMMARY.csv"};
+    EXPECT_EQ(in_keys(), keys_of_two);
+
+    // The manifest lists the seeds: with a key folder it lies there, and --resume finds
+    // it there and keeps the data sets it lists.
+    options.combined_path = (folder_ / "all.csv").string();
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    EXPECT_EQ(FolderFiles(),
+              (std::set<std::string>{"keys", "all.csv", "all_SUMMARY.csv", "study_0001.TXT", "study_0002.TXT"}));
+    std::set<std::string> with_manifest = keys_of_two;
+    with_manifest.insert("study_MANIFEST.csv");
+    EXPECT_EQ(in_keys(), with_manifest);
+    const std::string manifest = WrittenFileText(keys / "study_MANIFEST.csv");
+    EXPECT_NE(manifest.find(",study_0001_SETUP.TXT,"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("," + (folder_ / "study_0002.TXT").string() + ","), std::string::npos) << manifest;
+    const fs::file_time_type long_ago = fs::last_write_time(folder_ / "study_0001.TXT") - std::chrono::hours(48);
+    fs::last_write_time(folder_ / "study_0001.TXT", long_ago);
+    fs::remove(folder_ / "study_0002.TXT");
+    options.resume = true;
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << ::testing::PrintToString(sink_.errors);
+    EXPECT_EQ(fs::last_write_time(folder_ / "study_0001.TXT"), long_ago);  // kept
+    EXPECT_TRUE(fs::exists(folder_ / "study_0002.TXT"));
+    options.resume = false;
+    options.combined_path.reset();
 
     // A folder that does not exist is a file error, as for the data file's.
     options.key_dir = (folder_ / "absent").string();
