@@ -10,11 +10,16 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWheelEvent>
+
+#include "single_line_edit.h"
 
 namespace {
 
@@ -104,7 +109,12 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (!index.isValid() || role != Qt::EditRole)
             return false;
-        setText(index.column(), index.row(), value.toString());
+        // Only the cell editor stores texts through here.
+        const QString typed = value.toString();
+        if (typed == text(index.column(), index.row()))
+            return true;
+        setText(index.column(), index.row(), typed);
+        emit m_grid->cellTyped();
         return true;
     }
 
@@ -162,6 +172,81 @@ private:
     std::map<std::pair<int, int>, QString> m_texts;
     int m_columns = 0;
     int m_rows = 0;
+};
+
+// The cell editor: one line, as the main window's boxes, with the keys described at
+// the class. Its text is stored at once, before the move, so that a command that
+// follows the key reads it (the base filter would store an Enter's text only later,
+// queued).
+class StringGrid::CellDelegate final : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(StringGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            keepSingleLine(line);
+        return editor;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (!editor || event->type() != QEvent::KeyPress)
+            return QStyledItemDelegate::eventFilter(object, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (modifiers != Qt::NoModifier)
+                    break;
+                store(editor);
+                m_grid->moveAfterEnter();
+                return true;
+            case Qt::Key_Escape:
+                if (modifiers != Qt::NoModifier)
+                    break;
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                return true;
+            case Qt::Key_Left:
+            case Qt::Key_Right: {
+                const bool right = key->key() == Qt::Key_Right;
+                if (modifiers != Qt::NoModifier || !atTextEnd(editor, right))
+                    break;
+                store(editor);
+                m_grid->moveBeside(right);
+                return true;
+            }
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                if (modifiers & ~Qt::KeyboardModifiers(Qt::ShiftModifier))
+                    break;
+                store(editor);
+                m_grid->focusNextPrevChild(key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier);
+                return true;
+            default: break;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    void store(QWidget* editor) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
+    // Whether the cursor stands at the start (or, `right`, the end) of the text with
+    // nothing selected, where Left (Right) has nowhere to go within it.
+    static bool atTextEnd(QWidget* editor, bool right) {
+        const auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line || line->hasSelectedText())
+            return false;
+        return line->cursorPosition() == (right ? line->text().size() : 0);
+    }
+
+    StringGrid* m_grid;
 };
 
 // A view of the grid's own model and selection that shows some of its fixed cells over
@@ -302,6 +387,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     horizontalHeader()->setMinimumSectionSize(kMinimumColumnWidth);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setItemDelegate(new CellDelegate(this));
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     setWordWrap(false);
@@ -429,6 +515,38 @@ QModelIndex StringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
         return bodyCell(row, lastColumn);
     }
     return bodyCell(std::max(next.row(), m_fixedRows), std::max(next.column(), m_fixedColumns));
+}
+
+bool StringGrid::focusNextPrevChild(bool next) {
+    if (tabKeyNavigation() && !tabLeaves(next))
+        return QTableView::focusNextPrevChild(next);
+    // QWidget's way: the window moves the focus to the control after (before) the grid.
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+bool StringGrid::tabLeaves(bool next) const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return true;
+    if (next)
+        return current.row() >= rowCount() - 1 && current.column() >= columnCount() - 1;
+    return current.row() <= m_fixedRows && current.column() <= m_fixedColumns;
+}
+
+void StringGrid::moveAfterEnter() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QModelIndex next = current.row() < rowCount() - 1 ? bodyCell(current.row() + 1, current.column())
+                                                            : bodyCell(m_fixedRows, current.column() + 1);
+    if (next.isValid())
+        setCurrentIndex(next);
+}
+
+void StringGrid::moveBeside(bool right) {
+    const QModelIndex next = moveCursor(right ? MoveRight : MoveLeft, Qt::NoModifier);
+    if (next.isValid())
+        setCurrentIndex(next);
 }
 
 void StringGrid::updateGeometries() {

@@ -20,6 +20,16 @@
 // The texts live once, by position, in the grid's model, which all four views show: a
 // text outlives the grid shrinking and reappears when the grid grows again, and a text
 // may also be set outside the current size.
+//
+// A cell is edited in place as in a spreadsheet: typing or F2 opens the cell's editor;
+// Enter stores the text and moves to the next cell (down, and from the last row to the
+// top of the next column); Esc drops the edit of that cell alone; Left and Right move
+// within the text and, from its start or end with nothing selected, store it and move
+// to the cell beside; Tab stores it and does what Tab does outside the editor. Enter,
+// Esc and Tab with no cell being edited are left to the window (its OK, its Cancel, its
+// next control). Where Tab moves from cell to cell, it leaves the grid from the last
+// body cell, and Shift+Tab from the first, so that the controls after and before the
+// grid can be reached by the keyboard.
 class StringGrid final : public QTableView {
     Q_OBJECT
 
@@ -52,13 +62,26 @@ public:
     // right leave the first body row or column whole at the fixed edge.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
+signals:
+    // A text typed into a cell's editor has been stored and differs from the one it
+    // replaced; texts set by setCellText() do not count.
+    void cellTyped();
+
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    class CellDelegate;
     class FixedView;
     class Model;
+
+    // The moves of the editor's keys, once its text is stored.
+    void moveAfterEnter();
+    void moveBeside(bool right);
+    // Whether Tab (`next`) or Shift+Tab from the current cell leaves the grid.
+    [[nodiscard]] bool tabLeaves(bool next) const;
 
     [[nodiscard]] bool isBodyCell(const QModelIndex& index) const;
     [[nodiscard]] QModelIndex bodyCell(int row, int column) const;
