@@ -119,14 +119,17 @@ EditorWindow::EditorWindow(vorn::DesignState& design, QWidget* parent, const QSt
     layout->setSpacing(0);
     layout->setMenuBar(m_menu);
     layout->addWidget(m_scroll);
-    layout->activate();
-    resize(clientSize.width(), clientSize.height() + m_menu->sizeHint().height());
 }
 
 void EditorWindow::fitTo(const QRect& available) {
+    // The menu bar has its commands, and so its height, only once the editor is built.
+    const int menuHeight = m_menu->sizeHint().height();
+    if (!m_sized) {
+        resize(m_client->minimumWidth(), m_client->minimumHeight() + menuHeight);
+        m_sized = true;
+    }
     if (available.isEmpty())
         return;
-    const int menuHeight = m_menu->sizeHint().height();
     QSize room = roomInside(available, frameAllowance(this));
     room.rheight() -= menuHeight;
     const QSize content = size() - QSize(0, menuHeight);

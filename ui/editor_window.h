@@ -139,6 +139,7 @@ private:
     QWidget* m_client = nullptr;  // an EditorClient, which stretches the grid
     bool m_keepOpen = false;
     bool m_typed = false;
+    bool m_sized = false;  // given the client area's size at the first fitTo()
 
     vorn::DesignTexts* m_texts = nullptr;
     TRunBox* m_runBox = nullptr;
