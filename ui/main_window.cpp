@@ -555,6 +555,7 @@ void TForm1::btnCellMeansClick() {
 
         StringGrid* grid = m_windows.cellSetup->StringGrid1;
         grid->setFixedCounts(m_design.NumFactors, 1);
+        grid->setFrozenColumns(m_design.NumFactors + 1);  // the cell sizes stay in view
         for (int column = 0; column <= m_design.NumFactors; ++column)
             grid->setColumnWidth(column, kCellLevelColumnWidth);
         m_windows.cellSetup->startEditing();

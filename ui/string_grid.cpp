@@ -257,7 +257,9 @@ class StringGrid::FixedView final : public QTableView {
 public:
     enum class Part { Rows, Columns, Corner };
 
-    FixedView(StringGrid* grid, Part part, const QString& name) : QTableView(grid), m_grid(grid), m_part(part) {
+    // A child of the grid's viewport, so that a cell editor (opened later) lies above it.
+    FixedView(StringGrid* grid, Part part, const QString& name)
+        : QTableView(grid->viewport()), m_grid(grid), m_part(part) {
         setObjectName(name);
         setModel(grid->model());
         setSelectionModel(grid->selectionModel());
@@ -281,7 +283,9 @@ public:
     }
 
     [[nodiscard]] bool showsRow(int row) const { return m_part == Part::Columns || row < m_grid->m_fixedRows; }
-    [[nodiscard]] bool showsColumn(int column) const { return m_part == Part::Rows || column < m_grid->m_fixedColumns; }
+    [[nodiscard]] bool showsColumn(int column) const {
+        return m_part == Part::Rows || column < m_grid->frozenColumns();
+    }
 
     // Takes the grid's scroll range and offset along the axis on which this view shows
     // body cells.
@@ -310,6 +314,13 @@ protected:
         if (m_sizedColumn >= 0) {
             m_sizingFromX = x;
             m_sizingFromWidth = m_grid->columnWidth(m_sizedColumn);
+            return;
+        }
+        // A frozen body cell is the grid's own: a click makes it current.
+        const QModelIndex cell = editableAt(event->position().toPoint());
+        if (cell.isValid()) {
+            m_grid->setFocus(Qt::MouseFocusReason);
+            m_grid->setCurrentCell(cell.row(), cell.column());
         }
     }
 
@@ -333,7 +344,12 @@ protected:
             m_sizedColumn = -1;
     }
 
-    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        event->accept();
+        const QModelIndex cell = editableAt(event->position().toPoint());
+        if (cell.isValid())
+            m_grid->edit(cell);
+    }
 
     void wheelEvent(QWheelEvent* event) override {
         // The views share the grid viewport's top left corner, so the position holds.
@@ -341,6 +357,11 @@ protected:
     }
 
 private:
+    [[nodiscard]] QModelIndex editableAt(const QPoint& point) const {
+        const QModelIndex index = indexAt(point);
+        return index.flags().testFlag(Qt::ItemIsEditable) ? index : QModelIndex();
+    }
+
     static void follow(QScrollBar* own, const QScrollBar* grid) {
         own->setRange(grid->minimum(), grid->maximum());
         own->setValue(grid->value());
@@ -352,7 +373,7 @@ private:
     [[nodiscard]] int borderNear(int x) const {
         if (!m_grid->m_columnSizing || m_part == Part::Columns)
             return -1;
-        const int fixedColumns = m_grid->m_fixedColumns;
+        const int fixedColumns = m_grid->frozenColumns();
         const int first = m_part == Part::Corner ? 0 : fixedColumns;
         const int last =
             m_part == Part::Corner ? std::min(fixedColumns, model()->columnCount()) : model()->columnCount();
@@ -453,6 +474,43 @@ void StringGrid::setFixedCounts(int fixedColumns, int fixedRows) {
     syncFixedViews();
 }
 
+void StringGrid::setFrozenColumns(int columns) {
+    m_frozenColumns = columns;
+    syncFixedViews();
+}
+
+int StringGrid::frozenColumns() const { return std::max(m_fixedColumns, m_frozenColumns); }
+
+bool StringGrid::isFrozenBodyColumn(int column) const { return column >= m_fixedColumns && column < frozenColumns(); }
+
+QRect StringGrid::visualRect(const QModelIndex& index) const {
+    QRect rect = QTableView::visualRect(index);
+    // A frozen body cell stands where the grid unscrolled has it, under no fixed view.
+    if (rect.isValid() && isFrozenBodyColumn(index.column()))
+        rect.moveLeft(horizontalHeader()->sectionPosition(index.column()));
+    return rect;
+}
+
+QModelIndex StringGrid::indexAt(const QPoint& point) const {
+    for (int column = m_fixedColumns; column < std::min(frozenColumns(), columnCount()); ++column) {
+        const int left = horizontalHeader()->sectionPosition(column);
+        if (point.x() >= left && point.x() < left + columnWidth(column)) {
+            const int row = rowAt(point.y());
+            return row < 0 ? QModelIndex() : model()->index(row, column);
+        }
+    }
+    return QTableView::indexAt(point);
+}
+
+void StringGrid::scrollContentsBy(int dx, int dy) {
+    // Scrolling the viewport moves its children, the fixed views and a frozen cell's
+    // editor among them; they go back to their places.
+    QTableView::scrollContentsBy(dx, dy);
+    placeFixedViews();
+    if (dx != 0)
+        updateEditorGeometries();
+}
+
 void StringGrid::setAllColumnWidths(int width) {
     horizontalHeader()->setDefaultSectionSize(width);
     for (FixedView* view : {m_fixedRowsView, m_fixedColumnsView, m_cornerView})
@@ -481,10 +539,10 @@ void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid() || index.model() != model())
         return;
     const QRect area = viewport()->rect();
-    if (index.column() >= m_fixedColumns) {
+    if (index.column() >= frozenColumns()) {
         const ScrollHint sideways = hint == PositionAtCenter ? PositionAtCenter : EnsureVisible;
         QScrollBar* const bar = horizontalScrollBar();
-        const int offset = bodyScrollOffset(horizontalHeader(), m_fixedColumns, index.column(), bar->value(),
+        const int offset = bodyScrollOffset(horizontalHeader(), frozenColumns(), index.column(), bar->value(),
                                             fixedWidth(), area.width(), sideways);
         bar->setValue(std::clamp(offset, bar->minimum(), bar->maximum()));
     }
@@ -553,7 +611,7 @@ void StringGrid::updateGeometries() {
     const int across = horizontalScrollBar()->value();
     const int down = verticalScrollBar()->value();
     QTableView::updateGeometries();
-    endOnWholeSection(horizontalScrollBar(), horizontalHeader(), m_fixedColumns, fixedWidth(), across);
+    endOnWholeSection(horizontalScrollBar(), horizontalHeader(), frozenColumns(), fixedWidth(), across);
     endOnWholeSection(verticalScrollBar(), verticalHeader(), m_fixedRows, fixedHeight(), down);
     // A wheel notch or an arrow on the scroll bar moves by whole rows.
     verticalScrollBar()->setSingleStep(verticalHeader()->defaultSectionSize());
@@ -572,7 +630,7 @@ QModelIndex StringGrid::bodyCell(int row, int column) const {
 
 int StringGrid::fixedWidth() const {
     int width = 0;
-    for (int column = 0; column < std::min(m_fixedColumns, columnCount()); ++column)
+    for (int column = 0; column < std::min(frozenColumns(), columnCount()); ++column)
         width += columnWidth(column);
     return width;
 }
@@ -607,7 +665,7 @@ void StringGrid::syncFixedViews() {
 void StringGrid::placeFixedViews() {
     if (!m_cornerView)
         return;  // still constructing
-    const QRect area = viewport()->geometry();
+    const QRect area = viewport()->rect();
     const int width = std::min(fixedWidth(), area.width());
     const int height = std::min(fixedHeight(), area.height());
     const auto place = [](FixedView* view, const QRect& rect) {
@@ -619,4 +677,7 @@ void StringGrid::placeFixedViews() {
     place(m_fixedRowsView, QRect(area.topLeft(), QSize(area.width(), height)));
     place(m_fixedColumnsView, QRect(area.topLeft(), QSize(width, area.height())));
     place(m_cornerView, QRect(area.topLeft(), QSize(width, height)));
+    // A cell being edited stays above them.
+    if (QWidget* editor = currentIndex().isValid() ? indexWidget(currentIndex()) : nullptr)
+        editor->raise();
 }

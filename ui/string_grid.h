@@ -14,8 +14,9 @@
 // sharing the model and the selection, lie over the top and left of the viewport and
 // follow the body's scrolling along one axis only (the corner view along none). The
 // cursor keeps to the body cells, and scrolling to a body cell brings it out from under
-// the fixed cells. Where column sizing is on, a column border dragged in the fixed rows
-// resizes the column.
+// the fixed cells. Body columns may be frozen beside the fixed ones: the left view
+// shows them too, and they are edited in place as any body cell. Where column sizing
+// is on, a column border dragged in the fixed rows resizes the column.
 //
 // The texts live once, by position, in the grid's model, which all four views show: a
 // text outlives the grid shrinking and reappears when the grid grows again, and a text
@@ -39,6 +40,10 @@ public:
 
     void setGridSize(int columns, int rows);
     void setFixedCounts(int fixedColumns, int fixedRows);
+    // Keeps the first `columns` columns in view while the body scrolls sideways, the
+    // body columns among them (beyond the fixed ones) edited as any body cell; the
+    // fixed columns alone at first. The cell editor's size column stays in view so.
+    void setFrozenColumns(int columns);
     void setAllColumnWidths(int width);
     // Whether a column border dragged in the fixed rows resizes the column; off at first.
     void setColumnSizing(bool enabled);
@@ -61,6 +66,9 @@ public:
     // clear of the fixed rows and columns; body cells scrolled to from below or from the
     // right leave the first body row or column whole at the fixed edge.
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // Frozen body cells at their places in view, whatever the sideways scrolling.
+    [[nodiscard]] QRect visualRect(const QModelIndex& index) const override;
+    [[nodiscard]] QModelIndex indexAt(const QPoint& point) const override;
 
 signals:
     // A text typed into a cell's editor has been stored and differs from the one it
@@ -70,6 +78,7 @@ signals:
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void updateGeometries() override;
+    void scrollContentsBy(int dx, int dy) override;
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -85,6 +94,10 @@ private:
 
     [[nodiscard]] bool isBodyCell(const QModelIndex& index) const;
     [[nodiscard]] QModelIndex bodyCell(int row, int column) const;
+    // The columns kept in view: the fixed ones and the frozen body columns after them.
+    [[nodiscard]] int frozenColumns() const;
+    [[nodiscard]] bool isFrozenBodyColumn(int column) const;
+    // The width of the columns kept in view.
     [[nodiscard]] int fixedWidth() const;
     [[nodiscard]] int fixedHeight() const;
     void syncFixedViews();
@@ -94,9 +107,10 @@ private:
     std::vector<QMetaObject::Connection> m_links;  // cut before the children go
     int m_fixedColumns = 1;
     int m_fixedRows = 1;
+    int m_frozenColumns = 0;
     bool m_columnSizing = false;
 
     FixedView* m_fixedRowsView = nullptr;     // rows 0 .. m_fixedRows - 1, scrolls sideways
-    FixedView* m_fixedColumnsView = nullptr;  // columns 0 .. m_fixedColumns - 1, scrolls down
+    FixedView* m_fixedColumnsView = nullptr;  // columns 0 .. frozenColumns() - 1, scrolls down
     FixedView* m_cornerView = nullptr;        // where the two meet, never scrolls
 };

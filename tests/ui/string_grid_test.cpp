@@ -34,6 +34,7 @@ private slots:
     void editingKeysStoreAndMoveAsInASpreadsheet();
     void tabLeavesTheGridAtItsEnds_data();
     void tabLeavesTheGridAtItsEnds();
+    void frozenBodyColumnStaysInViewAndEditsInPlace();
 
 private:
     // A shown grid of `columns` x `rows` whose every cell holds "column:row", with
@@ -425,6 +426,42 @@ void StringGridTest::tabLeavesTheGridAtItsEnds() {
     QCOMPARE(grid->currentIndex(), grid->model()->index(to.y(), to.x()));
     if (whileEditing)
         QCOMPARE(grid->cellText(from.x(), from.y()), QStringLiteral("5"));
+}
+
+void StringGridTest::frozenBodyColumnStaysInViewAndEditsInPlace() {
+    // The cell editor at full capacity: three factor columns, then the sizes, frozen.
+    StringGrid* grid = makeGrid(40, 65, 3, 80, QSize(745, 233));
+    grid->setFrozenColumns(4);
+    grid->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(grid));
+    grid->setFocus();
+    grid->setCurrentCell(64, 39);
+    const int scrolled = grid->horizontalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+
+    // Beside the fixed columns, over the scrolled body, the sizes of the rows in view.
+    const int y = grid->visualRect(grid->currentIndex()).center().y();
+    const QPoint sizeCell(3 * 80 + 40, y);
+    const Seen seen = seenAt(grid, sizeCell);
+    QVERIFY(seen.view && seen.view != grid);
+    QCOMPARE(seenText(seen), cellName(3, 64));
+    const QPoint inGrid = grid->viewport()->mapTo(grid, sizeCell);
+    QCOMPARE(grid->grab().toImage().pixelColor(inGrid + QPoint(0, 6)), QColor(Qt::white));  // a body cell, not grey
+    // The first scrolled column starts at the frozen edge.
+    QCOMPARE(seenText(seenAt(grid, QPoint(4 * 80 + 2, y))), cellName(4 + scrolled / 80, 64));
+
+    // A click there makes it current without scrolling; typing edits it in place, in
+    // front of the view that shows it.
+    QTest::mouseClick(seen.view->viewport(), Qt::LeftButton, {}, onSurface(grid, seen.view->viewport(), sizeCell));
+    QCOMPARE(grid->currentIndex(), grid->model()->index(64, 3));
+    QCOMPARE(grid->horizontalScrollBar()->value(), scrolled);
+    QTest::keyClick(grid, Qt::Key_7);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    const QWidget* front = grid->childAt(inGrid);
+    QVERIFY(front == editor || editor->isAncestorOf(front));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(grid->cellText(3, 64), QStringLiteral("7"));
 }
 
 QTEST_MAIN(StringGridTest)
