@@ -9,7 +9,6 @@
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>

@@ -43,8 +43,6 @@ public:
     // Called by what opens the editor for a round of editing, not when the editor is
     // shown again after an OK refused its values: no entry counts as typed any more.
     void startEditing() { m_typed = false; }
-    // Whether a text has been typed into the grid since startEditing().
-    [[nodiscard]] bool typedSinceStart() const { return m_typed; }
 
     // Gives the window the size it opens with on a screen whose available area is
     // `available`: its present size (at first, the menu bar over the client area) where
