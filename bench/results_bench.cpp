@@ -17,6 +17,7 @@ class SilentDialogs final : public UiDialogs {
 public:
     void message(QWidget*, const QString&) override {}
     void error(QWidget*, const QString&) override {}
+    bool confirmDiscard(QWidget*, const QString&) override { return true; }
 
 protected:
     QString askSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -56,6 +57,18 @@ void QtUiDialogs::error(QWidget* parent, const QString& text) {
                     parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+bool QtUiDialogs::confirmDiscard(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), displayText(text),
+                    QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* discard = box.addButton(QObject::tr("&Discard"), QMessageBox::DestructiveRole);
+    QPushButton* keep = box.addButton(QObject::tr("&Keep Editing"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == discard;
 }
 
 QString QtUiDialogs::askSaveFileName(QWidget* parent, const QString& filter, const QString& initialName,

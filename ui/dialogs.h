@@ -14,6 +14,9 @@ public:
     virtual void message(QWidget* parent, const QString& text) = 0;
     // The error box for conversion and file errors.
     virtual void error(QWidget* parent, const QString& text) = 0;
+    // Asks whether to go on and discard what `text` names: true to discard, false to
+    // keep it (the default answer, and Esc's).
+    [[nodiscard]] virtual bool confirmDiscard(QWidget* parent, const QString& text) = 0;
 
     // The save dialog, started in the working directory with `initialName` filled in;
     // it appends `defaultSuffix` to a name without one and asks before overwriting.
@@ -37,6 +40,7 @@ class QtUiDialogs final : public UiDialogs {
 public:
     void message(QWidget* parent, const QString& text) override;
     void error(QWidget* parent, const QString& text) override;
+    bool confirmDiscard(QWidget* parent, const QString& text) override;
 
 protected:
     QString askSaveFileName(QWidget* parent, const QString& filter, const QString& initialName,

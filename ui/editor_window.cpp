@@ -1,15 +1,19 @@
 #include "editor_window.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QStringList>
 #include <QStyle>
@@ -17,7 +21,7 @@
 
 #include "dialogs.h"
 #include "run_box.h"
-#include "single_line_edit.h"
+#include "screen_fit.h"
 #include "string_grid.h"
 #include "window_look.h"
 #include "window_parts.h"
@@ -33,48 +37,62 @@ Qt::KeyboardModifiers withoutKeypad(Qt::KeyboardModifiers modifiers) {
     return modifiers & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
 }
 
+// The client area: the controls at their places for its given size, which is also
+// its least. Given more room, the grid grows by the extra width and height; a control
+// wholly to the right of the grid moves right by the extra width, one wholly below it
+// down by the extra height, and one of these beyond the middle of the grid along the
+// other axis moves along that axis too, so that the controls at the lower right (OK
+// and Cancel) stay there.
+class EditorClient final : public QWidget {
+public:
+    EditorClient(QWidget* parent, const QSize& size) : QWidget(parent) {
+        setMinimumSize(size);
+        resize(size);
+    }
+
+    void setStretched(QWidget* grid) { m_grid = grid; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (!m_grid)
+            return;
+        if (m_places.empty()) {
+            // The controls still stand where the editor put them.
+            for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                m_places.push_back({child, child->geometry()});
+        }
+        const int wider = std::max(width() - minimumWidth(), 0);
+        const int taller = std::max(height() - minimumHeight(), 0);
+        QRect grid;
+        for (const Place& place : m_places)
+            if (place.widget == m_grid)
+                grid = place.rect;
+        for (const Place& place : m_places) {
+            if (!place.widget)
+                continue;
+            if (place.widget == m_grid) {
+                place.widget->setGeometry(place.rect.adjusted(0, 0, wider, taller));
+                continue;
+            }
+            const bool right = place.rect.left() > grid.right();
+            const bool below = place.rect.top() > grid.bottom();
+            const bool across = right || (below && place.rect.left() > grid.center().x());
+            const bool down = below || (right && place.rect.top() > grid.center().y());
+            place.widget->setGeometry(place.rect.translated(across ? wider : 0, down ? taller : 0));
+        }
+    }
+
+private:
+    struct Place {
+        QPointer<QWidget> widget;
+        QRect rect;
+    };
+    QWidget* m_grid = nullptr;
+    std::vector<Place> m_places;
+};
+
 }  // namespace
-
-EditorGridDelegate::EditorGridDelegate(Keys keys, QObject* parent)
-    : QStyledItemDelegate(parent), m_keys(std::move(keys)) {}
-
-QWidget* EditorGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                          const QModelIndex& index) const {
-    QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor))
-        keepSingleLine(line);
-    return editor;
-}
-
-bool EditorGridDelegate::eventFilter(QObject* object, QEvent* event) {
-    auto* editor = qobject_cast<QWidget*>(object);
-    if (!editor || event->type() != QEvent::KeyPress)
-        return QStyledItemDelegate::eventFilter(object, event);
-
-    // The base filter would store the text of an Enter only later (queued), after the
-    // window had already run OK on the old text; here it is stored first.
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers modifiers = withoutKeypad(key->modifiers());
-    if (isEnterKey(key->key()) && modifiers == Qt::NoModifier && m_keys.enter) {
-        emit commitData(editor);
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-        m_keys.enter();
-        return true;
-    }
-    // Esc drops only the edit of the cell, as in any grid: the window's Cancel, which
-    // empties every cell, takes a second Esc once no cell is being edited.
-    if (key->key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
-        emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-        return true;
-    }
-    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && m_keys.tabOut) {
-        emit commitData(editor);
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-        m_keys.tabOut(key->key() == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
-        return true;
-    }
-    return QStyledItemDelegate::eventFilter(object, event);
-}
 
 EditorWindow::EditorWindow(vorn::DesignState& design, QWidget* parent, const QString& name, const QString& title,
                            const QSize& clientSize, const QColor& background)
@@ -87,17 +105,45 @@ EditorWindow::EditorWindow(vorn::DesignState& design, QWidget* parent, const QSt
     m_menu = new QMenuBar(this);
     m_menu->setObjectName(QStringLiteral("MainMenu1"));
     m_menu->setNativeMenuBar(false);
-    m_client = new QWidget(this);
+    m_scroll = named(new QScrollArea(this), "clientScroll");
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_client = new EditorClient(m_scroll, clientSize);
     m_client->setObjectName(QStringLiteral("client"));
-    m_client->setFixedSize(clientSize);
+    look::setBackground(m_client, background);
+    m_scroll->setWidget(m_client);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->setMenuBar(m_menu);
-    layout->addWidget(m_client);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->activate();  // fixed to the menu bar plus the client area from the start
+    layout->addWidget(m_scroll);
+}
+
+void EditorWindow::fitTo(const QRect& available) {
+    // The menu bar has its commands, and so its height, only once the editor is built.
+    const int menuHeight = m_menu->sizeHint().height();
+    if (!m_sized) {
+        resize(m_client->minimumWidth(), m_client->minimumHeight() + menuHeight);
+        m_sized = true;
+    }
+    if (available.isEmpty())
+        return;
+    QSize room = roomInside(available, frameAllowance(this));
+    room.rheight() -= menuHeight;
+    const QSize content = size() - QSize(0, menuHeight);
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    const QSize shown = scrolledSize(content, room, bar);
+    if (shown != content)
+        resize(shown.width(), shown.height() + menuHeight);
+}
+
+void EditorWindow::setVisible(bool visible) {
+    // Sized before the dialog centres itself over the main window, which also keeps it
+    // on the screen.
+    if (visible && !isVisible())
+        fitTo(availableArea(this));
+    QDialog::setVisible(visible);
 }
 
 void EditorWindow::attach(vorn::DesignTexts& texts, TRunBox& runBox, UiDialogs& dialogs) {
@@ -115,15 +161,8 @@ void EditorWindow::createGrid(const QRect& place, int fontPixels, bool tabMovesB
     narrow.setStretch(QFont::SemiCondensed);
     StringGrid1->setFont(narrow);
     StringGrid1->setTabKeyNavigation(tabMovesBetweenCells);
-
-    EditorGridDelegate::Keys keys;
-    keys.enter = [this] {
-        if (BitBtnOK)
-            BitBtnOK->click();
-    };
-    if (!tabMovesBetweenCells)
-        keys.tabOut = [this](bool forward) { focusNextPrevChild(forward); };
-    StringGrid1->setItemDelegate(new EditorGridDelegate(std::move(keys), StringGrid1));
+    static_cast<EditorClient*>(m_client)->setStretched(StringGrid1);
+    connect(StringGrid1, &StringGrid::cellTyped, this, [this] { m_typed = true; });
 }
 
 void EditorWindow::createOkCancel(const QString& okCaption, const QRect& okPlace, const QString& cancelCaption,
@@ -144,7 +183,17 @@ void EditorWindow::createOkCancel(const QString& okCaption, const QRect& okPlace
     Cancel1 = named(m_menu->addAction(tr("Cancel")), "Cancel1");
     OK1 = named(m_menu->addAction(tr("OK")), "OK1");
     bindCommand(BitBtnOK, OK1, &EditorWindow::BitBtnOKClick, QDialog::Accepted);
-    bindCommand(BitBtnCancel, Cancel1, &EditorWindow::BitBtnCancelClick, QDialog::Rejected);
+    bindCommand(BitBtnCancel, Cancel1, &EditorWindow::cancelCommand, QDialog::Rejected);
+}
+
+void EditorWindow::cancelCommand() {
+    finishGridEdit();
+    if (m_typed && !m_dialogs->confirmDiscard(this, tr("Discard the entries typed in this window?"))) {
+        keepOpen();
+        return;
+    }
+    BitBtnCancelClick();
+    m_typed = false;
 }
 
 void EditorWindow::bindCommand(QPushButton* button, QAction* item, void (EditorWindow::*handler)(),

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <QDialog>
-#include <QStyledItemDelegate>
 
 #include "design/design_state.h"
 #include "design/design_texts.h"
@@ -14,39 +13,25 @@
 class QAction;
 class QMenuBar;
 class QPushButton;
+class QScrollArea;
 class StringGrid;
 class TRunBox;
 class UiDialogs;
 
-// The in-place editing of an editor's grid, with the window's keys taking precedence:
-// Enter stores the typed text and presses OK, Esc drops the edit of the cell alone,
-// and where the grid is left by Tab, Tab stores the text and moves the focus on.
-class EditorGridDelegate final : public QStyledItemDelegate {
-    Q_OBJECT
-
-public:
-    struct Keys {
-        std::function<void()> enter;
-        std::function<void(bool forward)> tabOut;  // empty: Tab moves from cell to cell
-    };
-
-    EditorGridDelegate(Keys keys, QObject* parent);
-
-    // The default line editor, kept to one line like the main window's boxes.
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override;
-
-private:
-    Keys m_keys;
-};
-
-// What the three grid editors share: a fixed modal window with a menu bar above a
-// client area of a given size, no close box, a grid, and OK and Cancel, each a button
-// that also answers Enter or Esc and a menu item. A command's button closes the window
+// What the three grid editors share: a modal window with a menu bar above a client
+// area of a given size, no close box, a grid, and OK and Cancel, each a button that
+// also answers Enter or Esc and a menu item. A command's button closes the window
 // after the command has run (its modal result), unless the command asked to keep it
 // open; the menu item of the same command leaves the window as the command left it.
+//
+// The window opens at its client area's size where the screen holds it, and is cut
+// down to the screen where it does not, the client area scrolling. It may be made
+// larger: the grid then takes the extra room, and the controls to its right and
+// below it move with its edges, so that a design at full capacity shows more cells.
+//
+// Cancel (button, Esc or menu item) asks first when entries have been typed into the
+// grid since the editor was opened for editing (startEditing()); kept, the window stays
+// open as it was.
 class EditorWindow : public QDialog {
     Q_OBJECT
 
@@ -54,6 +39,16 @@ public:
     // The texts over all windows, the information box and the message boxes. Set once
     // at start-up.
     void attach(vorn::DesignTexts& texts, TRunBox& runBox, UiDialogs& dialogs);
+
+    // Called by what opens the editor for a round of editing, not when the editor is
+    // shown again after an OK refused its values: no entry counts as typed any more.
+    void startEditing() { m_typed = false; }
+
+    // Gives the window the size it opens with on a screen whose available area is
+    // `available`: its present size (at first, the menu bar over the client area) where
+    // that fits with the frame, else cut down to the screen. Each showing does this
+    // with the screen the window opens on.
+    void fitTo(const QRect& available);
 
     // The parts every editor has, made by createGrid() and createOkCancel().
     StringGrid* StringGrid1 = nullptr;
@@ -78,20 +73,22 @@ protected:
     EditorWindow(vorn::DesignState& design, QWidget* parent, const QString& name, const QString& title,
                  const QSize& clientSize, const QColor& background);
 
-    // The area below the menu bar, where the controls go.
+    // The area below the menu bar, where the controls go, at their places for the
+    // client area's given size.
     [[nodiscard]] QWidget* client() const { return m_client; }
     [[nodiscard]] QMenuBar* menu() const { return m_menu; }
 
     // Creates the grid StringGrid1 at `place` in the client area, its texts `fontPixels`
     // high in a narrowed face so that headings fit the fixed column widths. Tab moves
-    // from cell to cell when `tabMovesBetweenCells`, else it leaves the grid.
+    // from cell to cell when `tabMovesBetweenCells` (and leaves the grid from its last
+    // cell), else it leaves the grid. The grid takes the room the window gains.
     void createGrid(const QRect& place, int fontPixels, bool tabMovesBetweenCells);
 
     // Creates OK and Cancel: the buttons BitBtnOK and BitBtnCancel at their places in
     // the client area, with the standard glyphs (and bold captions where `bold`), and
     // the menu items Cancel1 and OK1 after those the menu bar already holds. Enter
-    // presses OK, also while a cell is being edited, and Esc presses Cancel unless it
-    // ends a cell's edit.
+    // presses OK and Esc presses Cancel, unless a cell is being edited: there Enter
+    // stores the cell's text and Esc drops it (StringGrid).
     void createOkCancel(const QString& okCaption, const QRect& okPlace, const QString& cancelCaption,
                         const QRect& cancelPlace, bool bold);
 
@@ -125,6 +122,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void setVisible(bool visible) override;
 
     vorn::DesignState& m_design;
 
@@ -133,10 +131,15 @@ private:
     // the handler called keepOpen() or already closed it; `item` runs `handler` alone.
     void bindCommand(QPushButton* button, QAction* item, void (EditorWindow::*handler)(), QDialog::DialogCode result);
     void closeByButton(QDialog::DialogCode result);
+    // Cancel's command: asks before typed entries go, then runs BitBtnCancelClick.
+    void cancelCommand();
 
     QMenuBar* m_menu = nullptr;
-    QWidget* m_client = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_client = nullptr;  // an EditorClient, which stretches the grid
     bool m_keepOpen = false;
+    bool m_typed = false;
+    bool m_sized = false;  // given the client area's size at the first fitTo()
 
     vorn::DesignTexts* m_texts = nullptr;
     TRunBox* m_runBox = nullptr;

@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <limits>
@@ -17,8 +18,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QStringList>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -33,6 +36,7 @@
 #include "formats/setup_reader.h"
 #include "results_window.h"
 #include "run_box.h"
+#include "screen_fit.h"
 #include "single_line_edit.h"
 #include "string_grid.h"
 #include "user_guide.h"
@@ -138,13 +142,18 @@ TForm1::TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent)
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     createMenus();
-    auto* client = new QWidget(this);
+    // The client area scrolls where the screen is too small for it (fitTo).
+    m_scroll = named(new QScrollArea(this), "clientScroll");
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    auto* client = new QWidget(m_scroll);
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(kClientWidth, kClientHeight);
     look::setBackground(client, look::kSilver);
-    setCentralWidget(client);
+    m_scroll->setWidget(client);
+    setCentralWidget(m_scroll);
     createTitleStrip(client);
     createStepBoxes(client);
+    setUpKeyboard();
     for (const vorn::WizardControl control : vorn::AllWizardControls()) {
         const std::string_view name = vorn::WizardControlName(control);
         m_stageControls[static_cast<std::size_t>(control)] =
@@ -164,6 +173,37 @@ TForm1::TForm1(vorn::DesignState& design, UiDialogs& dialogs, QWidget* parent)
     statusBar()->setSizeGripEnabled(false);
     statusBar()->addWidget(lbl_afterOpen, 1);
     showAfterOpenLine();
+}
+
+void TForm1::fitTo(const QRect& available) {
+    m_fitArea = available;
+    // The menu bar and, while it shows, the after-Open line take their own height; only
+    // the steps scroll.
+    const int menuHeight = menuBar()->sizeHint().height();
+    const int lineHeight = statusBar()->isHidden() ? 0 : statusBar()->sizeHint().height();
+    const QSize client(kClientWidth, kClientHeight);
+    QSize shown = client;
+    if (!available.isEmpty()) {
+        QSize room = roomInside(available, frameAllowance(this));
+        room.rheight() = std::max(room.height() - menuHeight - lineHeight, 0);
+        shown = scrolledSize(client, room, style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll));
+    }
+    setFixedSize(shown.width(), shown.height() + menuHeight + lineHeight);
+}
+
+void TForm1::setUpKeyboard() {
+    // Enter presses a button that has the focus, as Space does (in the editors, which
+    // are dialogs, buttons do so by themselves).
+    for (QPushButton* button : findChildren<QPushButton*>())
+        button->setAutoDefault(true);
+    // The four OK buttons share their caption, so they answer Alt and the step's
+    // number instead of a mnemonic.
+    QPushButton* const oks[] = {ok_step1, ok_step2, ok_step3, ok_step4};
+    const Qt::Key digits[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_4};
+    for (int step = 0; step < 4; ++step) {
+        oks[step]->setShortcut(QKeySequence(Qt::ALT | digits[step]));
+        oks[step]->setToolTip(tr("Alt+%1").arg(step + 1));
+    }
 }
 
 void TForm1::setWindows(const Windows& windows) {
@@ -350,8 +390,8 @@ void TForm1::createStep2() {
                              "particular data generation needs. Otherwise, everything will be "
                              "set to defaults."),
                           box_step2, "Label4");
-    btnVarInfo = named(new QPushButton(tr("Change Variable Parameters"), box_step2), "btnVarInfo");
-    btnCorrs = named(new QPushButton(tr("Change Correlations"), box_step2), "btnCorrs");
+    btnVarInfo = named(new QPushButton(tr("Change &Variable Parameters"), box_step2), "btnVarInfo");
+    btnCorrs = named(new QPushButton(tr("Change &Correlations"), box_step2), "btnCorrs");
     btnVarInfo->setMinimumWidth(220);
     btnCorrs->setMinimumWidth(220);
     lbl_step2 = wrappedLabel(tr("Move to Step 3 (Factor/Group Settings) by Clicking OK "
@@ -377,7 +417,7 @@ void TForm1::createStep3() {
     txt_l2 = named(new QLineEdit(box_step3), "txt_l2");
     lbl_l3 = named(new QLabel(tr("Number of Levels for Factor 3 (1-2):"), box_step3), "lbl_l3");
     txt_l3 = named(new QLineEdit(box_step3), "txt_l3");
-    btnCellMeans = named(new QPushButton(tr("Setup Cell Settings and Sample Sizes"), box_step3), "btnCellMeans");
+    btnCellMeans = named(new QPushButton(tr("&Setup Cell Settings and Sample Sizes"), box_step3), "btnCellMeans");
     lbl_step3 = wrappedLabel(tr("Move to Step 4 (Generating Data) by Clicking OK ----------------------------------->"),
                              box_step3, "lbl_step3");
     ok_step3 = okButton(box_step3, "ok_step3");
@@ -415,7 +455,7 @@ void TForm1::createStep4() {
     Label8 = wrappedLabel(tr("Set an Integer Seed (the starting place) for the Generator:"), GroupBox3, "Label8");
     txtseed = named(new QLineEdit(GroupBox3), "txtseed");
     txtseed->setFixedWidth(110);
-    btn_random = named(new QPushButton(tr("Set Randomly"), GroupBox3), "btn_random");
+    btn_random = named(new QPushButton(tr("Set &Randomly"), GroupBox3), "btn_random");
 
     auto* seedRow = new QHBoxLayout;
     seedRow->addWidget(txtseed);
@@ -428,7 +468,7 @@ void TForm1::createStep4() {
     seedLayout->addLayout(seedRow);
 
     Label5 = wrappedLabel(tr("Default name for Files is VORNDATA.TXT"), box_step4, "Label5");
-    btnSaveData = named(new QPushButton(tr("Change File Name"), box_step4), "btnSaveData");
+    btnSaveData = named(new QPushButton(tr("Change File &Name"), box_step4), "btnSaveData");
     lbl_step4 = wrappedLabel(tr("Generate Data and Save Files by Clicking OK ----------------------------------->"),
                              box_step4, "lbl_step4");
     ok_step4 = okButton(box_step4, "ok_step4");
@@ -494,12 +534,13 @@ void TForm1::countsChanged() { showStage(vorn::WizardEvent::CountsChanged); }
 
 // --- Step 2 ----------------------------------------------------------------------
 
-void TForm1::openStep2Editor(QDialog* editor, StringGrid* grid, int columnWidth,
+void TForm1::openStep2Editor(EditorWindow* editor, StringGrid* grid, int columnWidth,
                              void (*prepare)(const vorn::DesignState&, vorn::DesignTexts&)) {
     showStage(vorn::WizardEvent::Step2EditorOpened);
     guardedAction(m_dialogs, this, [&] {
         grid->setAllColumnWidths(columnWidth);
         prepare(m_design, *m_windows.texts);
+        editor->startEditing();
         do {
             editor->exec();
         } while (m_design.InputInvalid);
@@ -545,8 +586,10 @@ void TForm1::btnCellMeansClick() {
 
         StringGrid* grid = m_windows.cellSetup->StringGrid1;
         grid->setFixedCounts(m_design.NumFactors, 1);
+        grid->setFrozenColumns(m_design.NumFactors + 1);  // the cell sizes stay in view
         for (int column = 0; column <= m_design.NumFactors; ++column)
             grid->setColumnWidth(column, kCellLevelColumnWidth);
+        m_windows.cellSetup->startEditing();
         do {
             m_windows.cellSetup->exec();
         } while (vorn::CellSetupShowAgain(m_design));
@@ -630,6 +673,8 @@ void TForm1::About1Click() { m_windows.about->exec(); }
 void TForm1::ShowResults1Click() {
     if (!m_results)
         return;
+    if (!m_results->isVisible())
+        fitResizableWindow(m_results, availableArea(m_results));
     m_results->show();
     m_results->raise();
     m_results->activateWindow();
@@ -667,9 +712,8 @@ void TForm1::showAfterOpenLine() {
     const QString line = QString::fromStdString(m_afterOpen.Line());
     lbl_afterOpen->setText(line);
     statusBar()->setVisible(!line.isEmpty());
-    // The steps keep their fixed size; the line comes below them.
-    setFixedSize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() +
-                                   (line.isEmpty() ? 0 : statusBar()->sizeHint().height()));
+    // The steps keep their size; the line comes below them.
+    fitTo(m_fitArea);
 }
 
 void TForm1::setLevelRowVisible(int factor, bool visible) {

@@ -9,13 +9,14 @@
 #include "wizard/after_open.h"
 #include "wizard/wizard_stages.h"
 
+class EditorWindow;
 class QAction;
-class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QWidget;
 class ResultsWindow;
 class StringGrid;
@@ -45,6 +46,11 @@ public:
         vorn::DesignTexts* texts = nullptr;
     };
     void setWindows(const Windows& windows);
+
+    // Gives the window its fixed size for a screen whose available area is `available`:
+    // the menu bar over the whole client area where that fits with the window's frame,
+    // else as much as fits, the client area scrolling. An empty area leaves the whole.
+    void fitTo(const QRect& available);
 
     // The boxes that hold design texts, in the order of vorn::Box.
     [[nodiscard]] std::array<QLineEdit*, 7> designBoxes() const;
@@ -137,6 +143,8 @@ private:
     QPushButton* ok_step4 = nullptr;
 
     void createMenus();
+    // Enter on a focused button, and the OK buttons' Alt+1 to Alt+4.
+    void setUpKeyboard();
     void createTitleStrip(QWidget* client);
     void createStepBoxes(QWidget* client);
     void createStep1();
@@ -154,8 +162,12 @@ private:
     void setLevelRowVisible(int factor, bool visible);
     // Opens a step 2 editor: `grid`'s columns `columnWidth` wide, the grid laid out by
     // `prepare`, the editor shown again as long as its OK leaves the input invalid.
-    void openStep2Editor(QDialog* editor, StringGrid* grid, int columnWidth,
+    void openStep2Editor(EditorWindow* editor, StringGrid* grid, int columnWidth,
                          void (*prepare)(const vorn::DesignState&, vorn::DesignTexts&));
+
+    QScrollArea* m_scroll = nullptr;
+    // The screen area fitTo was last given (empty: none), kept for the after-Open line.
+    QRect m_fitArea;
 
     vorn::DesignState& m_design;
     UiDialogs& m_dialogs;

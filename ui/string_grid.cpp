@@ -10,11 +10,16 @@
 #include <QColor>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QWheelEvent>
+
+#include "single_line_edit.h"
 
 namespace {
 
@@ -104,7 +109,12 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (!index.isValid() || role != Qt::EditRole)
             return false;
-        setText(index.column(), index.row(), value.toString());
+        // Only the cell editor stores texts through here.
+        const QString typed = value.toString();
+        if (typed == text(index.column(), index.row()))
+            return true;
+        setText(index.column(), index.row(), typed);
+        emit m_grid->cellTyped();
         return true;
     }
 
@@ -164,6 +174,81 @@ private:
     int m_rows = 0;
 };
 
+// The cell editor: one line, as the main window's boxes, with the keys described at
+// the class. Its text is stored at once, before the move, so that a command that
+// follows the key reads it (the base filter would store an Enter's text only later,
+// queued).
+class StringGrid::CellDelegate final : public QStyledItemDelegate {
+public:
+    explicit CellDelegate(StringGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            keepSingleLine(line);
+        return editor;
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (!editor || event->type() != QEvent::KeyPress)
+            return QStyledItemDelegate::eventFilter(object, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+        switch (key->key()) {
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                if (modifiers != Qt::NoModifier)
+                    break;
+                store(editor);
+                m_grid->moveAfterEnter();
+                return true;
+            case Qt::Key_Escape:
+                if (modifiers != Qt::NoModifier)
+                    break;
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                return true;
+            case Qt::Key_Left:
+            case Qt::Key_Right: {
+                const bool right = key->key() == Qt::Key_Right;
+                if (modifiers != Qt::NoModifier || !atTextEnd(editor, right))
+                    break;
+                store(editor);
+                m_grid->moveBeside(right);
+                return true;
+            }
+            case Qt::Key_Tab:
+            case Qt::Key_Backtab:
+                if (modifiers & ~Qt::KeyboardModifiers(Qt::ShiftModifier))
+                    break;
+                store(editor);
+                m_grid->focusNextPrevChild(key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier);
+                return true;
+            default: break;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    void store(QWidget* editor) {
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
+    // Whether the cursor stands at the start (or, `right`, the end) of the text with
+    // nothing selected, where Left (Right) has nowhere to go within it.
+    static bool atTextEnd(QWidget* editor, bool right) {
+        const auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line || line->hasSelectedText())
+            return false;
+        return line->cursorPosition() == (right ? line->text().size() : 0);
+    }
+
+    StringGrid* m_grid;
+};
+
 // A view of the grid's own model and selection that shows some of its fixed cells over
 // the grid's viewport. It takes no focus, no editing and no selection; it follows the
 // grid's scrolling along the axis it shows body cells on, hands the wheel to the grid,
@@ -172,7 +257,9 @@ class StringGrid::FixedView final : public QTableView {
 public:
     enum class Part { Rows, Columns, Corner };
 
-    FixedView(StringGrid* grid, Part part, const QString& name) : QTableView(grid), m_grid(grid), m_part(part) {
+    // A child of the grid's viewport, so that a cell editor (opened later) lies above it.
+    FixedView(StringGrid* grid, Part part, const QString& name)
+        : QTableView(grid->viewport()), m_grid(grid), m_part(part) {
         setObjectName(name);
         setModel(grid->model());
         setSelectionModel(grid->selectionModel());
@@ -196,7 +283,9 @@ public:
     }
 
     [[nodiscard]] bool showsRow(int row) const { return m_part == Part::Columns || row < m_grid->m_fixedRows; }
-    [[nodiscard]] bool showsColumn(int column) const { return m_part == Part::Rows || column < m_grid->m_fixedColumns; }
+    [[nodiscard]] bool showsColumn(int column) const {
+        return m_part == Part::Rows || column < m_grid->frozenColumns();
+    }
 
     // Takes the grid's scroll range and offset along the axis on which this view shows
     // body cells.
@@ -225,6 +314,13 @@ protected:
         if (m_sizedColumn >= 0) {
             m_sizingFromX = x;
             m_sizingFromWidth = m_grid->columnWidth(m_sizedColumn);
+            return;
+        }
+        // A frozen body cell is the grid's own: a click makes it current.
+        const QModelIndex cell = editableAt(event->position().toPoint());
+        if (cell.isValid()) {
+            m_grid->setFocus(Qt::MouseFocusReason);
+            m_grid->setCurrentCell(cell.row(), cell.column());
         }
     }
 
@@ -248,7 +344,12 @@ protected:
             m_sizedColumn = -1;
     }
 
-    void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        event->accept();
+        const QModelIndex cell = editableAt(event->position().toPoint());
+        if (cell.isValid())
+            m_grid->edit(cell);
+    }
 
     void wheelEvent(QWheelEvent* event) override {
         // The views share the grid viewport's top left corner, so the position holds.
@@ -256,6 +357,11 @@ protected:
     }
 
 private:
+    [[nodiscard]] QModelIndex editableAt(const QPoint& point) const {
+        const QModelIndex index = indexAt(point);
+        return index.flags().testFlag(Qt::ItemIsEditable) ? index : QModelIndex();
+    }
+
     static void follow(QScrollBar* own, const QScrollBar* grid) {
         own->setRange(grid->minimum(), grid->maximum());
         own->setValue(grid->value());
@@ -267,7 +373,7 @@ private:
     [[nodiscard]] int borderNear(int x) const {
         if (!m_grid->m_columnSizing || m_part == Part::Columns)
             return -1;
-        const int fixedColumns = m_grid->m_fixedColumns;
+        const int fixedColumns = m_grid->frozenColumns();
         const int first = m_part == Part::Corner ? 0 : fixedColumns;
         const int last =
             m_part == Part::Corner ? std::min(fixedColumns, model()->columnCount()) : model()->columnCount();
@@ -302,6 +408,7 @@ StringGrid::StringGrid(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setDefaultSectionSize(kDefaultColumnWidth);
     horizontalHeader()->setMinimumSectionSize(kMinimumColumnWidth);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setItemDelegate(new CellDelegate(this));
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
     setWordWrap(false);
@@ -367,6 +474,43 @@ void StringGrid::setFixedCounts(int fixedColumns, int fixedRows) {
     syncFixedViews();
 }
 
+void StringGrid::setFrozenColumns(int columns) {
+    m_frozenColumns = columns;
+    syncFixedViews();
+}
+
+int StringGrid::frozenColumns() const { return std::max(m_fixedColumns, m_frozenColumns); }
+
+bool StringGrid::isFrozenBodyColumn(int column) const { return column >= m_fixedColumns && column < frozenColumns(); }
+
+QRect StringGrid::visualRect(const QModelIndex& index) const {
+    QRect rect = QTableView::visualRect(index);
+    // A frozen body cell stands where the grid unscrolled has it, under no fixed view.
+    if (rect.isValid() && isFrozenBodyColumn(index.column()))
+        rect.moveLeft(horizontalHeader()->sectionPosition(index.column()));
+    return rect;
+}
+
+QModelIndex StringGrid::indexAt(const QPoint& point) const {
+    for (int column = m_fixedColumns; column < std::min(frozenColumns(), columnCount()); ++column) {
+        const int left = horizontalHeader()->sectionPosition(column);
+        if (point.x() >= left && point.x() < left + columnWidth(column)) {
+            const int row = rowAt(point.y());
+            return row < 0 ? QModelIndex() : model()->index(row, column);
+        }
+    }
+    return QTableView::indexAt(point);
+}
+
+void StringGrid::scrollContentsBy(int dx, int dy) {
+    // Scrolling the viewport moves its children, the fixed views and a frozen cell's
+    // editor among them; they go back to their places.
+    QTableView::scrollContentsBy(dx, dy);
+    placeFixedViews();
+    if (dx != 0)
+        updateEditorGeometries();
+}
+
 void StringGrid::setAllColumnWidths(int width) {
     horizontalHeader()->setDefaultSectionSize(width);
     for (FixedView* view : {m_fixedRowsView, m_fixedColumnsView, m_cornerView})
@@ -395,10 +539,10 @@ void StringGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid() || index.model() != model())
         return;
     const QRect area = viewport()->rect();
-    if (index.column() >= m_fixedColumns) {
+    if (index.column() >= frozenColumns()) {
         const ScrollHint sideways = hint == PositionAtCenter ? PositionAtCenter : EnsureVisible;
         QScrollBar* const bar = horizontalScrollBar();
-        const int offset = bodyScrollOffset(horizontalHeader(), m_fixedColumns, index.column(), bar->value(),
+        const int offset = bodyScrollOffset(horizontalHeader(), frozenColumns(), index.column(), bar->value(),
                                             fixedWidth(), area.width(), sideways);
         bar->setValue(std::clamp(offset, bar->minimum(), bar->maximum()));
     }
@@ -431,11 +575,43 @@ QModelIndex StringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
     return bodyCell(std::max(next.row(), m_fixedRows), std::max(next.column(), m_fixedColumns));
 }
 
+bool StringGrid::focusNextPrevChild(bool next) {
+    if (tabKeyNavigation() && !tabLeaves(next))
+        return QTableView::focusNextPrevChild(next);
+    // QWidget's way: the window moves the focus to the control after (before) the grid.
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
+bool StringGrid::tabLeaves(bool next) const {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return true;
+    if (next)
+        return current.row() >= rowCount() - 1 && current.column() >= columnCount() - 1;
+    return current.row() <= m_fixedRows && current.column() <= m_fixedColumns;
+}
+
+void StringGrid::moveAfterEnter() {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const QModelIndex next = current.row() < rowCount() - 1 ? bodyCell(current.row() + 1, current.column())
+                                                            : bodyCell(m_fixedRows, current.column() + 1);
+    if (next.isValid())
+        setCurrentIndex(next);
+}
+
+void StringGrid::moveBeside(bool right) {
+    const QModelIndex next = moveCursor(right ? MoveRight : MoveLeft, Qt::NoModifier);
+    if (next.isValid())
+        setCurrentIndex(next);
+}
+
 void StringGrid::updateGeometries() {
     const int across = horizontalScrollBar()->value();
     const int down = verticalScrollBar()->value();
     QTableView::updateGeometries();
-    endOnWholeSection(horizontalScrollBar(), horizontalHeader(), m_fixedColumns, fixedWidth(), across);
+    endOnWholeSection(horizontalScrollBar(), horizontalHeader(), frozenColumns(), fixedWidth(), across);
     endOnWholeSection(verticalScrollBar(), verticalHeader(), m_fixedRows, fixedHeight(), down);
     // A wheel notch or an arrow on the scroll bar moves by whole rows.
     verticalScrollBar()->setSingleStep(verticalHeader()->defaultSectionSize());
@@ -454,7 +630,7 @@ QModelIndex StringGrid::bodyCell(int row, int column) const {
 
 int StringGrid::fixedWidth() const {
     int width = 0;
-    for (int column = 0; column < std::min(m_fixedColumns, columnCount()); ++column)
+    for (int column = 0; column < std::min(frozenColumns(), columnCount()); ++column)
         width += columnWidth(column);
     return width;
 }
@@ -489,7 +665,7 @@ void StringGrid::syncFixedViews() {
 void StringGrid::placeFixedViews() {
     if (!m_cornerView)
         return;  // still constructing
-    const QRect area = viewport()->geometry();
+    const QRect area = viewport()->rect();
     const int width = std::min(fixedWidth(), area.width());
     const int height = std::min(fixedHeight(), area.height());
     const auto place = [](FixedView* view, const QRect& rect) {
@@ -501,4 +677,7 @@ void StringGrid::placeFixedViews() {
     place(m_fixedRowsView, QRect(area.topLeft(), QSize(area.width(), height)));
     place(m_fixedColumnsView, QRect(area.topLeft(), QSize(width, area.height())));
     place(m_cornerView, QRect(area.topLeft(), QSize(width, height)));
+    // A cell being edited stays above them.
+    if (QWidget* editor = currentIndex().isValid() ? indexWidget(currentIndex()) : nullptr)
+        editor->raise();
 }

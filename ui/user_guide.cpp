@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include "screen_fit.h"
 #include "window_parts.h"
 
 void showUserGuide(QWidget* parent) {
@@ -28,6 +29,8 @@ void showUserGuide(QWidget* parent) {
         layout->addWidget(buttons);
         window->resize(720, 640);
     }
+    if (!window->isVisible())
+        fitResizableWindow(window, availableArea(window));
     window->show();
     window->raise();
     window->activateWindow();

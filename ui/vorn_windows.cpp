@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "screen_fit.h"
+
 VornWindows::VornWindows(vorn::DesignState& design, UiDialogs& dialogs)
     : form1(design, dialogs),
       formCellSetup(design, &form1),
@@ -19,9 +21,12 @@ VornWindows::VornWindows(vorn::DesignState& design, UiDialogs& dialogs)
 
 void VornWindows::showMainWindow() {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        form1.fitTo(available);
         QRect frame = form1.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
+        frame.moveCenter(available.center());
         form1.move(frame.topLeft());
+        keepWithin(&form1, available);
     }
     form1.show();
 }

@@ -445,7 +445,9 @@ PopulationModel ComputePopulationModel(const DesignState& design) {
                 const SeriesVariable& sw = series[at(c)][at(w - 1)];
                 var_v += weight * sv.variance;
                 var_w += weight * sw.variance;
-                if (sv.constant || sw.constant)
+                // A score without spread covaries with nothing; the quadrature's
+                // tolerance, scaled by the spread, could never be met for it.
+                if (sv.constant || sw.constant || sv.variance <= 0 || sw.variance <= 0)
                     continue;
                 const CensoredVariable& xv = cell_variables[at(c)][at(v - 1)];
                 const CensoredVariable& xw = cell_variables[at(c)][at(w - 1)];

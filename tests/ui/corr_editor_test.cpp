@@ -114,6 +114,8 @@ void CorrEditorTest::invalidValueReopensRewrittenGridUntilCancel() {
     // The editor came back with the whole body rewritten: 1 on the diagonal, the
     // mirrored values above it.
     QCOMPARE(reshown, (QStringList{"1", "1.5", "0", "1.5", "1", "0.25", "0", "0.25", "1"}));
+    // The entries typed before the refused OK still count: Esc asked before Cancel.
+    QCOMPARE(m_program->dialogs.discardQuestions.size(), 1);
     // Cancel: empty body, generation from the identity, CorrMatrix kept.
     QVERIFY(!design.InputInvalid);
     QVERIFY(!design.CorrAccepted);

@@ -66,7 +66,8 @@ void SmallBoxesTest::windowsAreCreatedHiddenWithTheirCaptions() {
     // The editors' client area lies below their menu bar.
     const auto* client = window->findChild<QWidget*>(QStringLiteral("client"));
     QCOMPARE(client ? client->size() : window->size(), size);
-    QCOMPARE(window->minimumSize(), window->maximumSize());
+    // The boxes keep their size; the editors may be made larger for a large design.
+    QCOMPARE(window->minimumSize() == window->maximumSize(), !client);
     QVERIFY(!(window->windowFlags() & Qt::WindowCloseButtonHint));
     QVERIFY(!(window->windowFlags() & Qt::WindowSystemMenuHint));
 }

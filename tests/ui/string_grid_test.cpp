@@ -4,8 +4,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include "string_grid.h"
@@ -28,6 +30,11 @@ private slots:
     void fixedRowBordersSizeColumns_data();
     void fixedRowBordersSizeColumns();
     void wheelOverFixedCellsScrollsTheBody();
+    void editingKeysStoreAndMoveAsInASpreadsheet_data();
+    void editingKeysStoreAndMoveAsInASpreadsheet();
+    void tabLeavesTheGridAtItsEnds_data();
+    void tabLeavesTheGridAtItsEnds();
+    void frozenBodyColumnStaysInViewAndEditsInPlace();
 
 private:
     // A shown grid of `columns` x `rows` whose every cell holds "column:row", with
@@ -295,6 +302,166 @@ void StringGridTest::wheelOverFixedCellsScrollsTheBody() {
     const int shownRow = seenAt(grid, QPoint(100, 100)).index.row();
     QCOMPARE(seenText(seenAt(grid, QPoint(30, 100))), cellName(0, shownRow));
     QVERIFY(shownRow > 4);
+}
+
+void StringGridTest::editingKeysStoreAndMoveAsInASpreadsheet_data() {
+    QTest::addColumn<QPoint>("from");    // (column, row)
+    QTest::addColumn<QString>("typed");  // typed into the cell; empty: F2 opens its text, all selected
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QPoint>("to");     // the current cell afterwards
+    QTest::addColumn<QString>("text");  // the text of `from` afterwards
+    QTest::addColumn<bool>("editing");  // a cell still being edited
+
+    const auto keys = [](std::initializer_list<Qt::Key> list) {
+        QList<int> codes;
+        for (const Qt::Key key : list)
+            codes.append(int(key));
+        return codes;
+    };
+    QTest::newRow("Enter stores and moves down")
+        << QPoint(1, 1) << "7" << keys({Qt::Key_Return}) << QPoint(1, 2) << "7" << false;
+    QTest::newRow("keypad Enter likewise")
+        << QPoint(2, 2) << "7" << keys({Qt::Key_Enter}) << QPoint(2, 3) << "7" << false;
+    QTest::newRow("Enter from the last row goes to the next column's top")
+        << QPoint(1, 3) << "7" << keys({Qt::Key_Return}) << QPoint(2, 1) << "7" << false;
+    QTest::newRow("Enter in the last cell stays there")
+        << QPoint(3, 3) << "7" << keys({Qt::Key_Return}) << QPoint(3, 3) << "7" << false;
+    QTest::newRow("Esc drops the edit") << QPoint(1, 1) << "7" << keys({Qt::Key_Escape}) << QPoint(1, 1) << "1:1"
+                                        << false;
+    QTest::newRow("Right at the text's end stores and moves right")
+        << QPoint(1, 1) << "7" << keys({Qt::Key_Right}) << QPoint(2, 1) << "7" << false;
+    QTest::newRow("Left at its start stores and moves left")
+        << QPoint(2, 1) << "78" << keys({Qt::Key_Left, Qt::Key_Left, Qt::Key_Left}) << QPoint(1, 1) << "78" << false;
+    QTest::newRow("Left within the text moves the text cursor")
+        << QPoint(2, 1) << "78" << keys({Qt::Key_Left}) << QPoint(2, 1) << "2:1" << true;
+    QTest::newRow("Right over a selected text ends the selection first")
+        << QPoint(1, 1) << "" << keys({Qt::Key_Right}) << QPoint(1, 1) << "1:1" << true;
+    QTest::newRow("then Right at the end moves")
+        << QPoint(1, 1) << "" << keys({Qt::Key_Right, Qt::Key_Right}) << QPoint(2, 1) << "1:1" << false;
+}
+
+void StringGridTest::editingKeysStoreAndMoveAsInASpreadsheet() {
+    QFETCH(QPoint, from);
+    QFETCH(QString, typed);
+    QFETCH(QList<int>, keys);
+    QFETCH(QPoint, to);
+    QFETCH(QString, text);
+    QFETCH(bool, editing);
+    StringGrid* grid = makeGrid(4, 4, 1, 60);
+    grid->activateWindow();
+    grid->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(grid));
+    grid->setCurrentCell(from.y(), from.x());
+    int typedSignals = 0;
+    connect(grid, &StringGrid::cellTyped, grid, [&typedSignals] { ++typedSignals; });
+
+    if (typed.isEmpty())
+        QTest::keyClick(grid, Qt::Key_F2);
+    for (const QChar key : typed)  // the first key opens the editor
+        QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    for (const int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+
+    QCOMPARE(grid->currentIndex(), grid->model()->index(to.y(), to.x()));
+    QCOMPARE(grid->cellText(from.x(), from.y()), text);
+    QCOMPARE(qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr, editing);
+    if (!editing)
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(grid));
+    // Only a stored text that differs counts as typed.
+    QCOMPARE(typedSignals, text == cellName(from.x(), from.y()) ? 0 : 1);
+}
+
+void StringGridTest::tabLeavesTheGridAtItsEnds_data() {
+    QTest::addColumn<bool>("tabNavigation");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<bool>("whileEditing");
+    QTest::addColumn<QString>("focus");  // "before", "after" or "grid"
+    QTest::addColumn<QPoint>("to");
+
+    QTest::newRow("cell to cell") << true << QPoint(1, 1) << false << false << "grid" << QPoint(2, 1);
+    QTest::newRow("row end to the next row") << true << QPoint(3, 1) << false << false << "grid" << QPoint(1, 2);
+    QTest::newRow("out from the last cell") << true << QPoint(3, 3) << false << false << "after" << QPoint(3, 3);
+    QTest::newRow("out from the last cell while editing")
+        << true << QPoint(3, 3) << false << true << "after" << QPoint(3, 3);
+    QTest::newRow("back from the first cell") << true << QPoint(1, 1) << true << false << "before" << QPoint(1, 1);
+    QTest::newRow("back within the grid") << true << QPoint(1, 2) << true << false << "grid" << QPoint(3, 1);
+    QTest::newRow("no tab navigation: out at once")
+        << false << QPoint(1, 1) << false << true << "after" << QPoint(1, 1);
+}
+
+void StringGridTest::tabLeavesTheGridAtItsEnds() {
+    QFETCH(bool, tabNavigation);
+    QFETCH(QPoint, from);
+    QFETCH(bool, backward);
+    QFETCH(bool, whileEditing);
+    QFETCH(QString, focus);
+    QFETCH(QPoint, to);
+    QWidget window;
+    auto* before = new QPushButton(QStringLiteral("before"), &window);
+    auto* grid = new StringGrid(&window);
+    auto* after = new QPushButton(QStringLiteral("after"), &window);
+    auto* layout = new QVBoxLayout(&window);
+    for (QWidget* widget : {static_cast<QWidget*>(before), static_cast<QWidget*>(grid), static_cast<QWidget*>(after)})
+        layout->addWidget(widget);
+    grid->setGridSize(4, 4);
+    grid->setTabKeyNavigation(tabNavigation);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    grid->setFocus();
+    grid->setCurrentCell(from.y(), from.x());
+    if (whileEditing)
+        QTest::keyClicks(grid, QStringLiteral("5"));
+
+    QTest::keyClick(QApplication::focusWidget(), backward ? Qt::Key_Backtab : Qt::Key_Tab,
+                    backward ? Qt::ShiftModifier : Qt::NoModifier);
+
+    QWidget* const expected = focus == QLatin1String("before")  ? static_cast<QWidget*>(before)
+                              : focus == QLatin1String("after") ? static_cast<QWidget*>(after)
+                                                                : static_cast<QWidget*>(grid);
+    QCOMPARE(QApplication::focusWidget(), expected);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(to.y(), to.x()));
+    if (whileEditing)
+        QCOMPARE(grid->cellText(from.x(), from.y()), QStringLiteral("5"));
+}
+
+void StringGridTest::frozenBodyColumnStaysInViewAndEditsInPlace() {
+    // The cell editor at full capacity: three factor columns, then the sizes, frozen.
+    StringGrid* grid = makeGrid(40, 65, 3, 80, QSize(745, 233));
+    grid->setFrozenColumns(4);
+    grid->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(grid));
+    grid->setFocus();
+    grid->setCurrentCell(64, 39);
+    const int scrolled = grid->horizontalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+
+    // Beside the fixed columns, over the scrolled body, the sizes of the rows in view.
+    const int y = grid->visualRect(grid->currentIndex()).center().y();
+    const QPoint sizeCell(3 * 80 + 40, y);
+    const Seen seen = seenAt(grid, sizeCell);
+    QVERIFY(seen.view && seen.view != grid);
+    QCOMPARE(seenText(seen), cellName(3, 64));
+    const QPoint inGrid = grid->viewport()->mapTo(grid, sizeCell);
+    QCOMPARE(grid->grab().toImage().pixelColor(inGrid + QPoint(0, 6)), QColor(Qt::white));  // a body cell, not grey
+    // The first scrolled column starts at the frozen edge.
+    QCOMPARE(seenText(seenAt(grid, QPoint(4 * 80 + 2, y))), cellName(4 + scrolled / 80, 64));
+
+    // A click there makes it current without scrolling; typing edits it in place, in
+    // front of the view that shows it.
+    QTest::mouseClick(seen.view->viewport(), Qt::LeftButton, {}, onSurface(grid, seen.view->viewport(), sizeCell));
+    QCOMPARE(grid->currentIndex(), grid->model()->index(64, 3));
+    QCOMPARE(grid->horizontalScrollBar()->value(), scrolled);
+    QTest::keyClick(grid, Qt::Key_7);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    const QWidget* front = grid->childAt(inGrid);
+    QVERIFY(front == editor || editor->isAncestorOf(front));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(grid->cellText(3, 64), QStringLiteral("7"));
 }
 
 QTEST_MAIN(StringGridTest)

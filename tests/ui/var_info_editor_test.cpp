@@ -26,6 +26,8 @@ private slots:
     void textThatIsNoNumberKeepsTheEditorOpen_data();
     void textThatIsNoNumberKeepsTheEditorOpen();
     void keyboardAloneEditsAndPressesOkAndCancel();
+    void cancelAsksBeforeDiscardingTypedEntries_data();
+    void cancelAsksBeforeDiscardingTypedEntries();
     void fillButtonsChangeTheirColumns_data();
     void fillButtonsChangeTheirColumns();
 
@@ -163,7 +165,7 @@ void VarInfoEditorTest::stepTwoOkNeedsBothEditorsInEitherOrder() {
     for (int i = 0; i < editors.size(); ++i) {
         const QString editorName = editors[i] == QLatin1String("btnVarInfo") ? "formVarInfo" : "formCorrelations";
         whenShown(editorName, [](QDialog* editor) {
-            // Enter on the grid presses OK.
+            // Enter on the grid, no cell being edited, presses OK.
             auto* grid = editor->findChild<StringGrid*>(QStringLiteral("StringGrid1"));
             QTest::keyClick(grid, Qt::Key_Return);
         });
@@ -225,18 +227,30 @@ void VarInfoEditorTest::keyboardAloneEditsAndPressesOkAndCancel() {
         for (const QChar key : keys)
             QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
     };
+    const auto editing = [] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; };
 
-    // Typing starts editing in the current cell, Tab stores it and edits the next
-    // cell, Enter stores the last text and presses OK.
+    // Typing starts editing in the current cell, Tab stores it and moves to the next
+    // cell, Enter stores the text and moves down, keeping the window open; Enter with
+    // no cell being edited presses OK.
     QWidget* focusAtOpening = nullptr;
-    inEditor([&](TformVarInfo&) {
+    bool openAfterFirstEnter = false;
+    bool editingAfterFirstEnter = true;
+    QModelIndex afterFirstEnter;
+    inEditor([&](TformVarInfo& editor) {
         focusAtOpening = QApplication::focusWidget();
         typeKeys(QStringLiteral("12"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         typeKeys(QStringLiteral("3"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        openAfterFirstEnter = editor.isVisible();
+        editingAfterFirstEnter = editing();
+        afterFirstEnter = m_grid->currentIndex();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     QCOMPARE(focusAtOpening, static_cast<QWidget*>(m_grid));
+    QVERIFY(openAfterFirstEnter);
+    QVERIFY(!editingAfterFirstEnter);
+    QCOMPARE(afterFirstEnter, m_grid->model()->index(2, 2));
     QVERIFY(design.VarParamsAccepted);
     QCOMPARE(design.VarParams.PopMean[1], 12.0);
     QCOMPARE(design.VarParams.PopSD[1], 3.0);
@@ -245,7 +259,8 @@ void VarInfoEditorTest::keyboardAloneEditsAndPressesOkAndCancel() {
     QCOMPARE(shown(m_grid, 4, 2), QStringLiteral("2"));
 
     // F2 edits the current cell's text; Esc while editing drops that edit alone (the
-    // other cells and the window stay), and a second Esc presses Cancel.
+    // other cells and the window stay), and a second Esc presses Cancel, which asks
+    // nothing since no entry was typed in this opening.
     bool editingAfterF2 = false;
     bool openAfterFirstEsc = false;
     bool editingAfterFirstEsc = true;
@@ -258,7 +273,7 @@ void VarInfoEditorTest::keyboardAloneEditsAndPressesOkAndCancel() {
         typeKeys(QStringLiteral("99"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         openAfterFirstEsc = editor.isVisible();
-        editingAfterFirstEsc = qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr;
+        editingAfterFirstEsc = editing();
         afterFirstEsc = {shown(m_grid, 3, 1), shown(m_grid, 1, 1), shown(m_grid, 2, 1)};
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
@@ -266,9 +281,61 @@ void VarInfoEditorTest::keyboardAloneEditsAndPressesOkAndCancel() {
     QVERIFY(openAfterFirstEsc);
     QVERIFY(!editingAfterFirstEsc);
     QCOMPARE(afterFirstEsc, (QStringList{"1", "12", "3"}));
+    QVERIFY(m_program->dialogs.discardQuestions.isEmpty());
     QVERIFY(!design.VarParamsAccepted);
     QCOMPARE(shown(m_grid, 1, 1), QString());
     QCOMPARE(design.VarParams.PopMean[1], 0.0);
+}
+
+void VarInfoEditorTest::cancelAsksBeforeDiscardingTypedEntries_data() {
+    QTest::addColumn<QString>("how");  // "Esc", "button" or "menu"
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("Cancel button") << "button";
+    QTest::newRow("Cancel menu item") << "menu";
+}
+
+void VarInfoEditorTest::cancelAsksBeforeDiscardingTypedEntries() {
+    QFETCH(QString, how);
+    vorn::DesignState& design = m_program->design;
+    FakeDialogs& dialogs = m_program->dialogs;
+    passStepOne(QStringLiteral("1"), QStringLiteral("2"));
+
+    bool openAfterKeep = false;
+    QString keptText;
+    bool openAfterDiscard = true;
+    inEditor([&](TformVarInfo& editor) {
+        const auto cancel = [&] {
+            if (how == QLatin1String("Esc"))
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else if (how == QLatin1String("button"))
+                QTest::mouseClick(editor.BitBtnCancel, Qt::LeftButton);
+            else
+                clickMenuItem(editor.findChild<QMenuBar*>(), editor.Cancel1);
+        };
+        // A fill button's texts are not typed entries: Cancel would not ask for them.
+        QTest::mouseClick(editor.btnpopmeandefault, Qt::LeftButton);
+        // The cell is still being edited when Cancel comes: its text counts as typed.
+        typeInCell(m_grid, 2, 1, QStringLiteral("15"));
+        if (how == QLatin1String("Esc"))
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);  // Esc would drop the edit
+        dialogs.discardAnswers = {false, true};
+        cancel();
+        openAfterKeep = editor.isVisible();
+        keptText = shown(m_grid, 2, 1);
+        m_grid->setFocus();
+        cancel();
+        openAfterDiscard = editor.isVisible();
+    });
+
+    QCOMPARE(dialogs.discardQuestions.size(), 2);
+    QCOMPARE(dialogs.discardQuestions.first(), QStringLiteral("Discard the entries typed in this window?"));
+    QVERIFY(openAfterKeep);
+    QCOMPARE(keptText, QStringLiteral("15"));
+    // Cancel then did what it always does (the menu item closes this editor too).
+    QVERIFY(!openAfterDiscard);
+    QCOMPARE(shown(m_grid, 2, 1), QString());
+    QVERIFY(!design.VarParamsAccepted);
+    QVERIFY(!ownEnabled(m_program->form.btnCellMeans));
 }
 
 void VarInfoEditorTest::fillButtonsChangeTheirColumns_data() {

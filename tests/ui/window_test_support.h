@@ -36,9 +36,15 @@ public:
         QString defaultSuffix;
     };
     QList<FileRequest> fileRequests;
+    QStringList discardQuestions;
+    QList<bool> discardAnswers;  // taken in turn; none left discards
 
     void message(QWidget*, const QString& text) override { messages.append(text); }
     void error(QWidget*, const QString& text) override { errors.append(text); }
+    bool confirmDiscard(QWidget*, const QString& text) override {
+        discardQuestions.append(text);
+        return discardAnswers.isEmpty() || discardAnswers.takeFirst();
+    }
 
 protected:
     QString askSaveFileName(QWidget*, const QString& filter, const QString& initialName,

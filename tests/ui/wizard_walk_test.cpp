@@ -102,8 +102,8 @@ private slots:
     void twoByThreeWalkWithCellMeansMatchesTheCore();
     void stepTwoEditorsFillButtonsWalkMatchesTheCore();
     void runNeverUsesSizesOfAnotherLayoutOrAbove3000();
-    void editorsHaveFixedFramesCentredOverTheMainWindow_data();
-    void editorsHaveFixedFramesCentredOverTheMainWindow();
+    void editorsOpenAtTheirSizeCentredOverTheMainWindow_data();
+    void editorsOpenAtTheirSizeCentredOverTheMainWindow();
     void editorsShowEveryCaptionAndHeadingWhole();
 
 private:
@@ -249,6 +249,8 @@ void WizardWalkTest::twoByThreeWalkWithCellMeansMatchesTheCore() {
     passStepOne(walk.factors, walk.variables);
     inEditor(form.btnVarInfo, QStringLiteral("formVarInfo"), [&](QDialog*) {
         typeCells(m_program->windows.formVarInfo.StringGrid1, walk.varInfo);
+        // The first Enter stores the cell being edited, the second presses OK.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     });
     inEditor(form.btnCorrs, QStringLiteral("formCorrelations"), [&](QDialog*) {
@@ -393,7 +395,7 @@ void WizardWalkTest::runNeverUsesSizesOfAnotherLayoutOrAbove3000() {
     QCOMPARE(readFile(path).count('\n'), 1 + 8);
 }
 
-void WizardWalkTest::editorsHaveFixedFramesCentredOverTheMainWindow_data() {
+void WizardWalkTest::editorsOpenAtTheirSizeCentredOverTheMainWindow_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("client");
@@ -408,7 +410,7 @@ void WizardWalkTest::editorsHaveFixedFramesCentredOverTheMainWindow_data() {
                            << "Cell Setup" << QSize(762, 449) << QStringList{"Cancel", "OK"};
 }
 
-void WizardWalkTest::editorsHaveFixedFramesCentredOverTheMainWindow() {
+void WizardWalkTest::editorsOpenAtTheirSizeCentredOverTheMainWindow() {
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QSize, client);
@@ -422,7 +424,8 @@ void WizardWalkTest::editorsHaveFixedFramesCentredOverTheMainWindow() {
     editor->show();
     QVERIFY(QTest::qWaitForWindowExposed(editor));
     QCOMPARE(editor->findChild<QWidget*>(QStringLiteral("client"))->size(), client);
-    QCOMPARE(editor->minimumSize(), editor->maximumSize());
+    // A large design may have more room.
+    QVERIFY(editor->maximumWidth() > editor->width() && editor->maximumHeight() > editor->height());
     QStringList items;
     for (const QAction* item : editor->findChild<QMenuBar*>()->actions())
         items.append(item->text());

@@ -171,6 +171,26 @@ TEST(PopulationModelTest, GeneratedMatrixOfAnImpossibleDesign) {
     EXPECT_NEAR(SmallestEigenvalue(*design), 0.0, 1e-12);
 }
 
+// A cell whose mean lies so far below the floor that every score sits on it: at
+// extended precision its censored scores have no spread left, so they covary with
+// nothing. (The quadrature's tolerance, scaled by that spread, was 0 and never met.)
+TEST(PopulationModelTest, ScoresPinnedAtALimitCovaryWithNothing) {
+    const auto design = CensoredImpossibleDesign();
+    DesignState& d = *design;
+    d.NumVars = 2;
+    d.TotalColumns = 4;
+    d.GenCorrMatrix[2][1] = 0.95;  // both censored and |r| > .9: the quadrature's pair
+    d.CellTable[1][4] = -500;      // variable 2 in cell 1: 54 SDs below its floor of 40
+
+    const PopulationModel model = ComputePopulationModel(d);
+
+    EXPECT_EQ(model.cells[0][1].sd, 0.0);
+    EXPECT_EQ(model.cells[0][1].share_at_min, 1.0);
+    ASSERT_TRUE(model.pooled_correlations[0]);
+    EXPECT_GT(*model.pooled_correlations[0], 0.0);
+    EXPECT_LT(*model.pooled_correlations[0], 1.0);
+}
+
 // One large run of the generator against the model: every observed mean, SD, share at
 // a limit and pooled correlation within 4 standard errors. The seed is fixed, so the
 // outcome is too.
