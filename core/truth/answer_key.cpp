@@ -13,6 +13,7 @@
 #include "design/var_label.h"
 #include "numeric/file_number_in_place.h"
 #include "numeric/number_text.h"
+#include "truth/inexact_matrix.h"
 
 namespace vorn {
 
@@ -48,12 +49,16 @@ bool Differs(double requested, double expected) {
     return !(std::fabs(requested - expected) <= 1e-9 * std::max(1.0, std::fabs(requested)));
 }
 
-// FileField through the data file's fast formatting where it applies.
+// FileField through the data file's fast formatting where it applies. A number that
+// fills its field or more gets one blank before it, so that two columns never run
+// together ("100.0000000100.0000000"); the columns after it move on by as much.
 std::string FastField(double x, int width, int decimals) {
     char buffer[kFileNumberRoom];
     const char* const end = TryWriteFileNumber(buffer, x, decimals);
-    return RightAligned(end != nullptr ? std::string(static_cast<const char*>(buffer), end) : FileNumber(x, decimals),
-                        width);
+    std::string text = end != nullptr ? std::string(static_cast<const char*>(buffer), end) : FileNumber(x, decimals);
+    if (width > 0 && text.size() >= static_cast<std::size_t>(width))
+        return " " + text;
+    return RightAligned(text, width);
 }
 
 std::string Field(const std::optional<double>& x, int width, int decimals) {
@@ -174,8 +179,10 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
             if (n > 0) {
                 double* const column = columns.data() + at((v - 1) * n);
                 const int decimals = params.Decimals[v];
-                const double min_score = params.MinScore[v];
-                const double max_score = params.MaxScore[v];
+                // A limit as the data file writes it: the written scores a student sees at
+                // the floor are the ones that round onto it.
+                const double min_score = WrittenScore(params.MinScore[v], decimals);
+                const double max_score = WrittenScore(params.MaxScore[v], decimals);
                 double sum = 0;
                 int low = 0;
                 int high = 0;
@@ -183,8 +190,8 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
                     const double score = design.GeneratedData(first_row + i, nf + v);
                     column[i] = WrittenScore(score, decimals);
                     sum += column[i];
-                    low += score == min_score ? 1 : 0;
-                    high += score == max_score ? 1 : 0;
+                    low += column[i] == min_score ? 1 : 0;
+                    high += column[i] == max_score ? 1 : 0;
                 }
                 const double mean = sum / n;
                 for (int i = 0; i < n; ++i)
@@ -268,6 +275,15 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
     out << "Data: computed from the scores in the data file (SD with N - 1)." << kLineEnd;
     out << "Low, High: share of the cell's scores at the variable's minimum and maximum" << kLineEnd;
     out << "     score; - where the variable has no such limit." << kLineEnd;
+
+    // What a matrix the generator cannot reproduce became, as the warning said it.
+    const std::vector<std::string> pairs = InexactCorrelationLines(design);
+    if (!pairs.empty()) {
+        out << kLineEnd << "The correlation matrix is not positive definite. The generator made of it:" << kLineEnd;
+        for (const std::vector<std::string>& lines : {pairs, InexactMatrixLines(design)})
+            for (const std::string& line : lines)
+                out << "  " << line << kLineEnd;
+    }
 
     for (std::size_t c = 0; c < key.cells.size(); ++c) {
         const CellKey& cell = key.cells[c];

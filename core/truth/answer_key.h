@@ -17,9 +17,10 @@ namespace vorn {
 // (what the data file holds).
 //
 // Achieved figures are computed from the scores as the data file writes them (rounded
-// to the variable's Decimals), since those are the numbers a student analyses. The
-// censoring shares are counted on the generated scores before that rounding: a score
-// counts as censored when it equals the limit exactly, which a drawn score never does.
+// to the variable's Decimals), since those are the numbers a student analyses. So are
+// the shares at the limits: a written score counts as at a limit when it equals the
+// limit as the data file writes it, so a drawn score that rounds onto a floor of 0
+// counts as at the floor, as it does for a student counting the file's zeros.
 
 // Variable v in one cell.
 struct CellVariableKey {

@@ -100,10 +100,15 @@ Histogram MakeHistogram(const DesignState& design, int variable, int cell, int b
     }
     h.low = low;
     h.width = (high - low) / bins;
+    // At a limit as the key counts it: the written score equals the written limit.
+    const int decimals = design.VarParams.Decimals[variable];
+    const double written_min = WrittenScore(min_score, decimals);
+    const double written_max = WrittenScore(max_score, decimals);
     for (const double x : scores) {
-        if (has_min && x == min_score) {
+        const double written = WrittenScore(x, decimals);
+        if (has_min && written == written_min) {
             ++h.at_min;
-        } else if (has_max && x == max_score) {
+        } else if (has_max && written == written_max) {
             ++h.at_max;
         } else {
             const int bin = std::clamp(static_cast<int>(std::floor((x - low) / h.width)), 0, bins - 1);

@@ -41,9 +41,11 @@ struct Histogram {
     double low = 0;    // the left edge of the first bin
     double width = 1;  // each bin's width
     std::vector<int> counts;
-    int at_min = 0;  // scores equal to MinScore, not counted in the bins
-    int at_max = 0;  // scores equal to MaxScore, likewise
-    int total = 0;   // all scores, at the limits included
+    // Scores written as MinScore is written (those that round onto it included), not
+    // counted in the bins; at_max likewise for MaxScore.
+    int at_min = 0;
+    int at_max = 0;
+    int total = 0;  // all scores, at the limits included
 };
 // `bins` equal bins over the range of the scores strictly between the limits (the
 // limits themselves where the variable has them).

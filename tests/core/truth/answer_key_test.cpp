@@ -1,6 +1,7 @@
 #include "truth/answer_key.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "design/design_state.h"
 #include "numeric/number_text.h"
 #include "truth/population_model.h"
+#include "truth/results_figures.h"
 
 namespace vorn {
 namespace {
@@ -203,6 +205,54 @@ TEST(AnswerKeyTest, TextShowsEachCellAndPair) {
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
 
+// Numbers as wide as their column or wider stay apart: every line of a table splits
+// at blanks into as many figures as the table has columns.
+TEST(AnswerKeyTest, WideNumbersNeverRunTogether) {
+    struct Case {
+        int decimals1;
+        double mean1;  // every Var01 score and cell mean
+        int decimals2;
+        double mean2;
+    };
+    const Case cases[] = {
+        {5, 100, 6, -3},            // 100.0000000 and -3.00000000 fill 11 characters
+        {3, 123456.789, 0, -1e12},  // 123456.78900 and -1000000000000.00 overflow them
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mean1);
+        const auto design = HandMadeDesign();
+        design->VarParams.Decimals[1] = c.decimals1;
+        design->VarParams.Decimals[2] = c.decimals2;
+        design->VarParams.MinScore[1] = NoLimit;
+        design->VarParams.MaxScore[2] = NoLimit;
+        for (int cell = 1; cell <= 4; ++cell) {
+            design->CellTable[cell][3] = c.mean1;
+            design->CellTable[cell][4] = c.mean2;
+        }
+        for (int i = 1; i <= 6; ++i) {
+            design->GeneratedData(i, 2) = c.mean1 + (i % 2);
+            design->GeneratedData(i, 3) = c.mean2 - (i % 2);
+        }
+        std::ostringstream out;
+        WriteAnswerKey(out, *design);
+        std::istringstream in(out.str());
+        int rows = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("  Var", 0) != 0 || line.size() < 6 ||
+                std::isdigit(static_cast<unsigned char>(line[5])) == 0)
+                continue;  // not a variable's or a pair's row
+            std::istringstream fields(line);
+            std::vector<std::string> words;
+            for (std::string word; fields >> word;)
+                words.push_back(word);
+            const bool pair = words[0].find('-') != std::string::npos;
+            EXPECT_EQ(words.size(), pair ? 4u : 11u) << line;
+            ++rows;
+        }
+        EXPECT_EQ(rows, 4 * 2 + 1);
+    }
+}
+
 TEST(AnswerKeyTest, CsvHoldsOneFigurePerLine) {
     const auto design = HandMadeDesign();
     std::ostringstream out;
@@ -240,6 +290,45 @@ TEST(AnswerKeyTest, CsvHoldsOneFigurePerLine) {
         EXPECT_EQ(std::count(line.begin(), line.end(), ','), 9);
         EXPECT_EQ(line.find("share_at_max,1,1,,,score1"), std::string::npos);
         EXPECT_EQ(line.find("share_at_min,1,1,,,score2"), std::string::npos);
+    }
+}
+
+// The shares at a limit count the scores as the data file writes them: a drawn score
+// that rounds onto the limit is at the limit for a student counting the file, one that
+// rounds off it is not, and a limit between written values is taken as it is written.
+TEST(AnswerKeyTest, SharesAtALimitCountTheWrittenScores) {
+    struct Case {
+        double min_score;  // Var01, 1 decimal; cell 1 holds 0 (the floor) and these two
+        double second, third;
+        double max_score;  // Var02, 0 decimals; cell 1 holds 10 and these two
+        double second_y, third_y;
+        double low, high;  // the shares counted by hand from the written scores
+    };
+    const Case cases[] = {
+        {0, 0.04, 0.05, 10, 9.6, 9.4, 2.0 / 3, 2.0 / 3},  // 0.0, 0.1; 10, 9
+        {0, 0.0, 0.049, 10, 9.5, 9.49, 1, 2.0 / 3},       // 0.0, 0.0; 10, 9
+        // A floor of 0.25 is written 0.3, as are the censored 0.25 and 0.34; 0.36 is 0.4.
+        {0.25, 0.34, 0.36, 10, 4.4, 7.6, 2.0 / 3, 1.0 / 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.min_score);
+        const auto design = HandMadeDesign();
+        design->VarParams.MinScore[1] = c.min_score;
+        design->VarParams.MaxScore[2] = c.max_score;
+        design->GeneratedData(1, 2) = c.min_score;
+        design->GeneratedData(2, 2) = c.second;
+        design->GeneratedData(3, 2) = c.third;
+        design->GeneratedData(2, 3) = c.second_y;
+        design->GeneratedData(3, 3) = c.third_y;
+        const AnswerKey key = ComputeAnswerKey(*design);
+        EXPECT_NEAR(*key.cells[0].variables[0].censored_low, c.low, 1e-15);
+        EXPECT_NEAR(*key.cells[0].variables[1].censored_high, c.high, 1e-15);
+        // The histogram's marks at the limits count the same scores.
+        const Histogram h = MakeHistogram(*design, 1, 1, 4);
+        EXPECT_EQ(h.at_min, static_cast<int>(std::lround(c.low * 3)));
+        EXPECT_EQ(h.at_max, 0);
+        const Histogram h2 = MakeHistogram(*design, 2, 1, 4);
+        EXPECT_EQ(h2.at_max, static_cast<int>(std::lround(c.high * 3)));
     }
 }
 
