@@ -95,8 +95,12 @@ public:
         const vorn::KeyRow& r = row(index.row());
         if (role == Qt::BackgroundRole)
             return r.beyond_two_se ? QBrush(QColor(255, 200, 120)) : QVariant();
-        if (role == Qt::ToolTipRole && r.beyond_two_se)
-            return tr("Observed differs from expected by more than two standard errors");
+        if (role == Qt::ToolTipRole && r.se) {
+            const QString spread = tr("In data sets of this design: %1 on average, standard error %2.")
+                                       .arg(number(r.sample_mean, 4), number(r.se, 4));
+            return r.beyond_two_se ? spread + QLatin1Char(' ') + tr("Observed lies beyond two standard errors.")
+                                   : spread;
+        }
         if (role == Qt::TextAlignmentRole)
             return index.column() >= 3 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
         if (role != Qt::DisplayRole)
@@ -160,8 +164,9 @@ QWidget* ResultsWindow::createKeyTab() {
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(
         wrappedLabel(tr("Requested: what the design states. Expected: what the generator produces in the population "
-                        "(limits included). Observed: the data file. Shaded rows differ from the expected figure by "
-                        "more than two standard errors."),
+                        "(limits included). Observed: the data file. Shaded rows differ by more than two standard "
+                        "errors from what the statistic averages in data sets of this size (an SD: c4(n) times "
+                        "Expected; a correlation: its Olkin-Pratt expectation); the tooltip gives both."),
                      page, "KeyLegend"));
     m_keyModel = new KeyModel(this);
     m_keyView = named(new QTableView(page), "KeyTable");

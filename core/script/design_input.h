@@ -147,7 +147,11 @@ struct GeneratedColumns {
 // One figure of the population model, as the answer key's CSV has it.
 struct TruthRow {
     // n, mean, sd, share_at_min and share_at_max per cell and variable (the shares only
-    // for a variable with that limit, n once per cell), then r per pair of variables.
+    // for a variable with that limit, n once per cell), then r per pair of variables;
+    // after each its figures over data sets of the design as the answer key's CSV has
+    // them (mean_se; sd_sample_mean, sd_se; share_at_min_se, share_at_max_se;
+    // r_sample_mean, r_se), requested nothing and expected nothing where no closed
+    // form holds.
     std::string statistic;
     int cell = 0;                     // 1..NumCells; 0 for r
     std::array<int, 3> levels{};      // factors 1..3; 0 beyond NumFactors and for r

@@ -7,6 +7,7 @@
 
 #include "design/design_state.h"
 #include "truth/population_model.h"
+#include "truth/sample_figures.h"
 
 namespace vorn {
 
@@ -37,6 +38,17 @@ struct CellVariableKey {
     // variable has no such limit or the cell has no cases.
     std::optional<double> censored_low;
     std::optional<double> censored_high;
+
+    // Over data sets of this design: the standard error of the cell's mean (the
+    // expected SD / sqrt(n)), the mean and standard error of its SD (c4(n) times the
+    // expected SD, for an uncensored variable only: PopulationModel::sample_sds), and the
+    // standard errors of the shares at the limits, sqrt(p (1 - p) / n). The mean and
+    // the shares average their expected figures. Nothing where no closed form holds
+    // or the cell has too few cases (none for the mean and shares, one for the SD).
+    std::optional<double> mean_se;
+    std::optional<SampleMoments> sample_sd;
+    std::optional<double> low_se;
+    std::optional<double> high_se;
 };
 
 struct CellKey {
@@ -59,6 +71,9 @@ struct CorrelationKey {
     // deviations from each cell's own mean, summed over the cells. Nothing when a
     // variable does not vary within the cells.
     std::optional<double> achieved;
+    // Its mean and standard error over data sets of this design (the Olkin-Pratt
+    // expectation, PopulationModel::sample_correlations); nothing for a censored pair.
+    std::optional<SampleMoments> sample;
 };
 
 struct AnswerKey {
@@ -82,6 +97,10 @@ void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKe
 //   statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed
 // statistic n, mean, sd, share_at_min, share_at_max (only for a variable with that
 // limit) per cell and variable (n per cell), then r per pair with blank cell and levels;
+// after each figure its values over data sets of the design, in the expected column
+// alone: mean_se after mean; sd_sample_mean and sd_se after sd; share_at_min_se and
+// share_at_max_se after the shares; r_sample_mean and r_se after r (blank where no
+// closed form holds);
 // levels blank beyond NumFactors; variables named as the data file's header names them
 // (score1, ...); requested blank for shares; a figure that does not exist blank.
 // Numbers as C's %.10g, whatever the locale.

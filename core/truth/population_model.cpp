@@ -311,6 +311,42 @@ CensoredMoments Uncentred(const CensoredVariable& x, const CentredMoments& m) {
     return out;
 }
 
+// Shares at the limits below this in all move the sample SD's mean by less than the
+// key's 1e-9 relative: the scores count as normal for the sample figures.
+constexpr double kUncensored = 1e-9;
+
+bool Uncensored(const CensoredMoments& m) { return m.share_at_min + m.share_at_max <= kUncensored; }
+
+void AddSampleFigures(const DesignState& design, PopulationModel& model) {
+    const int nv = model.num_vars;
+    const int num_cells = static_cast<int>(model.cells.size());
+    std::vector<bool> uncensored(static_cast<std::size_t>(nv), true);
+    int degrees = 0;
+    for (int c = 1; c <= num_cells; ++c) {
+        const int n = std::max<Int32>(design.CellN[c], 0);
+        const std::vector<CensoredMoments>& cell = model.cells[static_cast<std::size_t>(c - 1)];
+        std::vector<std::optional<SampleMoments>> sds;
+        for (int v = 0; v < nv; ++v) {
+            const CensoredMoments& m = cell[static_cast<std::size_t>(v)];
+            sds.push_back(Uncensored(m) ? SampleSd(m.sd, n) : std::nullopt);
+            if (n >= 2 && !Uncensored(m))
+                uncensored[static_cast<std::size_t>(v)] = false;
+        }
+        model.sample_sds.push_back(std::move(sds));
+        degrees += std::max(n - 1, 0);
+    }
+    std::size_t pair = 0;
+    for (int v = 0; v < nv; ++v) {
+        for (int w = v + 1; w < nv; ++w, ++pair) {
+            const std::optional<double>& r = model.pooled_correlations[pair];
+            model.sample_correlations.push_back(r && uncensored[static_cast<std::size_t>(v)] &&
+                                                        uncensored[static_cast<std::size_t>(w)]
+                                                    ? SampleCorrelation(*r, degrees + 1)
+                                                    : std::nullopt);
+        }
+    }
+}
+
 }  // namespace
 
 CensoredMoments CensoredNormalMoments(double mean, double sd, std::optional<double> min_score,
@@ -467,6 +503,7 @@ PopulationModel ComputePopulationModel(const DesignState& design) {
             model.pooled_correlations.push_back(pooled);
         }
     }
+    AddSampleFigures(design, model);
     return model;
 }
 

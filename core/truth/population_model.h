@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "design/design_state.h"
+#include "truth/sample_figures.h"
 
 namespace vorn {
 
@@ -72,6 +73,16 @@ struct PopulationModel {
     // CellN - 1 as the answer key pools the data. Nothing when no cell has two cases
     // or a variable cannot vary.
     std::vector<std::optional<double>> pooled_correlations;
+
+    // What the statistics average over data sets of the design's cell sizes, and their
+    // standard deviations over data sets, where a closed form holds: the SD of a
+    // variable in a cell ([c - 1][v - 1]; c4(n) times the expected SD, for a variable
+    // that no limit censors in that cell and a cell of two cases or more), and the
+    // pooled correlation of each pair (in pooled_correlations' order; the Olkin-Pratt
+    // expectation at the expected correlation with n = the pooled degrees of freedom
+    // + 1, for a pair that no limit censors in any cell). Nothing elsewhere.
+    std::vector<std::vector<std::optional<SampleMoments>>> sample_sds;
+    std::vector<std::optional<SampleMoments>> sample_correlations;
 };
 
 // Throws FloatingFault as GenerateData does on a reliability outside (0, 1] or a

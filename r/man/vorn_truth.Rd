@@ -22,6 +22,15 @@ pair of observed scores), \code{cell}, the cell's level of each factor,
 design's figure: for \code{sd} the observed SD, \code{sd / sqrt(reliability)}; for
 \code{r} the correlation times the square root of the two reliabilities) and
 \code{expected}.
+
+After each figure come its figures over data sets of the design, in \code{expected}
+with \code{requested} \code{NA} (\code{NA} where no closed form holds):
+\code{mean_se} (the expected SD over the square root of the cell's size);
+\code{sd_sample_mean} and \code{sd_se} (the sample SD averages \code{c4(n)} times the
+expected SD, for a variable no limit censors); \code{share_at_min_se} and
+\code{share_at_max_se}; \code{r_sample_mean} and \code{r_se} (the Olkin-Pratt
+expectation of the pooled correlation and its standard error, for a pair no limit
+censors).
 }
 \examples{
 design <- vorn_design(data.frame(mean = 50, sd = 10, min = 40), NULL,

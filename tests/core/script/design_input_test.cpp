@@ -360,7 +360,17 @@ TEST_F(DesignInputTest, TruthStatesThePopulation) {
     // The pair's correlation times the root of the reliabilities.
     const vorn::TruthRow r = find("r", 0, 2, 3);
     EXPECT_NEAR(r.requested.value(), 0.4 * std::sqrt(0.7 * 1.0), 1e-12);
-    EXPECT_EQ(rows.back().statistic, "r");
+    // Figures over data sets: c4(20) = 0.98693426752465474 (R: sqrt(2 / 19) *
+    // exp(lgamma(10) - lgamma(9.5))) times the expected SD for the uncensored variable 3
+    // in its cells of 20; nothing for the censored variable 1.
+    EXPECT_NEAR(find("sd_sample_mean", 6, 3).expected.value(), 0.98693426752465474 * find("sd", 6, 3).expected.value(),
+                1e-12);
+    EXPECT_FALSE(find("sd_sample_mean", 4, 1).expected.has_value());
+    EXPECT_FALSE(find("sd_se", 4, 1).requested.has_value());
+    // Every pair has a censored variable.
+    EXPECT_FALSE(find("r_sample_mean", 0, 2, 3).expected.has_value());
+    EXPECT_FALSE(find("r_se", 0, 1, 3).expected.has_value());
+    EXPECT_EQ(rows.back().statistic, "r_se");
 }
 
 }  // namespace

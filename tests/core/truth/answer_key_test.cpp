@@ -185,24 +185,54 @@ TEST(AnswerKeyTest, TextShowsEachCellAndPair) {
         "VORN Answer Key\r\n",
         "Title: Hand made\r\nData file: hand.TXT\r\nSeed: 42\r\nCases: 6 in 4 cells\r\n",
         // Var01's floor at 0 moves its expected mean and SD by less than the decimals
-        // shown; they are marked all the same. Var02's cap at 10 shows.
+        // shown; they are marked all the same. Var02's cap at 10 shows. SE Mean is the
+        // expected SD / sqrt(3): 12.5 / sqrt(3) = 7.217 and 2.8756 / sqrt(3) = 1.66;
+        // both variables are censored, so their SDs have no sample figures.
         "Cell 1: F1 = 1, N = 3\r\n"
-        "  Variable   Req Mean   Exp Mean   Data Mean     Req SD     Exp SD     Data SD"
-        "  Exp Low Data Low Exp High Data High\r\n"
-        "  Var01        50.000     50.000*      1.767     12.500     12.500*      1.570"
-        "     0.0%    33.3%        -         -\r\n"
-        "  Var02          5.00       4.94*       7.33       3.00       2.88*       3.06"
-        "        -        -     4.8%     33.3%\r\n",
+        "  Variable   Req Mean   Exp Mean   Data Mean    SE Mean     Req SD     Exp SD      Smp SD    Data SD"
+        "      SE SD  Exp Low Data Low Exp High Data High\r\n"
+        "  Var01        50.000     50.000*      1.767      7.217     12.500     12.500*          -      1.570"
+        "          -     0.0%    33.3%        -         -\r\n"
+        "  Var02          5.00       4.94*       7.33       1.66       3.00       2.88*          -       3.06"
+        "          -        -        -     4.8%     33.3%\r\n",
         "Cell 4: F1 = 4, N = 0\r\n",
         // Cell 4 is empty: expected figures, no data. Var01 is 6.4 SDs above its floor,
         // too far for the floor to move its figures by 1e-9.
-        "  Var01        80.000     80.000           -     12.500     12.500           -     0.0%        -",
-        "  Var01-Var02     0.4000     0.3963*",
+        "  Var01        80.000     80.000           -          -     12.500     12.500           -          -"
+        "          -     0.0%        -",
+        "  Variables          Req        Exp         Smp       Data         SE\r\n"
+        // The data's r by hand from the written scores of cells 1 and 2: -0.3065.
+        "  Var01-Var02     0.4000     0.3963*          -    -0.3065          -\r\n",
     };
     for (const char* expected : expected_lines)
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+// Without limits the SDs and the pair have figures over data sets of the design:
+// cell 1 (3 cases) c4(3) = sqrt(pi) / 2 times the expected SD 12.5, of standard error
+// 12.5 sqrt(1 - pi / 4); the pair pooled over 2 + 1 degrees of freedom is r from four
+// pairs at .4, by integrating the exact density in R (sample_figures_test.cpp):
+// mean 0.34526516419713438, SD 0.53035763864974739.
+TEST(AnswerKeyTest, FiguresOverDataSetsOfTheDesign) {
+    const auto design = HandMadeDesign();
+    design->VarParams.MinScore[1] = NoLimit;
+    design->VarParams.MaxScore[2] = NoLimit;
+    const AnswerKey key = ComputeAnswerKey(*design);
+    const CellVariableKey& v1 = key.cells[0].variables[0];
+    ASSERT_TRUE(v1.sample_sd);
+    EXPECT_NEAR(v1.sample_sd->mean, 12.5 * 0.88622692545275805, 1e-12);
+    EXPECT_NEAR(v1.sample_sd->se, 12.5 * std::sqrt(1 - 0.78539816339744831), 1e-12);
+    EXPECT_NEAR(*v1.mean_se, 12.5 / std::sqrt(3.0), 1e-12);
+    EXPECT_FALSE(v1.low_se);
+    // Cell 3 has one case: a mean's standard error but no SD's; cell 4 none at all.
+    EXPECT_TRUE(key.cells[2].variables[0].mean_se);
+    EXPECT_FALSE(key.cells[2].variables[0].sample_sd);
+    EXPECT_FALSE(key.cells[3].variables[0].mean_se);
+    ASSERT_TRUE(key.correlations[0].sample);
+    EXPECT_NEAR(key.correlations[0].sample->mean, 0.34526516419713438, 1e-11);
+    EXPECT_NEAR(key.correlations[0].sample->se, 0.53035763864974739, 1e-11);
 }
 
 // Numbers as wide as their column or wider stay apart: every line of a table splits
@@ -246,7 +276,7 @@ TEST(AnswerKeyTest, WideNumbersNeverRunTogether) {
             for (std::string word; fields >> word;)
                 words.push_back(word);
             const bool pair = words[0].find('-') != std::string::npos;
-            EXPECT_EQ(words.size(), pair ? 4u : 11u) << line;
+            EXPECT_EQ(words.size(), pair ? 6u : 14u) << line;
             ++rows;
         }
         EXPECT_EQ(rows, 4 * 2 + 1);
@@ -263,9 +293,10 @@ TEST(AnswerKeyTest, CsvHoldsOneFigurePerLine) {
         lines.push_back(line);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed");
-    // 4 cells x (n + 2 x (mean, sd) + score1's share at the floor + score2's at the cap),
-    // one pair.
-    EXPECT_EQ(lines.size(), 1u + 4 * 7 + 1);
+    // 4 cells x (n + 2 x (mean, mean_se, sd, sd_sample_mean, sd_se) + score1's share at
+    // the floor + score2's at the cap, each with its _se), one pair with r_sample_mean
+    // and r_se.
+    EXPECT_EQ(lines.size(), 1u + 4 * 15 + 3);
 
     // %.10g; levels blank beyond the one factor; requested blank for shares; nothing
     // observed in the empty cell 4. Expected figures from R as in FiguresOfAHandMadeDataSet.
@@ -279,12 +310,19 @@ TEST(AnswerKeyTest, CsvHoldsOneFigurePerLine) {
         "n,4,4,,,,,0,0,0",
         "sd,4,4,,,score1,,12.5,12.5,",
         "r,,,,,score1,score2,0.4,0.3962642437,",
+        // Figures over data sets in the expected column alone: 2.875578329 / sqrt(3);
+        // sqrt(p (1 - p) / 3) of the share above.
+        "mean_se,1,1,,,score2,,,1.660215922,",
+        "share_at_max_se,1,1,,,score2,,,0.123161729,",
     };
     for (const char* row : expected_rows) {
         SCOPED_TRACE(row);
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                 [row](const std::string& line) { return line.rfind(row, 0) == 0; }));
     }
+    // Blank where no closed form holds: the censored SD and pair.
+    for (const char* row : {"sd_sample_mean,1,1,,,score2,,,,", "sd_se,1,1,,,score1,,,,", "r_se,,,,,score1,score2,,,"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end()) << row;
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
         EXPECT_EQ(std::count(line.begin(), line.end(), ','), 9);
