@@ -158,9 +158,9 @@ struct TruthRow {
     int variable = 0;                 // 1..NumVars; 0 for n
     int variable2 = 0;                // the pair's second variable for r, else 0
     std::optional<double> requested;  // what the design asks for; nothing for the shares
-    // What the generator produces in the population: censoring and a matrix the factor
-    // cannot reproduce included, rounding to the decimals left out. Nothing where it
-    // does not exist (a pooled correlation without two cases in any cell).
+    // What the data file holds in the population: censoring, a matrix the factor
+    // cannot reproduce and the rounding to the decimals included. Nothing where it does
+    // not exist (a pooled correlation without two cases in any cell).
     std::optional<double> expected;
 };
 

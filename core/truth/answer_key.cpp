@@ -150,6 +150,8 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
     const auto at = [](int index) { return static_cast<std::size_t>(index); };
 
     AnswerKey key;
+    key.cells.reserve(at(std::max(design.NumCells(), 0)));
+    key.correlations.reserve(at(nv * (nv - 1) / 2));
     // Sums over all cells of the cross-products of the deviations from each cell's
     // means, [v * nv + w] for w <= v (from 0).
     std::vector<double> pooled(at(nv * nv), 0.0);
@@ -159,6 +161,7 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
     int first_row = 1;  // cases are laid out cell by cell, CellN[c] rows each (none if <= 0)
     for (int c = 1; c <= design.NumCells(); ++c) {
         CellKey cell;
+        cell.variables.reserve(at(nv));
         for (int f = 1; f <= nf; ++f)
             cell.levels[at(f)] = static_cast<Int32>(design.CellTable[c][f]);
         cell.requested_n = design.CellTable[c][nf + 1];
@@ -288,17 +291,19 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
     out << "     observed scores, PopSD / sqrt(Reliability)." << kLineEnd;
     out << "Exp: what the generator produces in the population: the scores censored at" << kLineEnd;
     out << "     the minimum and maximum score, and the correlations that the correlation" << kLineEnd;
-    out << "     matrix gives when the generator cannot reproduce it. Rounding to the" << kLineEnd;
-    out << "     variable's decimals is left out. * marks a figure that differs from Req," << kLineEnd;
-    out << "     if only beyond the decimals shown." << kLineEnd;
+    out << "     matrix gives when the generator cannot reproduce it, for the scores as" << kLineEnd;
+    out << "     the data file writes them: rounded to the variable's decimals, so whole" << kLineEnd;
+    out << "     numbers add 1/12 to the variance and a floor counts the scores that round" << kLineEnd;
+    out << "     onto it. * marks a figure that differs from Req, if only beyond the" << kLineEnd;
+    out << "     decimals shown." << kLineEnd;
     out << "Data: computed from the scores in the data file (SD with N - 1)." << kLineEnd;
     out << "Smp SD: what the SD averages over data sets of this design, c4(N) x Exp SD," << kLineEnd;
     out << "     for a variable that no limit censors; - where no closed form holds." << kLineEnd;
     out << "SE: how far Data strays from data set to data set: Exp SD / sqrt(N) for the" << kLineEnd;
     out << "     mean, Exp SD x sqrt(1 - c4(N)^2) for the SD. Data beyond two SEs from" << kLineEnd;
     out << "     Exp Mean or Smp SD is rare (1 in 20) if the generator works as stated." << kLineEnd;
-    out << "Low, High: share of the cell's scores at the variable's minimum and maximum" << kLineEnd;
-    out << "     score; - where the variable has no such limit." << kLineEnd;
+    out << "Low, High: share of the cell's scores written as the variable's minimum and" << kLineEnd;
+    out << "     maximum score are written; - where the variable has no such limit." << kLineEnd;
 
     // What a matrix the generator cannot reproduce became, as the warning said it.
     const std::vector<std::string> pairs = InexactCorrelationLines(design);
@@ -339,8 +344,9 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
     if (!key.correlations.empty()) {
         out << kLineEnd << "Pooled Within-Cell Correlations" << kLineEnd;
         out << "Req: the correlation times the square root of the two reliabilities." << kLineEnd;
-        out << "Exp: what the censored scores correlate at, pooled over the cells with" << kLineEnd;
-        out << "     weights N - 1. * marks a figure that differs from Req." << kLineEnd;
+        out << "Exp: what the scores as written (censored, rounded) correlate at, pooled" << kLineEnd;
+        out << "     over the cells with weights N - 1. * marks a figure that differs from" << kLineEnd;
+        out << "     Req." << kLineEnd;
         out << "Data: from the data file's scores, each taken from its own cell's mean." << kLineEnd;
         out << "Smp, SE: what r averages over data sets of this design and how far it strays" << kLineEnd;
         out << "     from one to the next (Olkin and Pratt's expectation for normal scores," << kLineEnd;

@@ -13,9 +13,9 @@ namespace vorn {
 
 // The answer key of one generated data set, so a teacher can mark an exercise on it.
 // Each figure comes three times: requested (what the design states), expected (what
-// the population model says the generator produces: censoring and a correlation matrix
-// the factor cannot reproduce included, rounding to Decimals left out) and achieved
-// (what the data file holds).
+// the population model says the data file holds: censoring, a correlation matrix the
+// factor cannot reproduce and the rounding to Decimals included) and achieved (what the
+// data file holds).
 //
 // Achieved figures are computed from the scores as the data file writes them (rounded
 // to the variable's Decimals), since those are the numbers a student analyses. So are

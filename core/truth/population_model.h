@@ -12,8 +12,8 @@ namespace vorn {
 // What the generator produces for the current design in the population, computed from
 // the same scales and the same Cholesky factor L that GenerateData uses, so that a
 // correlation matrix the factorisation cannot reproduce, or a score censored at a
-// limit, is stated as the data will have it. Rounding the scores to Decimals in the
-// data file is left out.
+// limit, is stated as the data will have it, and for the scores as the data file
+// writes them, rounded to Decimals (written_scores.h).
 //
 // Within a cell, variable v's observed score before censoring is normal with the
 // cell's mean and variance TrueSD[v]^2 (L L')[v][v] + ErrorSD[v]^2; two variables
@@ -65,13 +65,17 @@ struct PopulationModel {
     std::vector<double> uncensored_sd;
 
     // Cell c (1..NumCells) at [c - 1], variable v at [v - 1]: the observed scores
-    // after censoring.
+    // after censoring, as written (WrittenNormalMoments).
     std::vector<std::vector<CensoredMoments>> cells;
 
     // Pairs (1,2), (1,3), ..., (1,n), (2,3), ...: the pooled within-cell correlation of
-    // the observed, censored scores, each cell's covariance and variances weighted by
-    // CellN - 1 as the answer key pools the data. Nothing when no cell has two cases
-    // or a variable cannot vary.
+    // the observed, censored scores as written, each cell's covariance and variances
+    // weighted by CellN - 1 as the answer key pools the data. Nothing when no cell has
+    // two cases or a variable cannot vary. The covariances take the written scores'
+    // Hermite coefficients (PrepareWrittenSeries); a pair correlated beyond .9 within
+    // the cells whose two variables are both censored or coarsely rounded goes to the
+    // quadrature of the censored scores, which leaves the rounding out of the
+    // covariance (not of the variances): an error of order (h / sd)^2 there.
     std::vector<std::optional<double>> pooled_correlations;
 
     // What the statistics average over data sets of the design's cell sizes, and their

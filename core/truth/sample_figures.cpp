@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "numeric/extended.h"
 
@@ -17,15 +18,19 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr long kMaxTerms = 1000000;
 
 // Gamma(n / 2) / Gamma((n - 1) / 2) by its recurrence in steps of two from
-// Gamma(1) / Gamma(1 / 2) = 1 / sqrt(pi) or Gamma(3 / 2) / Gamma(1) = sqrt(pi) / 2:
-// each step multiplies by n / (n - 1), so n = 3000 costs 1500 products and keeps
-// about 16 digits of the 19 the extended type carries.
+// Gamma(1) / Gamma(1 / 2) = 1 / sqrt(pi) and Gamma(3 / 2) / Gamma(1) = sqrt(pi) / 2:
+// each step multiplies by (n - 2) / (n - 3), so n = 3000 takes 1500 products and keeps
+// about 16 digits of the 19 the extended type carries. The ratios found are kept (per
+// thread), since a design asks for the same few sizes for every cell and pair.
 Extended GammaHalfRatio(int n) {
-    const Extended root_pi = Sqrt(Ex(kPi));
-    Extended ratio = n % 2 == 0 ? Ex(1) / root_pi : root_pi / Ex(2);
-    for (int m = n % 2 == 0 ? 2 : 3; m < n; m += 2)
-        ratio = ratio * Ex(m) / Ex(m - 1);
-    return ratio;
+    thread_local std::vector<Extended> ratios;
+    if (ratios.empty()) {
+        const Extended root_pi = Sqrt(Ex(kPi));
+        ratios = {Ex(0), Ex(0), Ex(1) / root_pi, root_pi / Ex(2)};
+    }
+    for (int m = static_cast<int>(ratios.size()); m <= n; ++m)
+        ratios.push_back(ratios[static_cast<std::size_t>(m - 2)] * Ex(m - 2) / Ex(m - 3));
+    return ratios[static_cast<std::size_t>(n)];
 }
 
 // 2F1(a, b; c; z) for 0 <= z < 1 and c > 0, by its series. The ratio of successive

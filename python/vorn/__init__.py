@@ -350,9 +350,9 @@ def truth(design, as_frame=None):
         share_at_max_se; r_sample_mean (Olkin and Pratt's expectation, uncensored
         pairs only) and r_se; cell (0 for r), level1.. of the design's factors (0 for r),
         variable and variable2 (names; "" where none), requested (what the design asks
-        for; NaN for the shares) and expected (what the generator produces in the
-        population: censoring and a matrix it cannot reproduce included, rounding to
-        the decimals left out)."""
+        for; NaN for the shares) and expected (what the data file holds in the
+        population: censoring, a matrix the generator cannot reproduce and the rounding
+        to the decimals included; a share counts the scores written as the limit is)."""
     columns = _vorn.truth(_core_of(design))
     names = np.array([""] + design.names)
     data = {"statistic": np.array(columns["statistic"], dtype=str), "cell": columns["cell"]}

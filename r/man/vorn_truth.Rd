@@ -4,8 +4,9 @@
 \description{
 What the generator produces in the population: the requested and expected figures of
 the answer key that \code{vorn-batch --summary} writes. Expected figures include the
-censoring at the score limits and a correlation matrix the generator cannot reproduce;
-rounding to the variables' decimals is left out.
+censoring at the score limits, a correlation matrix the generator cannot reproduce and
+the rounding to the variables' decimals, as the data file holds the scores (a share at
+a limit counts the scores written as the limit is).
 }
 \usage{
 vorn_truth(design)
