@@ -96,8 +96,12 @@ public:
         if (role == Qt::BackgroundRole)
             return r.beyond_two_se ? QBrush(QColor(255, 200, 120)) : QVariant();
         if (role == Qt::ToolTipRole && r.se) {
-            const QString spread = tr("In data sets of this design: %1 on average, standard error %2.")
-                                       .arg(number(r.sample_mean, 4), number(r.se, 4));
+            const QString spread =
+                r.sample_mean ? tr("In data sets of this design: %1 on average, standard error %2.")
+                                    .arg(number(r.sample_mean, 4), number(r.se, 4))
+                              : tr("In data sets of this design: standard error about %1 (no closed form for the "
+                                   "average).")
+                                    .arg(number(r.se, 4));
             return r.beyond_two_se ? spread + QLatin1Char(' ') + tr("Observed lies beyond two standard errors.")
                                    : spread;
         }

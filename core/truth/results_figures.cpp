@@ -29,8 +29,8 @@ std::vector<KeyRow> KeyRows(const AnswerKey& key) {
     const auto add = [&rows](const char* statistic, int cell, int variable, const std::optional<double>& requested,
                              const std::optional<double>& expected, const std::optional<double>& observed,
                              const std::optional<double>& centre, const std::optional<double>& se) {
-        rows.push_back({statistic, cell, variable, requested, expected, observed, se && Beyond(centre, observed, *se),
-                        centre, se});
+        rows.push_back({statistic, cell, variable, requested, expected, observed,
+                        se && Beyond(centre ? centre : expected, observed, *se), centre, se});
     };
     for (std::size_t c = 0; c < key.cells.size(); ++c) {
         const CellKey& cell = key.cells[c];
@@ -42,7 +42,7 @@ std::vector<KeyRow> KeyRows(const AnswerKey& key) {
             const int variable = static_cast<int>(v) + 1;
             add("mean", number, variable, f.population_mean, f.expected_mean, f.achieved_mean, f.expected_mean,
                 f.mean_se);
-            std::optional<double> sd_centre = f.expected_sd;
+            std::optional<double> sd_centre;
             std::optional<double> sd_se;
             if (f.sample_sd) {
                 sd_centre = f.sample_sd->mean;

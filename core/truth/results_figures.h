@@ -28,8 +28,10 @@ struct KeyRow {
     // mean, SD sqrt(1 - c4(n)^2) for an SD, sqrt(p (1 - p) / n) for a share), or for a
     // censored SD the large-sample SD / sqrt(2 (n - 1)).
     bool beyond_two_se = false;
-    std::optional<double> sample_mean;  // the average the shading compares with
-    std::optional<double> se;           // its standard error
+    // What the statistic averages over data sets (nothing for a censored SD, whose
+    // shading takes the expected figure) and the standard error the shading uses.
+    std::optional<double> sample_mean;
+    std::optional<double> se;
 };
 [[nodiscard]] std::vector<KeyRow> KeyRows(const AnswerKey& key);
 

@@ -48,7 +48,10 @@ TEST(ResultsFiguresTest, ShadingUsesTheFiguresOverDataSets) {
     v.achieved_sd = 6.70;
     cell.variables = {v};
     key.cells = {cell};
-    EXPECT_TRUE(KeyRows(key)[2].beyond_two_se);
+    const KeyRow censored = KeyRows(key)[2];
+    EXPECT_TRUE(censored.beyond_two_se);
+    EXPECT_FALSE(censored.sample_mean);
+    EXPECT_DOUBLE_EQ(*censored.se, 10 / std::sqrt(38.0));
 
     // r: 2.05 standard errors above its mean over data sets is beyond; 1.95 below is
     // not, though beyond (1 - .3^2) / sqrt(19) twice from .3.
