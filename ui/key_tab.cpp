@@ -71,10 +71,18 @@ public:
         const vorn::KeyRow& r = row.figures;
         if (role == Qt::BackgroundRole)
             return r.beyond_two_se ? QBrush(QColor(255, 200, 120)) : QVariant();
-        if (role == Qt::ToolTipRole && r.beyond_two_se)
-            return tr("Observed differs from expected by more than two standard errors");
         if (role == Qt::ToolTipRole && index.column() == 0 && r.cell > 0)
             return tr("Cell %1").arg(r.cell);
+        if (role == Qt::ToolTipRole && r.se) {
+            const QString spread =
+                r.sample_mean ? tr("In data sets of this design: %1 on average, standard error %2.")
+                                    .arg(number(r.sample_mean, 4), number(r.se, 4))
+                              : tr("In data sets of this design: standard error about %1 (no closed form for the "
+                                   "average).")
+                                    .arg(number(r.se, 4));
+            return r.beyond_two_se ? spread + QLatin1Char(' ') + tr("Observed lies beyond two standard errors.")
+                                   : spread;
+        }
         if (role == Qt::TextAlignmentRole)
             return index.column() >= 3 ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
         if (role != Qt::DisplayRole)

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/errors.h"
+#include "truth/inexact_matrix.h"
 #include "truth/population_model.h"
 #include "wizard/cell_setup_logic.h"
 #include "wizard/core_setup_host.h"
@@ -121,6 +122,8 @@ Expected<CorrelationCheck> CheckCorrelations(const BatchOptions& options, const 
     inexact.insert(inexact.begin(), "The correlation matrix is not positive definite (smallest eigenvalue " +
                                         std::string(eigenvalue, written.ptr) +
                                         "), so the generator cannot reproduce these correlations:");
+    const std::vector<std::string> made = InexactMatrixLines(design);
+    inexact.insert(inexact.end(), made.begin(), made.end());
     if (!options.allow_inexact_correlations) {
         inexact.push_back(
             "Correct the correlations, or give --allow-inexact-correlations to generate the data anyway.");

@@ -347,12 +347,25 @@ std::vector<TruthRow> Truth(const Design& design) {
         for (std::size_t v = 0; v < cell.variables.size(); ++v) {
             const CellVariableKey& figures = cell.variables[v];
             const int variable = static_cast<int>(v + 1);
+            const auto mean_of = [](const std::optional<SampleMoments>& m) {
+                return m ? std::optional<double>(m->mean) : std::nullopt;
+            };
+            const auto se_of = [](const std::optional<SampleMoments>& m) {
+                return m ? std::optional<double>(m->se) : std::nullopt;
+            };
             add("mean", variable, figures.population_mean, figures.expected_mean);
+            add("mean_se", variable, std::nullopt, figures.mean_se);
             add("sd", variable, figures.population_sd, figures.expected_sd);
-            if (figures.expected_low)
+            add("sd_sample_mean", variable, std::nullopt, mean_of(figures.sample_sd));
+            add("sd_se", variable, std::nullopt, se_of(figures.sample_sd));
+            if (figures.expected_low) {
                 add("share_at_min", variable, std::nullopt, figures.expected_low);
-            if (figures.expected_high)
+                add("share_at_min_se", variable, std::nullopt, figures.low_se);
+            }
+            if (figures.expected_high) {
                 add("share_at_max", variable, std::nullopt, figures.expected_high);
+                add("share_at_max_se", variable, std::nullopt, figures.high_se);
+            }
         }
     }
     for (const CorrelationKey& pair : key.correlations) {
@@ -362,6 +375,13 @@ std::vector<TruthRow> Truth(const Design& design) {
         row.variable2 = pair.second;
         row.requested = pair.population;
         row.expected = pair.expected;
+        rows.push_back(row);
+        row.requested.reset();
+        row.statistic = "r_sample_mean";
+        row.expected = pair.sample ? std::optional<double>(pair.sample->mean) : std::nullopt;
+        rows.push_back(row);
+        row.statistic = "r_se";
+        row.expected = pair.sample ? std::optional<double>(pair.sample->se) : std::nullopt;
         rows.push_back(row);
     }
     return rows;

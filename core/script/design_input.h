@@ -147,16 +147,20 @@ struct GeneratedColumns {
 // One figure of the population model, as the answer key's CSV has it.
 struct TruthRow {
     // n, mean, sd, share_at_min and share_at_max per cell and variable (the shares only
-    // for a variable with that limit, n once per cell), then r per pair of variables.
+    // for a variable with that limit, n once per cell), then r per pair of variables;
+    // after each its figures over data sets of the design as the answer key's CSV has
+    // them (mean_se; sd_sample_mean, sd_se; share_at_min_se, share_at_max_se;
+    // r_sample_mean, r_se), requested nothing and expected nothing where no closed
+    // form holds.
     std::string statistic;
     int cell = 0;                     // 1..NumCells; 0 for r
     std::array<int, 3> levels{};      // factors 1..3; 0 beyond NumFactors and for r
     int variable = 0;                 // 1..NumVars; 0 for n
     int variable2 = 0;                // the pair's second variable for r, else 0
     std::optional<double> requested;  // what the design asks for; nothing for the shares
-    // What the generator produces in the population: censoring and a matrix the factor
-    // cannot reproduce included, rounding to the decimals left out. Nothing where it
-    // does not exist (a pooled correlation without two cases in any cell).
+    // What the data file holds in the population: censoring, a matrix the factor
+    // cannot reproduce and the rounding to the decimals included. Nothing where it does
+    // not exist (a pooled correlation without two cases in any cell).
     std::optional<double> expected;
 };
 

@@ -13,6 +13,7 @@
 #include "design/var_label.h"
 #include "numeric/file_number_in_place.h"
 #include "numeric/number_text.h"
+#include "truth/inexact_matrix.h"
 
 namespace vorn {
 
@@ -48,12 +49,16 @@ bool Differs(double requested, double expected) {
     return !(std::fabs(requested - expected) <= 1e-9 * std::max(1.0, std::fabs(requested)));
 }
 
-// FileField through the data file's fast formatting where it applies.
+// FileField through the data file's fast formatting where it applies. A number that
+// fills its field or more gets one blank before it, so that two columns never run
+// together ("100.0000000100.0000000"); the columns after it move on by as much.
 std::string FastField(double x, int width, int decimals) {
     char buffer[kFileNumberRoom];
     const char* const end = TryWriteFileNumber(buffer, x, decimals);
-    return RightAligned(end != nullptr ? std::string(static_cast<const char*>(buffer), end) : FileNumber(x, decimals),
-                        width);
+    std::string text = end != nullptr ? std::string(static_cast<const char*>(buffer), end) : FileNumber(x, decimals);
+    if (width > 0 && text.size() >= static_cast<std::size_t>(width))
+        return " " + text;
+    return RightAligned(text, width);
 }
 
 std::string Field(const std::optional<double>& x, int width, int decimals) {
@@ -68,6 +73,13 @@ std::string ShareField(const std::optional<double>& share) {
     const std::string text = FastField(*share * 100.0, 0, 1) + "%";
     return std::string(static_cast<std::size_t>(std::max<int>(0, kShareWidth - static_cast<int>(text.size()))), ' ') +
            text;
+}
+
+std::optional<double> SampleMean(const std::optional<SampleMoments>& m) {
+    return m ? std::optional<double>(m->mean) : std::nullopt;
+}
+std::optional<double> SampleSe(const std::optional<SampleMoments>& m) {
+    return m ? std::optional<double>(m->se) : std::nullopt;
 }
 
 std::string Padded(const std::string& text, int width) {
@@ -138,6 +150,8 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
     const auto at = [](int index) { return static_cast<std::size_t>(index); };
 
     AnswerKey key;
+    key.cells.reserve(at(std::max(design.NumCells(), 0)));
+    key.correlations.reserve(at(nv * (nv - 1) / 2));
     // Sums over all cells of the cross-products of the deviations from each cell's
     // means, [v * nv + w] for w <= v (from 0).
     std::vector<double> pooled(at(nv * nv), 0.0);
@@ -147,6 +161,7 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
     int first_row = 1;  // cases are laid out cell by cell, CellN[c] rows each (none if <= 0)
     for (int c = 1; c <= design.NumCells(); ++c) {
         CellKey cell;
+        cell.variables.reserve(at(nv));
         for (int f = 1; f <= nf; ++f)
             cell.levels[at(f)] = static_cast<Int32>(design.CellTable[c][f]);
         cell.requested_n = design.CellTable[c][nf + 1];
@@ -170,12 +185,24 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
                     figures.expected_low = expected.share_at_min;
                 if (has_max)
                     figures.expected_high = expected.share_at_max;
+                if (n > 0) {
+                    figures.mean_se = expected.sd / std::sqrt(static_cast<double>(n));
+                    const auto share_se = [n](double p) { return std::sqrt(std::max(0.0, p * (1 - p)) / n); };
+                    if (has_min)
+                        figures.low_se = share_se(expected.share_at_min);
+                    if (has_max)
+                        figures.high_se = share_se(expected.share_at_max);
+                }
+                if (at(c - 1) < model.sample_sds.size())
+                    figures.sample_sd = model.sample_sds[at(c - 1)][at(v - 1)];
             }
             if (n > 0) {
                 double* const column = columns.data() + at((v - 1) * n);
                 const int decimals = params.Decimals[v];
-                const double min_score = params.MinScore[v];
-                const double max_score = params.MaxScore[v];
+                // A limit as the data file writes it: the written scores a student sees at
+                // the floor are the ones that round onto it.
+                const double min_score = WrittenScore(params.MinScore[v], decimals);
+                const double max_score = WrittenScore(params.MaxScore[v], decimals);
                 double sum = 0;
                 int low = 0;
                 int high = 0;
@@ -183,8 +210,8 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
                     const double score = design.GeneratedData(first_row + i, nf + v);
                     column[i] = WrittenScore(score, decimals);
                     sum += column[i];
-                    low += score == min_score ? 1 : 0;
-                    high += score == max_score ? 1 : 0;
+                    low += column[i] == min_score ? 1 : 0;
+                    high += column[i] == max_score ? 1 : 0;
                 }
                 const double mean = sum / n;
                 for (int i = 0; i < n; ++i)
@@ -222,6 +249,8 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
                                     std::sqrt(static_cast<long double>(params.Reliability[v]) * params.Reliability[w]));
             if (pair_index < model.pooled_correlations.size())
                 pair.expected = model.pooled_correlations[pair_index];
+            if (pair_index < model.sample_correlations.size())
+                pair.sample = model.sample_correlations[pair_index];
             const double vv = pooled[at((v - 1) * nv + v - 1)];
             const double ww = pooled[at((w - 1) * nv + w - 1)];
             if (vv > 0 && ww > 0)
@@ -415,12 +444,28 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
     out << "     observed scores, PopSD / sqrt(Reliability)." << kLineEnd;
     out << "Exp: what the generator produces in the population: the scores censored at" << kLineEnd;
     out << "     the minimum and maximum score, and the correlations that the correlation" << kLineEnd;
-    out << "     matrix gives when the generator cannot reproduce it. Rounding to the" << kLineEnd;
-    out << "     variable's decimals is left out. * marks a figure that differs from Req," << kLineEnd;
-    out << "     if only beyond the decimals shown." << kLineEnd;
+    out << "     matrix gives when the generator cannot reproduce it, for the scores as" << kLineEnd;
+    out << "     the data file writes them: rounded to the variable's decimals, so whole" << kLineEnd;
+    out << "     numbers add 1/12 to the variance and a floor counts the scores that round" << kLineEnd;
+    out << "     onto it. * marks a figure that differs from Req, if only beyond the" << kLineEnd;
+    out << "     decimals shown." << kLineEnd;
     out << "Data: computed from the scores in the data file (SD with N - 1)." << kLineEnd;
-    out << "Low, High: share of the cell's scores at the variable's minimum and maximum" << kLineEnd;
-    out << "     score; - where the variable has no such limit." << kLineEnd;
+    out << "Smp SD: what the SD averages over data sets of this design, c4(N) x Exp SD," << kLineEnd;
+    out << "     for a variable that no limit censors; - where no closed form holds." << kLineEnd;
+    out << "SE: how far Data strays from data set to data set: Exp SD / sqrt(N) for the" << kLineEnd;
+    out << "     mean, Exp SD x sqrt(1 - c4(N)^2) for the SD. Data beyond two SEs from" << kLineEnd;
+    out << "     Exp Mean or Smp SD is rare (1 in 20) if the generator works as stated." << kLineEnd;
+    out << "Low, High: share of the cell's scores written as the variable's minimum and" << kLineEnd;
+    out << "     maximum score are written; - where the variable has no such limit." << kLineEnd;
+
+    // What a matrix the generator cannot reproduce became, as the warning said it.
+    const std::vector<std::string> pairs = InexactCorrelationLines(design);
+    if (!pairs.empty()) {
+        out << kLineEnd << "The correlation matrix is not positive definite. The generator made of it:" << kLineEnd;
+        for (const std::vector<std::string>& lines : {pairs, InexactMatrixLines(design)})
+            for (const std::string& line : lines)
+                out << "  " << line << kLineEnd;
+    }
 
     for (std::size_t c = 0; c < key.cells.size(); ++c) {
         const CellKey& cell = key.cells[c];
@@ -429,18 +474,21 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
             out << " F" << f << " = " << cell.levels[static_cast<std::size_t>(f)] << ",";
         out << " N = " << cell.n << kLineEnd;
         out << "  Variable" << Padded("Req Mean", kFieldWidth) << Padded("Exp Mean", kFieldWidth) << " "
-            << Padded("Data Mean", kFieldWidth) << Padded("Req SD", kFieldWidth) << Padded("Exp SD", kFieldWidth) << " "
-            << Padded("Data SD", kFieldWidth) << Padded("Exp Low", kShareWidth) << Padded("Data Low", kShareWidth)
+            << Padded("Data Mean", kFieldWidth) << Padded("SE Mean", kFieldWidth) << Padded("Req SD", kFieldWidth)
+            << Padded("Exp SD", kFieldWidth) << " " << Padded("Smp SD", kFieldWidth) << Padded("Data SD", kFieldWidth)
+            << Padded("SE SD", kFieldWidth) << Padded("Exp Low", kShareWidth) << Padded("Data Low", kShareWidth)
             << Padded("Exp High", kShareWidth) << Padded("Data High", kShareWidth + 1) << kLineEnd;
         for (int v = 1; v <= nv && v <= static_cast<int>(cell.variables.size()); ++v) {
             const CellVariableKey& figures = cell.variables[static_cast<std::size_t>(v - 1)];
             const int decimals = FigureDecimals(design, v);
             out << "  " << VarLabel(v) << "   " << FastField(figures.population_mean, kFieldWidth, decimals)
                 << expected(figures.population_mean, figures.expected_mean, decimals)
-                << Field(figures.achieved_mean, kFieldWidth, decimals)
+                << Field(figures.achieved_mean, kFieldWidth, decimals) << Field(figures.mean_se, kFieldWidth, decimals)
                 << FastField(figures.population_sd, kFieldWidth, decimals)
                 << expected(figures.population_sd, figures.expected_sd, decimals)
-                << Field(figures.achieved_sd, kFieldWidth, decimals) << ShareField(figures.expected_low)
+                << Field(SampleMean(figures.sample_sd), kFieldWidth, decimals)
+                << Field(figures.achieved_sd, kFieldWidth, decimals)
+                << Field(SampleSe(figures.sample_sd), kFieldWidth, decimals) << ShareField(figures.expected_low)
                 << ShareField(figures.censored_low) << ShareField(figures.expected_high) << " "
                 << ShareField(figures.censored_high) << kLineEnd;
         }
@@ -449,16 +497,22 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
     if (!key.correlations.empty()) {
         out << kLineEnd << "Pooled Within-Cell Correlations" << kLineEnd;
         out << "Req: the correlation times the square root of the two reliabilities." << kLineEnd;
-        out << "Exp: what the censored scores correlate at, pooled over the cells with" << kLineEnd;
-        out << "     weights N - 1. * marks a figure that differs from Req." << kLineEnd;
+        out << "Exp: what the scores as written (censored, rounded) correlate at, pooled" << kLineEnd;
+        out << "     over the cells with weights N - 1. * marks a figure that differs from" << kLineEnd;
+        out << "     Req." << kLineEnd;
         out << "Data: from the data file's scores, each taken from its own cell's mean." << kLineEnd;
+        out << "Smp, SE: what r averages over data sets of this design and how far it strays" << kLineEnd;
+        out << "     from one to the next (Olkin and Pratt's expectation for normal scores," << kLineEnd;
+        out << "     N - cells + 1 pairs); - for a pair that a limit censors." << kLineEnd;
         out << "  Variables  " << Padded("Req", kFieldWidth) << Padded("Exp", kFieldWidth) << " "
-            << Padded("Data", kFieldWidth) << kLineEnd;
+            << Padded("Smp", kFieldWidth) << Padded("Data", kFieldWidth) << Padded("SE", kFieldWidth) << kLineEnd;
         for (const CorrelationKey& pair : key.correlations) {
             out << "  " << VarLabel(pair.first) << "-" << VarLabel(pair.second)
                 << FastField(pair.population, kFieldWidth, kCorrDecimals)
                 << optional_expected(pair.population, pair.expected, kCorrDecimals)
-                << Field(pair.achieved, kFieldWidth, kCorrDecimals) << kLineEnd;
+                << Field(SampleMean(pair.sample), kFieldWidth, kCorrDecimals)
+                << Field(pair.achieved, kFieldWidth, kCorrDecimals)
+                << Field(SampleSe(pair.sample), kFieldWidth, kCorrDecimals) << kLineEnd;
         }
     }
     if (key.effects && key.tests)
@@ -579,26 +633,44 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
                 text += where;
                 text += variable;
             };
+            // A figure over data sets of the design: in the expected column alone.
+            const auto sample = [&](const char* statistic, const std::optional<double>& value) {
+                start(statistic);
+                figures(std::nullopt, value, std::nullopt);
+            };
             start("mean");
             figures(f.population_mean, f.expected_mean, f.achieved_mean);
+            sample("mean_se", f.mean_se);
             start("sd");
             figures(f.population_sd, f.expected_sd, f.achieved_sd);
+            sample("sd_sample_mean", SampleMean(f.sample_sd));
+            sample("sd_se", SampleSe(f.sample_sd));
             if (f.expected_low || f.censored_low) {
                 start("share_at_min");
                 figures(std::nullopt, f.expected_low, f.censored_low);
+                sample("share_at_min_se", f.low_se);
             }
             if (f.expected_high || f.censored_high) {
                 start("share_at_max");
                 figures(std::nullopt, f.expected_high, f.censored_high);
+                sample("share_at_max_se", f.high_se);
             }
         }
     }
     for (const CorrelationKey& pair : key.correlations) {
-        text += "r,,,,,";
-        text += names[static_cast<std::size_t>(pair.first)];
-        text.append(names[static_cast<std::size_t>(pair.second)], 0,
-                    names[static_cast<std::size_t>(pair.second)].size() - 1);
+        const auto start = [&](const char* statistic) {
+            text += statistic;
+            text += ",,,,,";
+            text += names[static_cast<std::size_t>(pair.first)];
+            text.append(names[static_cast<std::size_t>(pair.second)], 0,
+                        names[static_cast<std::size_t>(pair.second)].size() - 1);
+        };
+        start("r");
         figures(pair.population, pair.expected, pair.achieved);
+        start("r_sample_mean");
+        figures(std::nullopt, SampleMean(pair.sample), std::nullopt);
+        start("r_se");
+        figures(std::nullopt, SampleSe(pair.sample), std::nullopt);
     }
     if (key.effects && key.tests) {
         // "statistic,,,,,scoreV,EFFECT"

@@ -9,19 +9,21 @@
 #include "truth/anova.h"
 #include "truth/effects.h"
 #include "truth/population_model.h"
+#include "truth/sample_figures.h"
 
 namespace vorn {
 
 // The answer key of one generated data set, so a teacher can mark an exercise on it.
 // Each figure comes three times: requested (what the design states), expected (what
-// the population model says the generator produces: censoring and a correlation matrix
-// the factor cannot reproduce included, rounding to Decimals left out) and achieved
-// (what the data file holds).
+// the population model says the data file holds: censoring, a correlation matrix the
+// factor cannot reproduce and the rounding to Decimals included) and achieved (what the
+// data file holds).
 //
 // Achieved figures are computed from the scores as the data file writes them (rounded
-// to the variable's Decimals), since those are the numbers a student analyses. The
-// censoring shares are counted on the generated scores before that rounding: a score
-// counts as censored when it equals the limit exactly, which a drawn score never does.
+// to the variable's Decimals), since those are the numbers a student analyses. So are
+// the shares at the limits: a written score counts as at a limit when it equals the
+// limit as the data file writes it, so a drawn score that rounds onto a floor of 0
+// counts as at the floor, as it does for a student counting the file's zeros.
 
 // Variable v in one cell.
 struct CellVariableKey {
@@ -38,6 +40,17 @@ struct CellVariableKey {
     // variable has no such limit or the cell has no cases.
     std::optional<double> censored_low;
     std::optional<double> censored_high;
+
+    // Over data sets of this design: the standard error of the cell's mean (the
+    // expected SD / sqrt(n)), the mean and standard error of its SD (c4(n) times the
+    // expected SD, for an uncensored variable only: PopulationModel::sample_sds), and the
+    // standard errors of the shares at the limits, sqrt(p (1 - p) / n). The mean and
+    // the shares average their expected figures. Nothing where no closed form holds
+    // or the cell has too few cases (none for the mean and shares, one for the SD).
+    std::optional<double> mean_se;
+    std::optional<SampleMoments> sample_sd;
+    std::optional<double> low_se;
+    std::optional<double> high_se;
 };
 
 struct CellKey {
@@ -60,6 +73,9 @@ struct CorrelationKey {
     // deviations from each cell's own mean, summed over the cells. Nothing when a
     // variable does not vary within the cells.
     std::optional<double> achieved;
+    // Its mean and standard error over data sets of this design (the Olkin-Pratt
+    // expectation, PopulationModel::sample_correlations); nothing for a censored pair.
+    std::optional<SampleMoments> sample;
 };
 
 struct AnswerKey {
@@ -100,6 +116,10 @@ void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKe
 //   statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed
 // statistic n, mean, sd, share_at_min, share_at_max (only for a variable with that
 // limit) per cell and variable (n per cell), then r per pair with blank cell and levels;
+// after each figure its values over data sets of the design, in the expected column
+// alone: mean_se after mean; sd_sample_mean and sd_se after sd; share_at_min_se and
+// share_at_max_se after the shares; r_sample_mean and r_se after r (blank where no
+// closed form holds);
 // levels blank beyond NumFactors; variables named as the data file's header names them
 // (score1, ...); requested blank for shares; a figure that does not exist blank. With
 // the tests, then per variable and testable effect (the effect, "F1" or "F1:F2", in

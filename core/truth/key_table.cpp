@@ -57,7 +57,9 @@ std::vector<KeyTableRow> FilterKeyRows(const std::vector<KeyTableRow>& rows, con
     return passed;
 }
 
-std::string ExpectedScopeNote() { return "Rounding to each variable's decimals is left out."; }
+std::string ExpectedScopeNote() {
+    return "Rounding to each variable's decimals is included: the figures are those of the file as written.";
+}
 
 std::vector<std::string> KeyExplanation(const DesignState& design, const AnswerKey& key) {
     const int nv = design.NumVars;
@@ -104,7 +106,9 @@ std::vector<std::string> KeyExplanation(const DesignState& design, const AnswerK
             "a correlation matrix the generator cannot reproduce gives the correlations it can. " +
                 ExpectedScopeNote(),
             "Observed: what the data file holds (SD with N - 1), a sample that scatters around the expected figure. "
-            "Shaded rows differ from it by more than two standard errors."};
+            "Shaded rows differ by more than two standard errors from what the statistic averages in data sets of "
+            "this size (an SD: c4(n) times Expected; a correlation: its Olkin-Pratt expectation); the tooltip gives "
+            "both."};
 }
 
 }  // namespace vorn

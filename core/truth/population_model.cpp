@@ -8,6 +8,8 @@
 #include "design/var_label.h"
 #include "generate/generator.h"
 #include "numeric/number_text.h"
+#include "truth/answer_key.h"
+#include "truth/written_scores.h"
 
 namespace vorn {
 
@@ -120,12 +122,13 @@ Real CensoredMean(Real mean, Real sd, const CensoredVariable& limits) {
 constexpr int kSeriesTerms = 256;
 constexpr double kSeriesRhoLimit = 0.9;
 
-// sqrt(j) for j = 0..kSeriesTerms, and 1 / sqrt(k (k - 1)) for k = 2..kSeriesTerms.
+// sqrt(j) for j = 0..kSeriesTerms + 3 (the written scores' coefficients reach q_{K+2}),
+// and 1 / sqrt(k (k - 1)) for k = 2..kSeriesTerms.
 struct RootTables {
-    std::array<double, kSeriesTerms + 1> root{};
+    std::array<double, kSeriesTerms + 4> root{};
     std::array<double, kSeriesTerms + 1> inverse_pair_root{};
     RootTables() {
-        for (int j = 0; j <= kSeriesTerms; ++j)
+        for (int j = 0; j <= kSeriesTerms + 3; ++j)
             root[static_cast<std::size_t>(j)] = static_cast<double>(std::sqrt(static_cast<Real>(j)));
         for (int k = 2; k <= kSeriesTerms; ++k)
             inverse_pair_root[static_cast<std::size_t>(k)] =
@@ -160,6 +163,9 @@ struct SeriesVariable {
     Real variance = 0;  // of the censored score
     Real noise = 0;     // what rounding may have left in variance
     Real between = 0;   // P(alpha < Z < beta)
+    // The first Hermite coefficient, E[c(X) Z]: sd * between for the censored score;
+    // the covariance with a partner that is linear in Z is rho times the two.
+    Real c1 = 0;
     // C_1..C_terms at coefficients[0..terms-1], only when censored; they live in the
     // caller's storage from `first` on.
     std::size_t first = 0;
@@ -177,6 +183,7 @@ SeriesVariable PrepareSeries(const CensoredVariable& x, const CentredMoments& m,
     s.variance = m.variance;
     const Standardised lim = Limits(x);
     s.between = Between(lim.alpha, lim.beta);
+    s.c1 = x.sd * s.between;
     Real scale = static_cast<Real>(x.sd) * x.sd;
     if (!std::isinf(lim.alpha))
         scale += lim.alpha * lim.alpha * x.sd * x.sd;
@@ -194,6 +201,102 @@ SeriesVariable PrepareSeries(const CensoredVariable& x, const CentredMoments& m,
         storage.push_back(static_cast<double>(x.sd * s.between));
         for (std::size_t k = 2; k <= terms; ++k)
             storage.push_back(x.sd * (qa[k - 2] - qb[k - 2]) * roots.inverse_pair_root[k]);
+    }
+    return s;
+}
+
+// The same for the score as the data file writes it, rounded to `decimals` decimals
+// after censoring (written_scores.h), with `variance` its variance. The written score is
+// a step function of Z: its value at the lower end plus h for every rounding edge z_j
+// passed inside the limits, so C_k = (h / sqrt(k)) sum_j q_{k-1}(z_j). With a coarse
+// step (h / sd > kFineStep) that sum is taken edge by edge; with a fine one it is the
+// censored score's coefficient plus its Euler-Maclaurin terms at the first and last
+// written values u and w inside the limits (the midpoint rule over the cells between):
+//   C_k = sd / sqrt(k) [Q_{k-1}]_u^w + h^2 / (24 sd) [q_k]_u^w
+//         - 7 h^4 / (5760 sd^3) sqrt((k + 1)(k + 2)) [q_{k+2}]_u^w
+// with Q_0 = Phi and Q_j = -q_{j-1} / sqrt(j). A score that no limit reaches and whose
+// step is fine is linear in Z to within exp(-2 pi^2 sd^2 / h^2): C_1 = sd, no others.
+SeriesVariable PrepareWrittenSeries(const CensoredVariable& x, Real variance, int decimals, std::size_t terms,
+                                    std::vector<double>& storage) {
+    SeriesVariable s;
+    if (ConstantScore(x))
+        return s;
+    s.constant = false;
+    s.variance = variance;
+    const Standardised lim = Limits(x);
+    s.between = Between(lim.alpha, lim.beta);
+    s.noise = 1e-17L * static_cast<Real>(x.sd) * x.sd + 1e-13L * variance;
+    constexpr Real kReach = 13;
+    const bool low = lim.alpha > -kReach;
+    const bool high = lim.beta < kReach;
+    Real h = 1;
+    for (int d = 0; d < decimals; ++d)
+        h /= 10;
+    const Real sd = x.sd;
+    const Real delta = h / sd;
+    if (!low && !high && delta <= kFineStep) {
+        s.c1 = sd;
+        return s;
+    }
+    s.censored = true;
+    const std::size_t count = std::max<std::size_t>(terms, 1);
+    std::vector<Real> c(count + 1, 0.0L);  // C_k at [k]
+    const double from = low ? *x.min_score : static_cast<double>(x.mean - kReach * sd);
+    const double to = high ? *x.max_score : static_cast<double>(x.mean + kReach * sd);
+    const Real first = WrittenScore(std::nextafter(from, HUGE_VAL), decimals);
+    const Real last = WrittenScore(std::nextafter(to, -HUGE_VAL), decimals);
+    // q_0..q_{n-1} at z by the normalised recurrence, in doubles as HermiteWeights.
+    std::vector<double> q(count + 3);
+    const RootTables& roots = Roots();
+    const auto weights = [&q, &roots](Real z, std::size_t n) {
+        std::fill(q.begin(), q.end(), 0.0);
+        if (std::isinf(z))
+            return;
+        const double zz = static_cast<double>(z);
+        q[0] = static_cast<double>(Density(z));
+        if (n > 1)
+            q[1] = zz * q[0];
+        for (std::size_t j = 1; j + 1 < n; ++j)
+            q[j + 1] = (zz * q[j] - roots.root[j] * q[j - 1]) / roots.root[j + 1];
+    };
+    if (delta > kFineStep || (last - first) / h < 4) {
+        // The edges first + h / 2, first + 3 h / 2, ... below `to`: at most 26 / kFineStep.
+        const auto edges = static_cast<long>(std::ceil((static_cast<Real>(to) - first) / h + 0.5L));
+        for (long j = 0; j < edges; ++j) {
+            const Real edge = first + (static_cast<Real>(j) + 0.5L) * h;
+            if (edge >= to)
+                break;
+            weights((edge - x.mean) / sd, count);
+            for (std::size_t k = 1; k <= count; ++k)
+                c[k] += h / roots.root[k] * q[k - 1];
+        }
+    } else {
+        const Real zu = low ? (first - x.mean) / sd : -kInf;
+        const Real zw = high ? (last - x.mean) / sd : kInf;
+        std::vector<double> qu(count + 3);
+        std::vector<double> qw(count + 3);
+        weights(zu, count + 3);
+        qu = q;
+        weights(zw, count + 3);
+        qw = q;
+        const auto big_q = [](const std::vector<double>& qq, Real z, std::size_t j) -> Real {
+            if (j == 0)
+                return std::isinf(z) ? (z > 0 ? 1.0L : 0.0L) : Phi(z);
+            return -qq[j - 1] / std::sqrt(static_cast<Real>(j));
+        };
+        for (std::size_t k = 1; k <= count; ++k) {
+            const Real root = roots.root[k];
+            c[k] = sd / root * (big_q(qw, zw, k - 1) - big_q(qu, zu, k - 1)) + h * h / (24 * sd) * (qw[k] - qu[k]) -
+                   7 * h * h * h * h / (5760 * sd * sd * sd) * roots.root[k + 1] * roots.root[k + 2] *
+                       (qw[k + 2] - qu[k + 2]);
+        }
+    }
+    s.c1 = c[1];
+    if (terms >= 2) {
+        s.first = storage.size();
+        s.terms = terms;
+        for (std::size_t k = 1; k <= terms; ++k)
+            storage.push_back(static_cast<double>(c[k]));
     }
     return s;
 }
@@ -311,6 +414,42 @@ CensoredMoments Uncentred(const CensoredVariable& x, const CentredMoments& m) {
     return out;
 }
 
+// Shares at the limits below this in all move the sample SD's mean by less than the
+// key's 1e-9 relative: the scores count as normal for the sample figures.
+constexpr double kUncensored = 1e-9;
+
+bool Uncensored(const CensoredMoments& m) { return m.share_at_min + m.share_at_max <= kUncensored; }
+
+void AddSampleFigures(const DesignState& design, PopulationModel& model) {
+    const int nv = model.num_vars;
+    const int num_cells = static_cast<int>(model.cells.size());
+    std::vector<bool> uncensored(static_cast<std::size_t>(nv), true);
+    int degrees = 0;
+    for (int c = 1; c <= num_cells; ++c) {
+        const int n = std::max<Int32>(design.CellN[c], 0);
+        const std::vector<CensoredMoments>& cell = model.cells[static_cast<std::size_t>(c - 1)];
+        std::vector<std::optional<SampleMoments>> sds;
+        for (int v = 0; v < nv; ++v) {
+            const CensoredMoments& m = cell[static_cast<std::size_t>(v)];
+            sds.push_back(Uncensored(m) ? SampleSd(m.sd, n) : std::nullopt);
+            if (n >= 2 && !Uncensored(m))
+                uncensored[static_cast<std::size_t>(v)] = false;
+        }
+        model.sample_sds.push_back(std::move(sds));
+        degrees += std::max(n - 1, 0);
+    }
+    std::size_t pair = 0;
+    for (int v = 0; v < nv; ++v) {
+        for (int w = v + 1; w < nv; ++w, ++pair) {
+            const std::optional<double>& r = model.pooled_correlations[pair];
+            model.sample_correlations.push_back(r && uncensored[static_cast<std::size_t>(v)] &&
+                                                        uncensored[static_cast<std::size_t>(w)]
+                                                    ? SampleCorrelation(*r, degrees + 1)
+                                                    : std::nullopt);
+        }
+    }
+}
+
 }  // namespace
 
 CensoredMoments CensoredNormalMoments(double mean, double sd, std::optional<double> min_score,
@@ -334,7 +473,7 @@ double CensoredCovariance(const CensoredVariable& x, const CensoredVariable& y, 
         return 0;
     // With one variable uncensored only the first term is not zero (Stein's lemma).
     if (!sx.censored || !sy.censored)
-        return static_cast<double>(rho * x.sd * y.sd * sx.between * sy.between);
+        return static_cast<double>(rho * sx.c1 * sy.c1);
     const Real tolerance = 1e-11L * std::sqrt(sx.variance * sy.variance);
     if (terms > 0)
         if (const std::optional<Real> sum = SeriesCovariance(sx, sy, storage, rho, tolerance))
@@ -422,11 +561,14 @@ PopulationModel ComputePopulationModel(const DesignState& design) {
         for (int v = 1; v <= nv; ++v) {
             const CensoredVariable x{design.CellTable[c][nf + 1 + v], sd[at(v)], limit(params.MinScore[v]),
                                      limit(params.MaxScore[v])};
-            const CentredMoments centred = Moments(x);
-            moments.push_back(Uncentred(x, centred));
+            const CensoredMoments written =
+                WrittenNormalMoments(x.mean, x.sd, x.min_score, x.max_score, params.Decimals[v]);
+            moments.push_back(written);
             cell_variables[at(c - 1)].push_back(x);
-            series[at(c - 1)].push_back(weights[at(c - 1)] > 0 ? PrepareSeries(x, centred, terms[at(v)], storage)
-                                                               : SeriesVariable{});
+            const Real variance = static_cast<Real>(written.sd) * written.sd;
+            series[at(c - 1)].push_back(
+                weights[at(c - 1)] > 0 ? PrepareWrittenSeries(x, variance, params.Decimals[v], terms[at(v)], storage)
+                                       : SeriesVariable{});
         }
         model.cells.push_back(std::move(moments));
     }
@@ -453,7 +595,7 @@ PopulationModel ComputePopulationModel(const DesignState& design) {
                 const CensoredVariable& xw = cell_variables[at(c)][at(w - 1)];
                 Real cell_covariance = 0;
                 if (!sv.censored || !sw.censored) {
-                    cell_covariance = static_cast<Real>(r) * xv.sd * xw.sd * sv.between * sw.between;
+                    cell_covariance = static_cast<Real>(r) * sv.c1 * sw.c1;
                 } else {
                     const Real tolerance = 1e-11L * std::sqrt(sv.variance * sw.variance);
                     std::optional<Real> sum;
@@ -469,6 +611,7 @@ PopulationModel ComputePopulationModel(const DesignState& design) {
             model.pooled_correlations.push_back(pooled);
         }
     }
+    AddSampleFigures(design, model);
     return model;
 }
 

@@ -5,14 +5,15 @@
 #include <vector>
 
 #include "design/design_state.h"
+#include "truth/sample_figures.h"
 
 namespace vorn {
 
 // What the generator produces for the current design in the population, computed from
 // the same scales and the same Cholesky factor L that GenerateData uses, so that a
 // correlation matrix the factorisation cannot reproduce, or a score censored at a
-// limit, is stated as the data will have it. Rounding the scores to Decimals in the
-// data file is left out.
+// limit, is stated as the data will have it, and for the scores as the data file
+// writes them, rounded to Decimals (written_scores.h).
 //
 // Within a cell, variable v's observed score before censoring is normal with the
 // cell's mean and variance TrueSD[v]^2 (L L')[v][v] + ErrorSD[v]^2; two variables
@@ -64,14 +65,28 @@ struct PopulationModel {
     std::vector<double> uncensored_sd;
 
     // Cell c (1..NumCells) at [c - 1], variable v at [v - 1]: the observed scores
-    // after censoring.
+    // after censoring, as written (WrittenNormalMoments).
     std::vector<std::vector<CensoredMoments>> cells;
 
     // Pairs (1,2), (1,3), ..., (1,n), (2,3), ...: the pooled within-cell correlation of
-    // the observed, censored scores, each cell's covariance and variances weighted by
-    // CellN - 1 as the answer key pools the data. Nothing when no cell has two cases
-    // or a variable cannot vary.
+    // the observed, censored scores as written, each cell's covariance and variances
+    // weighted by CellN - 1 as the answer key pools the data. Nothing when no cell has
+    // two cases or a variable cannot vary. The covariances take the written scores'
+    // Hermite coefficients (PrepareWrittenSeries); a pair correlated beyond .9 within
+    // the cells whose two variables are both censored or coarsely rounded goes to the
+    // quadrature of the censored scores, which leaves the rounding out of the
+    // covariance (not of the variances): an error of order (h / sd)^2 there.
     std::vector<std::optional<double>> pooled_correlations;
+
+    // What the statistics average over data sets of the design's cell sizes, and their
+    // standard deviations over data sets, where a closed form holds: the SD of a
+    // variable in a cell ([c - 1][v - 1]; c4(n) times the expected SD, for a variable
+    // that no limit censors in that cell and a cell of two cases or more), and the
+    // pooled correlation of each pair (in pooled_correlations' order; the Olkin-Pratt
+    // expectation at the expected correlation with n = the pooled degrees of freedom
+    // + 1, for a pair that no limit censors in any cell). Nothing elsewhere.
+    std::vector<std::vector<std::optional<SampleMoments>>> sample_sds;
+    std::vector<std::optional<SampleMoments>> sample_correlations;
 };
 
 // Throws FloatingFault as GenerateData does on a reliability outside (0, 1] or a

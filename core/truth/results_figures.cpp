@@ -25,35 +25,48 @@ bool Beyond(const std::optional<double>& expected, const std::optional<double>& 
 
 std::vector<KeyRow> KeyRows(const AnswerKey& key) {
     std::vector<KeyRow> rows;
+    // A row whose observed figure is compared with `centre` at standard error `se`.
+    const auto add = [&rows](const char* statistic, int cell, int variable, const std::optional<double>& requested,
+                             const std::optional<double>& expected, const std::optional<double>& observed,
+                             const std::optional<double>& centre, const std::optional<double>& se) {
+        rows.push_back({statistic, cell, variable, requested, expected, observed,
+                        se && Beyond(centre ? centre : expected, observed, *se), centre, se});
+    };
     for (std::size_t c = 0; c < key.cells.size(); ++c) {
         const CellKey& cell = key.cells[c];
         const int number = static_cast<int>(c) + 1;
         const double n = cell.n;
-        rows.push_back({"n", number, 0, cell.requested_n, cell.requested_n, n, false});
+        rows.push_back({"n", number, 0, cell.requested_n, cell.requested_n, n, false, std::nullopt, std::nullopt});
         for (std::size_t v = 0; v < cell.variables.size(); ++v) {
             const CellVariableKey& f = cell.variables[v];
             const int variable = static_cast<int>(v) + 1;
-            const double sd = f.expected_sd;
-            rows.push_back({"mean", number, variable, f.population_mean, f.expected_mean, f.achieved_mean,
-                            n > 0 && Beyond(f.expected_mean, f.achieved_mean, sd / std::sqrt(n))});
-            rows.push_back({"sd", number, variable, f.population_sd, f.expected_sd, f.achieved_sd,
-                            n > 1 && Beyond(f.expected_sd, f.achieved_sd, sd / std::sqrt(2 * (n - 1)))});
+            add("mean", number, variable, f.population_mean, f.expected_mean, f.achieved_mean, f.expected_mean,
+                f.mean_se);
+            std::optional<double> sd_centre;
+            std::optional<double> sd_se;
+            if (f.sample_sd) {
+                sd_centre = f.sample_sd->mean;
+                sd_se = f.sample_sd->se;
+            } else if (n > 1) {
+                sd_se = f.expected_sd / std::sqrt(2 * (n - 1));
+            }
+            add("sd", number, variable, f.population_sd, f.expected_sd, f.achieved_sd, sd_centre, sd_se);
             const auto share = [&](const char* name, const std::optional<double>& expected,
-                                   const std::optional<double>& observed) {
+                                   const std::optional<double>& observed, const std::optional<double>& se) {
                 if (!expected && !observed)
                     return;
-                const double p = expected.value_or(0);
-                rows.push_back({name, number, variable, std::nullopt, expected, observed,
-                                n > 0 && Beyond(expected, observed, std::sqrt(p * (1 - p) / n))});
+                add(name, number, variable, std::nullopt, expected, observed, expected, se);
             };
-            share("share_at_min", f.expected_low, f.censored_low);
-            share("share_at_max", f.expected_high, f.censored_high);
+            share("share_at_min", f.expected_low, f.censored_low, f.low_se);
+            share("share_at_max", f.expected_high, f.censored_high, f.high_se);
         }
     }
     return rows;
 }
 
 bool CorrelationBeyondTwoSe(const CorrelationKey& pair, int total_cases) {
+    if (pair.sample)
+        return Beyond(pair.sample->mean, pair.achieved, pair.sample->se);
     if (!pair.expected || total_cases < 2)
         return false;
     const double r = *pair.expected;

@@ -21,16 +21,23 @@ struct KeyRow {
     std::optional<double> requested;
     std::optional<double> expected;
     std::optional<double> observed;
-    // The observed figure misses the expected one by more than two standard errors of
-    // the statistic in a sample of the cell's size: SD / sqrt(n) for a mean,
-    // SD / sqrt(2 (n - 1)) for an SD and sqrt(p (1 - p) / n) for a share, each from
-    // the expected figures.
+    // The observed figure misses what the statistic averages over data sets of the
+    // cell's size by more than two of its standard errors there. The average is the
+    // expected figure, or the key's sample figure where it has one (an uncensored SD:
+    // c4(n) times the expected SD); the standard error the key's (SD / sqrt(n) for a
+    // mean, SD sqrt(1 - c4(n)^2) for an SD, sqrt(p (1 - p) / n) for a share), or for a
+    // censored SD the large-sample SD / sqrt(2 (n - 1)).
     bool beyond_two_se = false;
+    // What the statistic averages over data sets (nothing for a censored SD, whose
+    // shading takes the expected figure) and the standard error the shading uses.
+    std::optional<double> sample_mean;
+    std::optional<double> se;
 };
 [[nodiscard]] std::vector<KeyRow> KeyRows(const AnswerKey& key);
 
-// Whether an observed correlation misses the expected one by more than two standard
-// errors, (1 - r^2) / sqrt(n - 1) with n the cases in all cells.
+// Whether an observed correlation misses what r averages over data sets of the design
+// by more than two of its standard errors: the key's Olkin-Pratt figures where it has
+// them, else the expected r and (1 - r^2) / sqrt(n - 1) with n the cases in all cells.
 [[nodiscard]] bool CorrelationBeyondTwoSe(const CorrelationKey& pair, int total_cases);
 
 // The scores of `variable` in cell `cell`, or in every cell for 0, as generated (before

@@ -11,6 +11,7 @@
 #include "numeric/clock_random.h"
 #include "numeric/number_text.h"
 #include "numeric/random_source.h"
+#include "truth/inexact_matrix.h"
 #include "truth/population_model.h"
 #include "wizard/conversion_cell.h"
 
@@ -163,6 +164,8 @@ CorrOkResult CorrOk(DesignState& design, DesignTexts& texts) {
             result.info_lines = NotPositiveDefiniteLines(result.not_positive_definite_vars);
             const std::vector<std::string> pairs = InexactCorrelationLines(design);
             result.info_lines.insert(result.info_lines.end(), pairs.begin(), pairs.end());
+            const std::vector<std::string> made = InexactMatrixLines(design);
+            result.info_lines.insert(result.info_lines.end(), made.begin(), made.end());
         }
     }
     result.show_again = design.InputInvalid;

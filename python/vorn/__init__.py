@@ -374,11 +374,15 @@ def truth(design, as_frame=None, table="figures", criterion=None):
 
     statistic: n, mean, sd, share_at_min, share_at_max (per cell and variable; the
         shares only for a variable with that limit), r (per pair of variables, pooled
-        within cells); cell (0 for r), level1.. of the design's factors (0 for r),
+        within cells), each followed by its figures over data sets of the design in
+        expected (NaN where no closed form holds): mean_se; sd_sample_mean (c4(n) times
+        the expected SD, uncensored variables only) and sd_se; share_at_min_se,
+        share_at_max_se; r_sample_mean (Olkin and Pratt's expectation, uncensored
+        pairs only) and r_se; cell (0 for r), level1.. of the design's factors (0 for r),
         variable and variable2 (names; "" where none), requested (what the design asks
-        for; NaN for the shares) and expected (what the generator produces in the
-        population: censoring and a matrix it cannot reproduce included, rounding to
-        the decimals left out)."""
+        for; NaN for the shares) and expected (what the data file holds in the
+        population: censoring, a matrix the generator cannot reproduce and the rounding
+        to the decimals included; a share counts the scores written as the limit is)."""
     if table != "figures":
         return _table(_vorn.truth_table(_core_of(design), table, _criterion(design, criterion)), as_frame)
     columns = _vorn.truth(_core_of(design))

@@ -73,7 +73,7 @@ print.summary.vorn_design <- function(x, digits = max(3L, getOption("digits") - 
   print(variable_table(x$variables, digits), digits = digits)
   cat("\nCells (size and means):\n")
   print(x$cells, digits = digits, row.names = FALSE)
-  cat("\nExpected in the population (censoring included, rounding left out):\n")
+  cat("\nExpected in the population (censoring and rounding included):\n")
   expected <- format(x$expected, digits = digits)
   expected[is.na(x$expected)] <- ""
   print(expected)

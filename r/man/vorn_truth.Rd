@@ -4,8 +4,9 @@
 \description{
 What the generator produces in the population: the requested and expected figures of
 the answer key that \code{vorn-batch --summary} writes. Expected figures include the
-censoring at the score limits and a correlation matrix the generator cannot reproduce;
-rounding to the variables' decimals is left out.
+censoring at the score limits, a correlation matrix the generator cannot reproduce and
+the rounding to the variables' decimals, as the data file holds the scores (a share at
+a limit counts the scores written as the limit is).
 }
 \usage{
 vorn_truth(design, table = c("figures", "effects", "regression"), criterion = NULL)
@@ -25,6 +26,15 @@ pair of observed scores), \code{cell}, the cell's level of each factor,
 design's figure: for \code{sd} the observed SD, \code{sd / sqrt(reliability)}; for
 \code{r} the correlation times the square root of the two reliabilities) and
 \code{expected}.
+
+After each figure come its figures over data sets of the design, in \code{expected}
+with \code{requested} \code{NA} (\code{NA} where no closed form holds):
+\code{mean_se} (the expected SD over the square root of the cell's size);
+\code{sd_sample_mean} and \code{sd_se} (the sample SD averages \code{c4(n)} times the
+expected SD, for a variable no limit censors); \code{share_at_min_se} and
+\code{share_at_max_se}; \code{r_sample_mean} and \code{r_se} (the Olkin-Pratt
+expectation of the pooled correlation and its standard error, for a pair no limit
+censors).
 
 \code{"effects"}: per variable and effect (\code{F1}, \code{F2}, \code{F1:F2}, ...)
 of a design of more than one cell, the type III F test's \code{df1} and \code{df2}

@@ -205,7 +205,8 @@ def test_truth_states_the_population():
     assert row("sd", 4, "score1")["requested"] == pytest.approx(sd, rel=1e-12)
     share = row("share_at_min", 4, "score1")
     assert math.isnan(share["requested"])
-    assert share["expected"] == pytest.approx(0.5 * math.erfc(19 / sd / math.sqrt(2)), rel=1e-9)
+    # Written with 1 decimal: the scores below 0.05 are the file's zeros.
+    assert share["expected"] == pytest.approx(0.5 * math.erfc((19 - 0.05) / sd / math.sqrt(2)), rel=1e-9)
     assert row("r", 0, "score2", "score3")["requested"] == pytest.approx(0.4 * math.sqrt(0.7), rel=1e-12)
 
 

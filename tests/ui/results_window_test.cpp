@@ -24,6 +24,7 @@
 #include "correlations_tab.h"
 #include "generate/generator.h"
 #include "results_window.h"
+#include "truth/answer_key.h"
 #include "truth/results_figures.h"
 #include "window_test_support.h"
 
@@ -121,10 +122,11 @@ void ResultsWindowTest::keyShowsSharesAtALimit() {
     // cell 2, then the correlation.
     QCOMPARE(lines.size(), 13);
     for (int cell = 1; cell <= 2; ++cell) {
-        const double below = cell == 1 ? NormalCdf(-1.0) : NormalCdf(-0.5);
+        // Written with 2 decimals, the scores below 40.005 are the file's 40.00s.
+        const double below = cell == 1 ? NormalCdf(-0.9995) : NormalCdf(-0.4995);
         int atLimit = 0;
         for (int i = 1; i <= 200; ++i)
-            atLimit += design->GeneratedData((cell - 1) * 200 + i, 2) == 40.0 ? 1 : 0;
+            atLimit += vorn::WrittenScore(design->GeneratedData((cell - 1) * 200 + i, 2), 2) == 40.0 ? 1 : 0;
         const QString share = QStringLiteral("F1=%1 score1 share_at_min  %2 %3")
                                   .arg(cell)
                                   .arg(below, 0, 'f', 4)
@@ -132,7 +134,8 @@ void ResultsWindowTest::keyShowsSharesAtALimit() {
         QCOMPARE(lines[(cell - 1) * 6 + 3], share);
     }
     // Cell 2's expected score1 mean: E[max(X, 40)] for X ~ N(45, 10^2), that is
-    // 40 Phi(z) + 45 (1 - Phi(z)) + 10 phi(z) with z = -0.5.
+    // 40 Phi(z) + 45 (1 - Phi(z)) + 10 phi(z) with z = -0.5; writing 2 decimals moves it
+    // by about 1e-6, below the 4 decimals shown.
     const double z = -0.5;
     const double phi = std::exp(-0.5 * z * z) / std::sqrt(2 * M_PI);
     const double expectedMean = 40 * NormalCdf(z) + 45 * (1 - NormalCdf(z)) + 10 * phi;
@@ -153,7 +156,7 @@ void ResultsWindowTest::keyFiltersAndExplains() {
                                             "10 / sqrt(0.8) = 11.1803.")),
              qPrintable(legend));
     QVERIFY2(legend.contains(QStringLiteral("0.5 * sqrt(1 * 0.8) = 0.4472.")), qPrintable(legend));
-    QVERIFY(legend.contains(QStringLiteral("Rounding to each variable's decimals is left out.")));
+    QVERIFY(legend.contains(QStringLiteral("Rounding to each variable's decimals is included")));
 
     auto* cell = window.findChild<QComboBox*>(QStringLiteral("KeyCell"));
     auto* variable = window.findChild<QComboBox*>(QStringLiteral("KeyVariable"));

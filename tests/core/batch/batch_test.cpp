@@ -455,7 +455,13 @@ TEST_F(BatchTest, CorrelationsTheGeneratorCannotReproduceAreRefusedUnlessAllowed
         "The correlation matrix is not positive definite (smallest eigenvalue -0.8), so the generator "
         "cannot reproduce these correlations:\n"
         "Var01 with Var03: requested 0.9000, generated 0.2236\n"
-        "Var02 with Var03: requested -0.9000, generated -0.2236";
+        "Var02 with Var03: requested -0.9000, generated -0.2236\n"
+        // With column 3 zeroed z3 = .9 z1 - 9 (z2 - .9 z1) = 9 z1 - 9 z2, of variance
+        // 16.2; variable 3 (PopSD 2, reliability .9) then has SD 2 sqrt(16.2 + 1 / .9 - 1)
+        // = 8.0774 where 2 / sqrt(.9) = 2.1082 was asked for.
+        "Var03 is an exact combination of others: z03 = 9.0000 z01 - 9.0000 z02\n"
+        "(z: the true scores in units of their requested SDs)\n"
+        "Var03: SD 3.8314 times the requested, 8.0774 instead of 2.1082";
 
     BatchOptions options = Options("study.TXT");
     options.setup_path = setup.string();

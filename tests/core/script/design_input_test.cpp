@@ -350,17 +350,29 @@ TEST_F(DesignInputTest, TruthStatesThePopulation) {
     const double sd = 4 / std::sqrt(0.8);
     EXPECT_EQ(find("mean", 4, 1).requested, 19);
     EXPECT_NEAR(find("sd", 4, 1).requested.value(), sd, 1e-12);
-    const double low = 0.5 * std::erfc((19 - 0.0) / sd / std::sqrt(2.0));
+    // Written with 1 decimal, the scores below 0.05 are the file's zeros.
+    const double low = 0.5 * std::erfc((19 - 0.05) / sd / std::sqrt(2.0));
     EXPECT_NEAR(find("share_at_min", 4, 1).expected.value(), low, 1e-12);
     EXPECT_FALSE(find("share_at_min", 4, 1).requested.has_value());
-    // Variable 3 has no limits: its expected figures are the requested ones, no shares.
-    EXPECT_NEAR(find("sd", 6, 3).expected.value(), 15, 1e-9);
+    // Variable 3 has no limits: its expected figures are the requested ones but for the
+    // rounding to whole numbers, which adds 1 / 12 to the variance; no shares.
+    EXPECT_NEAR(find("sd", 6, 3).expected.value(), std::sqrt(225 + 1.0 / 12), 1e-9);
     for (const vorn::TruthRow& row : rows)
         EXPECT_FALSE(row.variable == 3 && row.statistic.rfind("share", 0) == 0);
     // The pair's correlation times the root of the reliabilities.
     const vorn::TruthRow r = find("r", 0, 2, 3);
     EXPECT_NEAR(r.requested.value(), 0.4 * std::sqrt(0.7 * 1.0), 1e-12);
-    EXPECT_EQ(rows.back().statistic, "r");
+    // Figures over data sets: c4(20) = 0.98693426752465474 (R: sqrt(2 / 19) *
+    // exp(lgamma(10) - lgamma(9.5))) times the expected SD for the uncensored variable 3
+    // in its cells of 20; nothing for the censored variable 1.
+    EXPECT_NEAR(find("sd_sample_mean", 6, 3).expected.value(), 0.98693426752465474 * find("sd", 6, 3).expected.value(),
+                1e-12);
+    EXPECT_FALSE(find("sd_sample_mean", 4, 1).expected.has_value());
+    EXPECT_FALSE(find("sd_se", 4, 1).requested.has_value());
+    // Every pair has a censored variable.
+    EXPECT_FALSE(find("r_sample_mean", 0, 2, 3).expected.has_value());
+    EXPECT_FALSE(find("r_se", 0, 1, 3).expected.has_value());
+    EXPECT_EQ(rows.back().statistic, "r_se");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "truth/answer_key.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "design/design_state.h"
 #include "numeric/number_text.h"
 #include "truth/population_model.h"
+#include "truth/results_figures.h"
 
 namespace vorn {
 namespace {
@@ -126,23 +128,28 @@ TEST(AnswerKeyTest, FiguresOfAHandMadeDataSet) {
     EXPECT_FALSE(key.cells[3].variables[0].achieved_sd);
     EXPECT_FALSE(key.cells[3].variables[0].censored_low);
 
-    // Expected figures of the censored variable 2 (maximum 10) in cell 1, from R:
-    // censored mean, SD and share of N(5, 3^2) capped at 10 by numerical integration
-    // (see population_model_test.cpp): 4.9405203449858268, 2.8755783288085199, 0.047790352272814703.
-    EXPECT_NEAR(v2.expected_mean, 4.9405203449858268, 1e-10);
-    EXPECT_NEAR(v2.expected_sd, 2.8755783288085199, 1e-10);
+    // Expected figures of variable 2 (maximum 10, whole numbers) in cell 1 as the data
+    // file writes it: N(5, 3^2) capped at 10 and rounded, the scores from 9.5 up written
+    // 10. By exact sums over the written values in R, wm(5, 3, -Inf, 10, 0) of
+    // written_scores_test.cpp: 4.941893933301228614, 2.891769939588059390 and
+    // 0.066807201268858071 (before rounding 4.9405, 2.8756 and a share of 0.0478).
+    EXPECT_NEAR(v2.expected_mean, 4.941893933301228614, 1e-10);
+    EXPECT_NEAR(v2.expected_sd, 2.891769939588059390, 1e-10);
     EXPECT_FALSE(v2.expected_low);
-    EXPECT_NEAR(*v2.expected_high, 0.047790352272814703, 1e-12);
+    EXPECT_NEAR(*v2.expected_high, 0.066807201268858071, 1e-12);
     EXPECT_TRUE(v1.expected_low);
 
-    // Correlation: 0.5 * sqrt(0.64 * 1) requested. Expected: the censored covariances of
-    // cells 1 and 2 pooled with weights 2 and 1 (cells 3 and 4 have fewer than two
-    // cases), in R with cc() and cm() of population_model_test.cpp:
-    //   (2 * cc(50, 12.5, 0, Inf, 5, 3, -Inf, 10, .4) + cc(60, 12.5, 0, Inf, 6, 3, -Inf, 10, .4)) /
-    //     sqrt((2 * v11 + v12) * (2 * v21 + v22))  with v the censored variances
-    // = 0.39626424372351554. The data's is pooled over the cells from each cell's own means.
+    // Correlation: 0.5 * sqrt(0.64 * 1) requested. Expected: the covariances of the
+    // written scores of cells 1 and 2 pooled with weights 2 and 1 (cells 3 and 4 have
+    // fewer than two cases). In R, independently of the Hermite series: for each rounding
+    // cell of variable 1 (and its floor's atom) the 10-point Gauss-Legendre integral of
+    // (w1 - m1) (E[written score2 | x] - m2) dnorm(x), the conditional mean an exact sum
+    // over score2's written values (wm of the conditional normal):
+    //   (2 * 14.29419613458851046 + 13.64706635924767397) / sqrt((2 v11 + v12) (2 v21 + v22))
+    // = 0.39433573361166491 with v the written variances (0.39626 before rounding). The
+    // data's is pooled over the cells from each cell's own means.
     ASSERT_TRUE(key.correlations[0].expected);
-    EXPECT_NEAR(*key.correlations[0].expected, 0.39626424372351554, 1e-9);
+    EXPECT_NEAR(*key.correlations[0].expected, 0.39433573361166491, 1e-11);
     ASSERT_EQ(key.correlations.size(), 1u);
     EXPECT_EQ(key.correlations[0].first, 1);
     EXPECT_EQ(key.correlations[0].second, 2);
@@ -182,25 +189,112 @@ TEST(AnswerKeyTest, TextShowsEachCellAndPair) {
     const char* const expected_lines[] = {
         "VORN Answer Key\r\n",
         "Title: Hand made\r\nData file: hand.TXT\r\nSeed: 42\r\nCases: 6 in 4 cells\r\n",
-        // Var01's floor at 0 moves its expected mean and SD by less than the decimals
-        // shown; they are marked all the same. Var02's cap at 10 shows.
+        // Var01's floor at 0 and its rounding move its expected mean and SD by less than
+        // the decimals shown; they are marked all the same. Var02's cap at 10 and whole
+        // numbers show (R figures as in FiguresOfAHandMadeDataSet). SE Mean is the
+        // expected SD / sqrt(3): 12.4997 / sqrt(3) = 7.217 and 2.8918 / sqrt(3) = 1.67;
+        // both variables are censored, so their SDs have no sample figures.
         "Cell 1: F1 = 1, N = 3\r\n"
-        "  Variable   Req Mean   Exp Mean   Data Mean     Req SD     Exp SD     Data SD"
-        "  Exp Low Data Low Exp High Data High\r\n"
-        "  Var01        50.000     50.000*      1.767     12.500     12.500*      1.570"
-        "     0.0%    33.3%        -         -\r\n"
-        "  Var02          5.00       4.94*       7.33       3.00       2.88*       3.06"
-        "        -        -     4.8%     33.3%\r\n",
+        "  Variable   Req Mean   Exp Mean   Data Mean    SE Mean     Req SD     Exp SD      Smp SD    Data SD"
+        "      SE SD  Exp Low Data Low Exp High Data High\r\n"
+        "  Var01        50.000     50.000*      1.767      7.217     12.500     12.500*          -      1.570"
+        "          -     0.0%    33.3%        -         -\r\n"
+        "  Var02          5.00       4.94*       7.33       1.67       3.00       2.89*          -       3.06"
+        "          -        -        -     6.7%     33.3%\r\n",
         "Cell 4: F1 = 4, N = 0\r\n",
         // Cell 4 is empty: expected figures, no data. Var01 is 6.4 SDs above its floor,
-        // too far for the floor to move its figures by 1e-9.
-        "  Var01        80.000     80.000           -     12.500     12.500           -     0.0%        -",
-        "  Var01-Var02     0.4000     0.3963*",
+        // too far for the floor to move its mean by 1e-9; rounding to 1 decimal makes its
+        // SD sqrt(12.5^2 + 0.1^2 / 12) = 12.5000333 (R: wm(80, 12.5, 0, Inf, 1)).
+        "  Var01        80.000     80.000           -          -     12.500     12.500*          -          -"
+        "          -     0.0%        -",
+        "  Variables          Req        Exp         Smp       Data         SE\r\n"
+        // The data's r by hand from the written scores of cells 1 and 2: -0.3065.
+        "  Var01-Var02     0.4000     0.3943*          -    -0.3065          -\r\n",
     };
     for (const char* expected : expected_lines)
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
     EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+}
+
+// Without limits the SDs and the pair have figures over data sets of the design.
+// Variable 1 (1 decimal) and variable 2 (2 decimals here) are written at fine steps, so
+// their SDs are sqrt(12.5^2 + 0.1^2 / 12) and sqrt(3^2 + 0.01^2 / 12) (Sheppard), their
+// covariance .4 x 12.5 x 3 and their correlation 0.39999874815303726. Cell 1 (3 cases):
+// c4(3) = sqrt(pi) / 2 times the SD, of standard error SD sqrt(1 - pi / 4); the pair
+// pooled over 2 + 1 degrees of freedom is r from four pairs, by integrating the exact
+// density in R (sample_figures_test.cpp): mean 0.34526404570738289, SD 0.53035795042857869.
+TEST(AnswerKeyTest, FiguresOverDataSetsOfTheDesign) {
+    const auto design = HandMadeDesign();
+    design->VarParams.MinScore[1] = NoLimit;
+    design->VarParams.MaxScore[2] = NoLimit;
+    design->VarParams.Decimals[2] = 2;
+    const AnswerKey key = ComputeAnswerKey(*design);
+    const CellVariableKey& v1 = key.cells[0].variables[0];
+    const double sd = std::sqrt(12.5 * 12.5 + 0.01 / 12);
+    EXPECT_NEAR(v1.expected_sd, sd, 1e-12);
+    ASSERT_TRUE(v1.sample_sd);
+    EXPECT_NEAR(v1.sample_sd->mean, sd * 0.88622692545275805, 1e-12);
+    EXPECT_NEAR(v1.sample_sd->se, sd * std::sqrt(1 - 0.78539816339744831), 1e-12);
+    EXPECT_NEAR(*v1.mean_se, sd / std::sqrt(3.0), 1e-12);
+    EXPECT_FALSE(v1.low_se);
+    // Cell 3 has one case: a mean's standard error but no SD's; cell 4 none at all.
+    EXPECT_TRUE(key.cells[2].variables[0].mean_se);
+    EXPECT_FALSE(key.cells[2].variables[0].sample_sd);
+    EXPECT_FALSE(key.cells[3].variables[0].mean_se);
+    ASSERT_TRUE(key.correlations[0].expected);
+    EXPECT_NEAR(*key.correlations[0].expected, 0.39999874815303726, 1e-13);
+    ASSERT_TRUE(key.correlations[0].sample);
+    EXPECT_NEAR(key.correlations[0].sample->mean, 0.34526404570738289, 1e-11);
+    EXPECT_NEAR(key.correlations[0].sample->se, 0.53035795042857869, 1e-11);
+}
+
+// Numbers as wide as their column or wider stay apart: every line of a table splits
+// at blanks into as many figures as the table has columns.
+TEST(AnswerKeyTest, WideNumbersNeverRunTogether) {
+    struct Case {
+        int decimals1;
+        double mean1;  // every Var01 score and cell mean
+        int decimals2;
+        double mean2;
+    };
+    const Case cases[] = {
+        {5, 100, 6, -3},            // 100.0000000 and -3.00000000 fill 11 characters
+        {3, 123456.789, 0, -1e12},  // 123456.78900 and -1000000000000.00 overflow them
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mean1);
+        const auto design = HandMadeDesign();
+        design->VarParams.Decimals[1] = c.decimals1;
+        design->VarParams.Decimals[2] = c.decimals2;
+        design->VarParams.MinScore[1] = NoLimit;
+        design->VarParams.MaxScore[2] = NoLimit;
+        for (int cell = 1; cell <= 4; ++cell) {
+            design->CellTable[cell][3] = c.mean1;
+            design->CellTable[cell][4] = c.mean2;
+        }
+        for (int i = 1; i <= 6; ++i) {
+            design->GeneratedData(i, 2) = c.mean1 + (i % 2);
+            design->GeneratedData(i, 3) = c.mean2 - (i % 2);
+        }
+        std::ostringstream out;
+        WriteAnswerKey(out, *design);
+        std::istringstream in(out.str());
+        int rows = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("  Var", 0) != 0 || line.size() < 6 ||
+                std::isdigit(static_cast<unsigned char>(line[5])) == 0)
+                continue;  // not a variable's or a pair's row
+            std::istringstream fields(line);
+            std::vector<std::string> words;
+            for (std::string word; fields >> word;)
+                words.push_back(word);
+            const bool pair = words[0].find('-') != std::string::npos;
+            EXPECT_EQ(words.size(), pair ? 6u : 14u) << line;
+            ++rows;
+        }
+        EXPECT_EQ(rows, 4 * 2 + 1);
+    }
 }
 
 TEST(AnswerKeyTest, CsvHoldsOneFigurePerLine) {
@@ -213,34 +307,84 @@ TEST(AnswerKeyTest, CsvHoldsOneFigurePerLine) {
         lines.push_back(line);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed");
-    // 4 cells x (n + 2 x (mean, sd) + score1's share at the floor + score2's at the cap),
-    // one pair; then the regression of score2 on score1 (beta, b, se, t, p, r_squared,
+    // 4 cells x (n + 2 x (mean, mean_se, sd, sd_sample_mean, sd_se) + score1's share at
+    // the floor + score2's at the cap, each with its _se), one pair with r_sample_mean
+    // and r_se; then the regression of score2 on score1 (beta, b, se, t, p, r_squared,
     // adjusted_r_squared). The ANOVA has no rows: cell 4 is empty.
-    EXPECT_EQ(lines.size(), 1u + 4 * 7 + 1 + 7);
+    EXPECT_EQ(lines.size(), 1u + 4 * 15 + 3 + 7);
 
     // %.10g; levels blank beyond the one factor; requested blank for shares; nothing
-    // observed in the empty cell 4. Expected figures from R as in FiguresOfAHandMadeDataSet.
+    // observed in the empty cell 4. Expected figures from R as in FiguresOfAHandMadeDataSet;
+    // score1's in cells 1 and 4 by wm(50, 12.5, 0, Inf, 1) = 50.000089311266855,
+    // 12.499656768367382, 3.2210866790657647e-05 and wm(80, 12.5, 0, Inf, 1)'s SD
+    // 12.500033332338782.
     const char* const expected_rows[] = {
         "n,1,1,,,,,3,3,3",
-        "mean,1,1,,,score1,,50,50.00008932,1.766666667",
-        "mean,1,1,,,score2,,5,4.940520345,7.333333333",
-        "sd,1,1,,,score2,,3,2.875578329,3.055050463",
-        "share_at_max,1,1,,,score2,,,0.04779035227,0.3333333333",
-        "share_at_min,1,1,,,score1,,,3.167124183e-05,0.3333333333",
+        "mean,1,1,,,score1,,50,50.00008931,1.766666667",
+        "mean,1,1,,,score2,,5,4.941893933,7.333333333",
+        "sd,1,1,,,score2,,3,2.89176994,3.055050463",
+        "share_at_max,1,1,,,score2,,,0.06680720127,0.3333333333",
+        "share_at_min,1,1,,,score1,,,3.221086679e-05,0.3333333333",
         "n,4,4,,,,,0,0,0",
-        "sd,4,4,,,score1,,12.5,12.5,",
-        "r,,,,,score1,score2,0.4,0.3962642437,",
+        "sd,4,4,,,score1,,12.5,12.50003333,",
+        "r,,,,,score1,score2,0.4,0.3943357336,",
+        // Figures over data sets in the expected column alone: 2.89176994 / sqrt(3);
+        // sqrt(p (1 - p) / 3) of the share above.
+        "mean_se,1,1,,,score2,,,1.669564153,",
+        "share_at_max_se,1,1,,,score2,,,0.1441573205,",
     };
     for (const char* row : expected_rows) {
         SCOPED_TRACE(row);
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                 [row](const std::string& line) { return line.rfind(row, 0) == 0; }));
     }
+    // Blank where no closed form holds: the censored SD and pair.
+    for (const char* row : {"sd_sample_mean,1,1,,,score2,,,,", "sd_se,1,1,,,score1,,,,", "r_se,,,,,score1,score2,,,"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), row), lines.end()) << row;
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
         EXPECT_EQ(std::count(line.begin(), line.end(), ','), 9);
         EXPECT_EQ(line.find("share_at_max,1,1,,,score1"), std::string::npos);
         EXPECT_EQ(line.find("share_at_min,1,1,,,score2"), std::string::npos);
+    }
+}
+
+// The shares at a limit count the scores as the data file writes them: a drawn score
+// that rounds onto the limit is at the limit for a student counting the file, one that
+// rounds off it is not, and a limit between written values is taken as it is written.
+TEST(AnswerKeyTest, SharesAtALimitCountTheWrittenScores) {
+    struct Case {
+        double min_score;  // Var01, 1 decimal; cell 1 holds 0 (the floor) and these two
+        double second, third;
+        double max_score;  // Var02, 0 decimals; cell 1 holds 10 and these two
+        double second_y, third_y;
+        double low, high;  // the shares counted by hand from the written scores
+    };
+    const Case cases[] = {
+        {0, 0.04, 0.05, 10, 9.6, 9.4, 2.0 / 3, 2.0 / 3},  // 0.0, 0.1; 10, 9
+        {0, 0.0, 0.049, 10, 9.5, 9.49, 1, 2.0 / 3},       // 0.0, 0.0; 10, 9
+        // A floor of 0.25 is written 0.3, as are the censored 0.25 and 0.34; 0.36 is 0.4.
+        {0.25, 0.34, 0.36, 10, 4.4, 7.6, 2.0 / 3, 1.0 / 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.min_score);
+        const auto design = HandMadeDesign();
+        design->VarParams.MinScore[1] = c.min_score;
+        design->VarParams.MaxScore[2] = c.max_score;
+        design->GeneratedData(1, 2) = c.min_score;
+        design->GeneratedData(2, 2) = c.second;
+        design->GeneratedData(3, 2) = c.third;
+        design->GeneratedData(2, 3) = c.second_y;
+        design->GeneratedData(3, 3) = c.third_y;
+        const AnswerKey key = ComputeAnswerKey(*design);
+        EXPECT_NEAR(*key.cells[0].variables[0].censored_low, c.low, 1e-15);
+        EXPECT_NEAR(*key.cells[0].variables[1].censored_high, c.high, 1e-15);
+        // The histogram's marks at the limits count the same scores.
+        const Histogram h = MakeHistogram(*design, 1, 1, 4);
+        EXPECT_EQ(h.at_min, static_cast<int>(std::lround(c.low * 3)));
+        EXPECT_EQ(h.at_max, 0);
+        const Histogram h2 = MakeHistogram(*design, 2, 1, 4);
+        EXPECT_EQ(h2.at_max, static_cast<int>(std::lround(c.high * 3)));
     }
 }
 

@@ -10,6 +10,8 @@
 
 #include "design/design_state.h"
 #include "generate/generator.h"
+#include "support/writers_fixture.h"
+#include "truth/answer_key.h"
 
 namespace vorn {
 namespace {
@@ -97,8 +99,8 @@ TEST(PopulationModelTest, SeriesAgreesWithQuadrature) {
     for (const CensoredVariable& x : shapes) {
         for (const CensoredVariable& y : shapes) {
             for (const double rho : {-0.9, -0.4, 0.1, 0.6, 0.85}) {
-                SCOPED_TRACE(testing::Message() << x.mean << " " << x.min_score.value_or(-99) << " / " << y.mean << " "
-                                                << y.min_score.value_or(-99) << " rho " << rho);
+                SCOPED_TRACE(::testing::Message() << x.mean << " " << x.min_score.value_or(-99) << " / " << y.mean
+                                                  << " " << y.min_score.value_or(-99) << " rho " << rho);
                 const double sds = CensoredNormalMoments(x.mean, x.sd, x.min_score, x.max_score).sd *
                                    CensoredNormalMoments(y.mean, y.sd, y.min_score, y.max_score).sd;
                 EXPECT_NEAR(CensoredCovariance(x, y, rho), CensoredCovarianceByQuadrature(x, y, rho), 1e-9 * sds);
@@ -208,13 +210,15 @@ TEST(PopulationModelTest, GeneratorAgreesWithTheModel) {
         const int n = d.CellN[c];
         row += n;
         for (int v = 1; v <= 3; ++v) {
-            SCOPED_TRACE(testing::Message() << "cell " << c << " variable " << v);
+            SCOPED_TRACE(::testing::Message() << "cell " << c << " variable " << v);
             const CensoredMoments& expected = model.cells[c - 1][v - 1];
             double sum = 0;
             int low = 0;
             int high = 0;
+            // The scores as the data file writes them (2 decimals), as the model states them.
+            const auto written = [&d, v](int i) { return WrittenScore(d.GeneratedData(i, 1 + v), 2); };
             for (int i = first; i <= row; ++i) {
-                const double x = d.GeneratedData(i, 1 + v);
+                const double x = written(i);
                 sum += x;
                 low += x == d.VarParams.MinScore[v];
                 high += x == d.VarParams.MaxScore[v];
@@ -223,7 +227,7 @@ TEST(PopulationModelTest, GeneratorAgreesWithTheModel) {
             double m2 = 0;
             double m4 = 0;
             for (int i = first; i <= row; ++i) {
-                const double e = d.GeneratedData(i, 1 + v) - mean;
+                const double e = written(i) - mean;
                 deviations[v][i] = e;
                 m2 += e * e;
                 m4 += e * e * e * e;
@@ -245,7 +249,7 @@ TEST(PopulationModelTest, GeneratorAgreesWithTheModel) {
     std::size_t pair = 0;
     for (int v = 1; v <= 3; ++v) {
         for (int w = v + 1; w <= 3; ++w, ++pair) {
-            SCOPED_TRACE(testing::Message() << "pair " << v << " " << w);
+            SCOPED_TRACE(::testing::Message() << "pair " << v << " " << w);
             double vw = 0, vv = 0, ww = 0;
             for (int i = 1; i <= 3000; ++i) {
                 vw += deviations[v][i] * deviations[w][i];
@@ -258,6 +262,73 @@ TEST(PopulationModelTest, GeneratorAgreesWithTheModel) {
             EXPECT_NEAR(r, expected, 4 * (1 - expected * expected) / std::sqrt(2998.0));
         }
     }
+}
+
+// Whole numbers against the model: 3000 cases of X1 ~ N(1, 1) floored at 0 and
+// X2 ~ N(10, 0.8^2), correlated .6, both written with 0 decimals. The written figures
+// agree with the data within 4 standard errors, where those before rounding do not: the
+// floor then holds every score below 0.5 (Phi(-0.5) = .31, not Phi(-1) = .16), and X2's
+// variance grows by 1/12 (SD 0.8505).
+TEST(PopulationModelTest, WholeNumbersAgreeWithTheWrittenModel) {
+    auto design = testing::WorkedExampleDesign();
+    DesignState& d = *design;
+    const double pop_sd[] = {1, 0.8};
+    for (int v = 1; v <= 2; ++v) {
+        d.VarParams.PopSD[v] = pop_sd[v - 1];
+        d.VarParams.Reliability[v] = 1;
+        d.VarParams.Decimals[v] = 0;
+    }
+    d.VarParams.MinScore[1] = 0;
+    d.GenCorrMatrix[2][1] = 0.6;
+    d.CellTable[1][2] = 3000;
+    d.CellN[1] = 3000;
+    d.CellTable[1][3] = 1;
+    d.CellTable[1][4] = 10;
+    d.TotalCases = 3000;
+    d.GeneratorState = -20261231;
+    const PopulationModel model = ComputePopulationModel(d);
+    GenerateData(d);
+
+    const int n = 3000;
+    std::vector<std::vector<double>> x(2, std::vector<double>(n));
+    for (int v = 0; v < 2; ++v)
+        for (int i = 0; i < n; ++i)
+            x[v][i] = WrittenScore(d.GeneratedData(i + 1, 2 + v), 0);
+    const auto mean_of = [n](const std::vector<double>& y) {
+        double sum = 0;
+        for (const double e : y)
+            sum += e;
+        return sum / n;
+    };
+    const double m1 = mean_of(x[0]);
+    const double m2 = mean_of(x[1]);
+    double s11 = 0, s22 = 0, s12 = 0;
+    int zeros = 0;
+    for (int i = 0; i < n; ++i) {
+        s11 += (x[0][i] - m1) * (x[0][i] - m1);
+        s22 += (x[1][i] - m2) * (x[1][i] - m2);
+        s12 += (x[0][i] - m1) * (x[1][i] - m2);
+        zeros += x[0][i] == 0 ? 1 : 0;
+    }
+    const double sd2 = std::sqrt(s22 / (n - 1));
+    const double r = s12 / std::sqrt(s11 * s22);
+    const double share = static_cast<double>(zeros) / n;
+
+    const CensoredMoments& w1 = model.cells[0][0];
+    const CensoredMoments& w2 = model.cells[0][1];
+    const double share_se = std::sqrt(w1.share_at_min * (1 - w1.share_at_min) / n);
+    EXPECT_NEAR(share, w1.share_at_min, 4 * share_se);
+    EXPECT_NEAR(m1, w1.mean, 4 * w1.sd / std::sqrt(n));
+    EXPECT_NEAR(m2, w2.mean, 4 * w2.sd / std::sqrt(n));
+    EXPECT_NEAR(sd2, w2.sd, 4 * w2.sd / std::sqrt(2.0 * (n - 1)));
+    ASSERT_TRUE(model.pooled_correlations[0]);
+    const double rho = *model.pooled_correlations[0];
+    EXPECT_NEAR(r, rho, 4 * (1 - rho * rho) / std::sqrt(n - 1.0));
+
+    // Before rounding the figures miss the data.
+    const CensoredMoments before = CensoredNormalMoments(1, 1, 0.0, kNone);
+    EXPECT_GT(std::fabs(share - before.share_at_min), 10 * share_se);
+    EXPECT_GT(std::fabs(sd2 - 0.8), 4 * 0.8 / std::sqrt(2.0 * (n - 1)));
 }
 
 }  // namespace

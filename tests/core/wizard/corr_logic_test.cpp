@@ -382,19 +382,26 @@ TEST_F(CorrTest, MatrixThatIsNotPositiveDefiniteIsAcceptedWithAWarning) {
         // The pairs whose generated correlation differs; the figures from R, factoring
         // with the zeroed columns and scaling L L' to a unit diagonal (cov2cor).
         std::vector<std::string> pairs;
+        // What the zeroed columns made of the variables: with column 3 zeroed,
+        // z3 = .9 z1 + (-1.71 / .19) (z2 - .9 z1) = 9 z1 - 9 z2 and
+        // z4 = .9 z1 + (-.81 / .19) (z2 - .9 z1) = 4.7368 z1 - 4.2632 z2. (The design's
+        // reliabilities are 0 here, so no SD is compared.)
+        std::vector<std::string> made;
     };
     const Case cases[] = {
         // Correlated at exactly 1: the second pivot is exactly 0, and the zeroed column
         // still gives the data that correlation, so there is nothing to warn about.
-        {2, {"1"}, {}, "", {}},
-        {4, {"1", "0", "0", "0", "0", "1"}, {}, "", {}},
+        {2, {"1"}, {}, "", {}, {}},
+        {4, {"1", "0", "0", "0", "0", "1"}, {}, "", {}, {}},
         // 0.9, 0.9 and -0.9 cannot hold together: the third pivot is negative.
         {3,
          {"0.9", "0.9", "-0.9"},
          {3},
          "Variables affected: Var03",
          {"Var01 with Var03: requested 0.9000, generated 0.2236",
-          "Var02 with Var03: requested -0.9000, generated -0.2236"}},
+          "Var02 with Var03: requested -0.9000, generated -0.2236"},
+         {"Var03 is an exact combination of others: z03 = 9.0000 z01 - 9.0000 z02",
+          "(z: the true scores in units of their requested SDs)"}},
         // Variable 4 follows 1 and 2 closely, so the fault in 3 reaches it too.
         {4,
          {"0.9", "0.9", "0.9", "-0.9", "0", "0"},
@@ -403,9 +410,12 @@ TEST_F(CorrTest, MatrixThatIsNotPositiveDefiniteIsAcceptedWithAWarning) {
          {"Var01 with Var03: requested 0.9000, generated 0.2236",
           "Var01 with Var04: requested 0.9000, generated 0.4359",
           "Var02 with Var03: requested -0.9000, generated -0.2236",
-          "Var03 with Var04: requested 0.0000, generated 0.9747"}},
-        {3, {"0.5", "0.5", "0.5"}, {}, "", {}},
-        {3, {"", "", ""}, {}, "", {}},
+          "Var03 with Var04: requested 0.0000, generated 0.9747"},
+         {"Var03 is an exact combination of others: z03 = 9.0000 z01 - 9.0000 z02",
+          "Var04 is an exact combination of others: z04 = 4.7368 z01 - 4.2632 z02",
+          "(z: the true scores in units of their requested SDs)"}},
+        {3, {"0.5", "0.5", "0.5"}, {}, "", {}, {}},
+        {3, {"", "", ""}, {}, "", {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
@@ -421,9 +431,11 @@ TEST_F(CorrTest, MatrixThatIsNotPositiveDefiniteIsAcceptedWithAWarning) {
         } else {
             ASSERT_FALSE(result.info_lines.empty());
             EXPECT_NE(result.info_lines.front().find("not positive definite"), std::string::npos);
-            ASSERT_EQ(result.info_lines.size(), 3 + c.pairs.size());
+            ASSERT_EQ(result.info_lines.size(), 3 + c.pairs.size() + c.made.size());
             EXPECT_EQ(result.info_lines[2], c.names);
-            EXPECT_EQ(std::vector<std::string>(result.info_lines.begin() + 3, result.info_lines.end()), c.pairs);
+            const auto made = result.info_lines.begin() + 3 + static_cast<std::ptrdiff_t>(c.pairs.size());
+            EXPECT_EQ(std::vector<std::string>(result.info_lines.begin() + 3, made), c.pairs);
+            EXPECT_EQ(std::vector<std::string>(made, result.info_lines.end()), c.made);
         }
         // The matrix the generator factors is left as accepted.
         EXPECT_EQ(design->GenCorrMatrix[2][1], design->CorrMatrix[2][1]);
