@@ -21,10 +21,17 @@ std::vector<KeyTableRow> KeyTableRows(const AnswerKey& key, int total_cases) {
     std::vector<KeyTableRow> rows;
     for (KeyRow& row : KeyRows(key))
         rows.push_back({std::move(row), 0});
-    for (const CorrelationKey& pair : key.correlations)
+    for (const CorrelationKey& pair : key.correlations) {
+        std::optional<double> sample_mean;
+        std::optional<double> se;
+        if (pair.sample) {
+            sample_mean = pair.sample->mean;
+            se = pair.sample->se;
+        }
         rows.push_back({{"r", 0, pair.first, pair.population, pair.expected, pair.achieved,
-                         CorrelationBeyondTwoSe(pair, total_cases)},
+                         CorrelationBeyondTwoSe(pair, total_cases), sample_mean, se},
                         pair.second});
+    }
     return rows;
 }
 

@@ -336,8 +336,9 @@ def test_one_cell_regression_is_least_squares():
 
 
 def test_truth_states_effects_and_power():
-    # Two groups of 20, SD 10, means 45 and 55: f = 0.5, lambda = N f^2 = 10.
-    d = vorn.design(variables=[{"mean": 50, "sd": 10}], levels=[2],
+    # Two groups of 20, SD 10, means 45 and 55: f = 0.5, lambda = N f^2 = 10. Six
+    # decimals keep the rounding's share of the variance (10^-12 / 12) out of the figures.
+    d = vorn.design(variables=[{"mean": 50, "sd": 10, "decimals": 6}], levels=[2],
                     cells=[{"levels": 1, "n": 20, "means": [45]}, {"levels": 2, "n": 20, "means": [55]}])
     effects = vorn.truth(d, table="effects", as_frame=False)
     assert list(effects["effect"]) == ["F1"]

@@ -15,6 +15,7 @@
 #include "numeric/number_text.h"
 #include "truth/population_model.h"
 #include "truth/results_figures.h"
+#include "truth/written_histogram.h"
 
 namespace vorn {
 namespace {
@@ -282,6 +283,8 @@ TEST(AnswerKeyTest, WideNumbersNeverRunTogether) {
         std::istringstream in(out.str());
         int rows = 0;
         for (std::string line; std::getline(in, line);) {
+            if (line.rfind("Population Effects", 0) == 0)
+                break;  // the tests' tables have columns of their own
             if (line.rfind("  Var", 0) != 0 || line.size() < 6 ||
                 std::isdigit(static_cast<unsigned char>(line[5])) == 0)
                 continue;  // not a variable's or a pair's row
@@ -380,10 +383,10 @@ TEST(AnswerKeyTest, SharesAtALimitCountTheWrittenScores) {
         EXPECT_NEAR(*key.cells[0].variables[0].censored_low, c.low, 1e-15);
         EXPECT_NEAR(*key.cells[0].variables[1].censored_high, c.high, 1e-15);
         // The histogram's marks at the limits count the same scores.
-        const Histogram h = MakeHistogram(*design, 1, 1, 4);
+        const WrittenHistogram h = MakeWrittenHistogram(*design, 1, 1, 40);
         EXPECT_EQ(h.at_min, static_cast<int>(std::lround(c.low * 3)));
         EXPECT_EQ(h.at_max, 0);
-        const Histogram h2 = MakeHistogram(*design, 2, 1, 4);
+        const WrittenHistogram h2 = MakeWrittenHistogram(*design, 2, 1, 40);
         EXPECT_EQ(h2.at_max, static_cast<int>(std::lround(c.high * 3)));
     }
 }
