@@ -185,6 +185,8 @@ OutputPlan PlanOutputs(const BatchOptions& options) {
         if (options.summary)
             plan.AddOnce(study.combined_summary);
     }
+    if (!study.grades.empty())
+        plan.AddOnce(study.grades);
     // Created and removed again, so it must not be the input either.
     plan.AddOnce(OutputLockPath(options.output_path));
     return plan;

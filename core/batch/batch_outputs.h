@@ -65,7 +65,7 @@ private:
 struct BatchOptions;
 
 // Every file a run with `options` writes: each data set's (DataSetFileTable), the study's
-// setup file, manifest and combined files, and the lock file. Extend it with each new
+// setup file, manifest, combined files and grading sheet, and the lock file. Extend it with each new
 // kind of output.
 [[nodiscard]] OutputPlan PlanOutputs(const BatchOptions& options);
 

@@ -96,6 +96,7 @@ void ClassSetTest::writesWhatTheBatchRunWrites() {
         QVERIFY2(mine[name] == batch[name], qPrintable(name));
     QVERIFY(mine.contains(QStringLiteral("data/study_0003.TXT")));
     QVERIFY(mine.contains(QStringLiteral("keys/deep/study_0001_SUMMARY.csv")));
+    QVERIFY(mine.contains(QStringLiteral("keys/deep/study_GRADES.csv")));
     QVERIFY(!mine.contains(QStringLiteral("data/study_0001_INFO.TXT")));
 }
 
