@@ -31,6 +31,7 @@
 #include "base/errors.h"
 #include "dialogs.h"
 #include "platform/whole_file_writer.h"
+#include "tests_tab.h"
 #include "truth/results_figures.h"
 #include "window_parts.h"
 
@@ -123,6 +124,8 @@ ResultsWindow::ResultsWindow(UiDialogs& dialogs, QWidget* parent) : QMainWindow(
     m_tabs->addTab(createDistributionsTab(), tr("&Distributions"));
     m_tabs->addTab(createScatterTab(), tr("&Scatter"));
     m_tabs->addTab(createCorrelationsTab(), tr("&Correlations"));
+    m_testsTab = new TestsTab(m_tabs);
+    m_tabs->addTab(m_testsTab, tr("&Tests"));
     setCentralWidget(m_tabs);
     createMenus();
     resize(960, 640);
@@ -266,6 +269,7 @@ void ResultsWindow::showResults(const vorn::DesignState& design) {
     drawDistribution();
     drawScatter();
     fillHeatMaps();
+    m_testsTab->showResults(*m_design, m_model, m_key);
 }
 
 void ResultsWindow::fillChoices() {
@@ -458,6 +462,7 @@ QWidget* ResultsWindow::currentPlot() const {
         case 1: return m_distView;
         case 2: return m_scatterView;
         case 3: return m_heatMaps;
+        case 4: return m_testsTab;
         default: return m_keyView;
     }
 }

@@ -14,10 +14,11 @@ class QComboBox;
 class QTableView;
 class QTableWidget;
 class QTabWidget;
+class TestsTab;
 class UiDialogs;
 
-// The results of the last run: the answer key beside the data, in four tabs (Key,
-// Distributions, Scatter, Correlations). Non-modal; it keeps its own copy of the
+// The results of the last run: the answer key beside the data, in five tabs (Key,
+// Distributions, Scatter, Correlations, Tests). Non-modal; it keeps its own copy of the
 // design and the generated data, so later edits in the wizard do not change what it
 // shows. The figures come from the core; this window only lays them out and draws.
 class ResultsWindow final : public QMainWindow {
@@ -83,5 +84,6 @@ private:
     QWidget* m_heatMaps = nullptr;
     QTableWidget* m_expectedMap = nullptr;
     QTableWidget* m_observedMap = nullptr;
+    TestsTab* m_testsTab = nullptr;
     bool m_filling = false;
 };
