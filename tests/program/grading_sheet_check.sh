@@ -4,9 +4,9 @@
 # data set and the header's columns, numbers where numbers are, and the share of data
 # sets in which an effect is significant at .05 (the share of a p column below .05) lies
 # within 4.5 standard errors of the power that the first answer key states for it.
-# Usage: grading_sheet_check.sh PROGRAM SETUP_FILE WORK_DIR
+# Usage: grading_sheet_check.sh PROGRAM SETUP_FILE WORK_DIR [PYTHON]
 set -uo pipefail
-program=$1 design=$2 work=$3
+program=$1 design=$2 work=$3 python=${4:-python3}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -35,7 +35,7 @@ for (i in seq_len(nrow(power))) {
 R
 fi
 
-python3 - "$columns" << 'PY' || fail "Python"
+"$python" - "$columns" << 'PY' || fail "Python"
 import csv
 import sys
 
