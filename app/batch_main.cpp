@@ -70,7 +70,8 @@ int Run(int argc, char** argv) {
             "", "COUNT"));
     app.add_flag("--summary", options.summary,
                  "Also write answer keys NAME_SUMMARY.TXT and NAME_SUMMARY.csv beside each data set: "
-                 "requested, expected (population) and observed figures");
+                 "requested, expected (population) and observed figures; with -n also one grading sheet "
+                 "NAME_GRADES.csv where the keys go, a row per data set");
     app.add_option("--criterion", options.criterion,
                    "The variable V (1, 2, ...) the answer keys' regression takes as its criterion, "
                    "regressed on the other variables (default: the last variable)")

@@ -28,6 +28,8 @@
 #include "generate/generator.h"
 #include "platform/whole_file_writer.h"
 #include "truth/answer_key.h"
+#include "truth/effects.h"
+#include "truth/grading_sheet.h"
 #include "truth/population_model.h"
 
 namespace {
@@ -162,6 +164,25 @@ void BM_PopulationEffects(benchmark::State& state) {
         benchmark::DoNotOptimize(vorn::ComputePopulationEffects(*design, model).variables.size());
 }
 BENCHMARK(BM_PopulationEffects)->Unit(benchmark::kMillisecond);
+
+// The answer keys' tests (population effects made once, as a study does; the observed
+// ANOVA of every variable and the regression per data set), and a data set's row of the
+// grading sheet from the key, each alone.
+void BM_KeyTestsAndGradingRow(benchmark::State& state) {
+    auto design = FullDesign();
+    Generate(*design);
+    const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+    const vorn::PopulationEffects effects = vorn::ComputePopulationEffects(*design, model);
+    const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model, effects);
+    const bool row = state.range(0) == 1;
+    for (auto _ : state) {
+        if (row)
+            benchmark::DoNotOptimize(vorn::GradingSheetFigures(*design, key).size());
+        else
+            benchmark::DoNotOptimize(vorn::ComputeObservedTests(*design, vorn::TestSums(key)).anova.size());
+    }
+}
+BENCHMARK(BM_KeyTestsAndGradingRow)->Unit(benchmark::kMillisecond)->ArgName("grading_row")->Arg(0)->Arg(1);
 
 // (a) at the size of a study: exactly 1000 replications, 1000 files.
 void BM_ThousandReplications(benchmark::State& state) { BM_Replication(state); }

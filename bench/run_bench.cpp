@@ -182,3 +182,36 @@ BENCHMARK(BM_DataOnlyStudy)
     ->Arg(2);
 
 }  // namespace
+
+namespace {
+
+// vorn-batch on the full-capacity setup file (full_capacity.TXT), 10 data sets per
+// iteration with -j 1, without and with --summary: the answer keys with their tests
+// (population effects and power, the type III ANOVA of each of the 36 variables, the
+// regression) and the grading sheet. Target: --summary at most 25% over the data sets
+// without it; items_per_second counts data sets.
+void BM_FullCapacityStudy(benchmark::State& state) {
+    constexpr long long kSets = 10;
+    const fs::path folder = fs::temp_directory_path() / ("vorn_summary_bench_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    vorn::BatchOptions options;
+    options.setup_path = VORN_FULL_CAPACITY_SETUP;
+    options.output_path = (folder / "rep.TXT").string();
+    options.seed_text = "1";
+    options.count = kSets;
+    options.summary = state.range(0) == 1;
+    options.quiet = true;
+    options.jobs = 1;
+    NoSink sink;
+    for (auto _ : state) {
+        if (vorn::RunBatch(options, sink) != vorn::BatchStatus::Success) {
+            state.SkipWithError(sink.error.c_str());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSets);
+    fs::remove_all(folder);
+}
+BENCHMARK(BM_FullCapacityStudy)->Unit(benchmark::kMillisecond)->UseRealTime()->ArgName("summary")->Arg(0)->Arg(1);
+
+}  // namespace

@@ -28,6 +28,7 @@
 #include "dialogs.h"
 #include "key_tab.h"
 #include "platform/whole_file_writer.h"
+#include "tests_tab.h"
 #include "truth/results_figures.h"
 #include "truth/written_histogram.h"
 #include "window_parts.h"
@@ -56,6 +57,8 @@ ResultsWindow::ResultsWindow(UiDialogs& dialogs, QWidget* parent) : QMainWindow(
     m_tabs->addTab(createScatterTab(), tr("&Scatter"));
     m_correlations = new CorrelationsTab;
     m_tabs->addTab(m_correlations, tr("&Correlations"));
+    m_testsTab = new TestsTab(m_tabs);
+    m_tabs->addTab(m_testsTab, tr("&Tests"));
     setCentralWidget(m_tabs);
     createMenus();
     resize(960, 640);
@@ -163,6 +166,7 @@ void ResultsWindow::showResults(const vorn::DesignState& design) {
     drawDistribution();
     drawScatter();
     m_correlations->setKey(*m_design, m_key);
+    m_testsTab->showResults(*m_design, m_model, m_key);
 }
 
 void ResultsWindow::fillChoices() {
@@ -382,6 +386,7 @@ QWidget* ResultsWindow::currentPlot() const {
         case 1: return m_distView;
         case 2: return m_scatterView;
         case 3: return m_correlations;
+        case 4: return m_testsTab;
         default: return m_keyTab->table();
     }
 }

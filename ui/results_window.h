@@ -15,10 +15,11 @@ class QHBoxLayout;
 class QTabWidget;
 class CorrelationsTab;
 class KeyTab;
+class TestsTab;
 class UiDialogs;
 
-// The results of the last run: the answer key beside the data, in four tabs (Key,
-// Distributions, Scatter, Correlations). Non-modal; it keeps its own copy of the
+// The results of the last run: the answer key beside the data, in five tabs (Key,
+// Distributions, Scatter, Correlations, Tests). Non-modal; it keeps its own copy of the
 // design and the generated data, so later edits in the wizard do not change what it
 // shows. The figures come from the core; this window only lays them out and draws.
 class ResultsWindow final : public QMainWindow {
@@ -78,5 +79,6 @@ private:
     QComboBox* m_scatterCells = nullptr;
     QChartView* m_scatterView = nullptr;
     CorrelationsTab* m_correlations = nullptr;
+    TestsTab* m_testsTab = nullptr;
     bool m_filling = false;
 };

@@ -52,6 +52,12 @@ StudyFileNames StudyFiles(const BatchOptions& options) {
         names.combined = *options.combined_path;
         names.combined_summary = BeforeExtension(*options.combined_path, "_SUMMARY");
     }
+    if (options.summary && options.count) {
+        const std::filesystem::path keys = options.key_dir ? std::filesystem::path(*options.key_dir)
+                                                           : std::filesystem::path(options.output_path).parent_path();
+        const std::string name = SplitPath(options.output_path).stem + "_GRADES.csv";
+        names.grades = keys.empty() ? name : (keys / name).string();
+    }
     return names;
 }
 

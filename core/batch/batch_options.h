@@ -96,6 +96,9 @@ struct StudyFileNames {
     std::string manifest;          // "<stem>_MANIFEST.csv" beside the output name, or in the key folder
     std::string combined;          // as given
     std::string combined_summary;  // the combined name with "_SUMMARY" before its extension
+    // With --summary and a count: "<stem>_GRADES.csv" of the output name, where the
+    // answer keys go (the key folder, else beside the output name); empty otherwise.
+    std::string grades;
 };
 
 // The report, setup file and answer keys of the data file at `data_path`, in its

@@ -196,6 +196,8 @@ std::vector<std::string> StudyOnceFiles(const BatchOptions& options) {
         if (options.summary)
             files.push_back(study.combined_summary);
     }
+    if (!study.grades.empty())
+        files.push_back(study.grades);
     return files;
 }
 

@@ -71,7 +71,7 @@ struct BatchOptions;
 
 // The files a run with `options` writes once for the study: with --data-only its setup
 // file, the manifest when it writes one, the combined file and with --summary its
-// FILE_SUMMARY.
+// FILE_SUMMARY, and the grading sheet of a study with answer keys.
 [[nodiscard]] std::vector<std::string> StudyOnceFiles(const BatchOptions& options);
 
 }  // namespace vorn

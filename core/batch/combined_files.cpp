@@ -44,24 +44,32 @@ CombinedRows CombinedRowsOf(long long index, Int32 seed, std::string_view data, 
     return rows;
 }
 
-CombinedFiles::CombinedFiles(const StudyFileNames& names, bool summary) {
-    data_ = std::make_unique<WholeFileWriter>(names.combined);
-    if (summary)
-        keys_ = std::make_unique<WholeFileWriter>(names.combined_summary);
+CombinedFiles::CombinedFiles(const StudyFileNames& names, bool summary, const std::string& grades_header)
+    : grades_header_("file" + grades_header + "\n") {
+    if (!names.combined.empty()) {
+        data_ = std::make_unique<WholeFileWriter>(names.combined);
+        if (summary)
+            keys_ = std::make_unique<WholeFileWriter>(names.combined_summary);
+    }
+    if (!names.grades.empty())
+        grades_ = std::make_unique<WholeFileWriter>(names.grades);
 }
 
 void CombinedFiles::Add(const CombinedRows& rows) {
     const bool header = !header_written_;
-    AddRows(*data_, header ? &rows.data_header : nullptr, rows.data_rows);
+    if (data_)
+        AddRows(*data_, header ? &rows.data_header : nullptr, rows.data_rows);
     if (keys_)
         AddRows(*keys_, header ? &rows.key_header : nullptr, rows.key_rows);
+    if (grades_)
+        AddRows(*grades_, header ? &grades_header_ : nullptr, rows.grades_row);
     header_written_ = true;
 }
 
 void CombinedFiles::Commit() {
-    data_->Commit();
-    if (keys_)
-        keys_->Commit();
+    for (const std::unique_ptr<WholeFileWriter>* file : {&data_, &keys_, &grades_})
+        if (*file)
+            (*file)->Commit();
 }
 
 }  // namespace vorn

@@ -12,6 +12,8 @@ namespace vorn {
 
 // The combined files of a study (--combined): one CSV of every data set's rows, and with
 // --summary one of every answer key in long form, each line behind "replication,seed,".
+// With --summary and a count, also the grading sheet: "replication,seed,file," and a row
+// of each data set's figures (GradingSheetFigures).
 
 // A data set's part of the combined files: the header line of its data file and of its
 // long answer key, and their other lines each behind "<index>,<seed>,".
@@ -20,6 +22,7 @@ struct CombinedRows {
     std::string data_rows;
     std::string key_header;
     std::string key_rows;
+    std::string grades_row;  // its line of the grading sheet, with a grading sheet
 };
 
 // The combined rows of data set `index` with `seed` from its data file `data` and its
@@ -31,7 +34,10 @@ struct CombinedRows {
 // Throws FileError, and WritesStopped once a stop is requested.
 class CombinedFiles {
 public:
-    CombinedFiles(const StudyFileNames& names, bool summary);
+    // The combined files when `names` has them (with `summary` the answer keys' too), and
+    // the grading sheet when it has one, headed by "replication,seed,file" and
+    // `grades_header` (GradingSheetHeader).
+    CombinedFiles(const StudyFileNames& names, bool summary, const std::string& grades_header);
 
     // The next data set's rows; the first also gives the header lines.
     void Add(const CombinedRows& rows);
@@ -40,6 +46,8 @@ public:
 private:
     std::unique_ptr<WholeFileWriter> data_;
     std::unique_ptr<WholeFileWriter> keys_;
+    std::unique_ptr<WholeFileWriter> grades_;
+    std::string grades_header_;
     bool header_written_ = false;
 };
 

@@ -25,6 +25,7 @@
 #include "platform/whole_file_writer.h"
 #include "platform/write_stop.h"
 #include "truth/answer_key.h"
+#include "truth/grading_sheet.h"
 #include "wizard/run.h"
 
 namespace vorn {
@@ -148,7 +149,9 @@ private:
             kept_rows.reset();
         const bool keep = kept_rows.has_value();
         MadeDataSet result;
-        if (keep && !options_.combined_path) {
+        // The combined files and the grading sheet take the rows of every data set, those
+        // kept too.
+        if (keep && !options_.combined_path && files_.grades.empty()) {
             result.manifest_rows = *kept_rows;
             return result;
         }
@@ -189,8 +192,16 @@ private:
                 result.manifest_rows += ManifestRow(index, seed, ManifestName(paths[i], files_.manifest), bytes);
             }
         }
+        if (key && !files_.grades.empty()) {
+            const std::string& file = options_.data_only && options_.combined_path ? files_.combined : names.data;
+            result.combined.grades_row = std::to_string(index) + ',' + std::to_string(seed) + ',' +
+                                         CsvField(ManifestName(file, files_.grades)) +
+                                         GradingSheetFigures(design, *key) + '\n';
+        }
         if (options_.combined_path) {
+            std::string grades_row = std::move(result.combined.grades_row);
             result.combined = CombinedRowsOf(index, seed, data, key_csv);
+            result.combined.grades_row = std::move(grades_row);
             // Without data files the manifest checks the data set by its rows in the
             // combined file.
             if (options_.data_only)
@@ -284,8 +295,11 @@ BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDe
             RefuseNonRegularTarget(study.Files().manifest);
         if (options.data_only)
             study.WriteStudySetup(design, texts);
-        if (options.combined_path)
-            combined = std::make_unique<CombinedFiles>(study.Files(), options.summary);
+        if (options.combined_path || !study.Files().grades.empty())
+            combined = std::make_unique<CombinedFiles>(
+                study.Files(), options.summary,
+                study.Files().grades.empty() ? std::string()
+                                             : GradingSheetHeader(design, CriterionOf(design, options.criterion)));
     } catch (const WritesStopped& stop) {
         return ReportStop(sink, stop.Signal(), 0, total);
     } catch (const FileError& error) {
@@ -325,6 +339,8 @@ BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDe
         });
         if (signal != 0)
             RequestWriteStop(signal);
+    } else if (collector.Running() && combined) {
+        WriteOnce(collector, "writing the grading sheet", [&combined] { combined->Commit(); });
     }
 
     return collector.Report();

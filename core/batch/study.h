@@ -16,10 +16,11 @@
 
 namespace vorn {
 
-// What making one data set gave, for the manifest and the combined files.
+// What making one data set gave, for the manifest, the combined files and the grading
+// sheet.
 struct MadeDataSet {
     std::string manifest_rows;
-    CombinedRows combined;  // with --combined
+    CombinedRows combined;  // with --combined, or a grading sheet
 };
 
 // Makes the data sets of a run with `options` from the prepared `design` and `texts`

@@ -87,10 +87,11 @@ mkdir -p class/students class/keys &&
     fail "--key-dir: exit $?"
 [[ $(ls class/students | tr '\n' ' ') == "$(cd j1 && ls s_????.TXT | tr '\n' ' ')" ]] ||
     fail "--key-dir left in the students' folder: $(ls class/students)"
-[[ $(ls class/keys | tr '\n' ' ') == "$(cd j1 && ls s_????_* | tr '\n' ' ')" ]] ||
+[[ $(ls class/keys | tr '\n' ' ') == "$(cd j1 && ls s_????_* s_GRADES.csv | tr '\n' ' ')" ]] ||
     fail "--key-dir wrote into the key folder: $(ls class/keys)"
 for file in j1/s_????*; do
-    case $file in */s_????.TXT) where=students ;; */s_MANIFEST.csv) continue ;; *) where=keys ;; esac
+    # The grading sheet names the data files relative to its own folder.
+    case $file in */s_????.TXT) where=students ;; */s_MANIFEST.csv | */s_GRADES.csv) continue ;; *) where=keys ;; esac
     # The text key names its data file by the path given.
     cmp -s <(grep -v '^Data file: ' "$file") <(grep -v '^Data file: ' "class/$where/${file#j1/}") ||
         fail "--key-dir: ${file#j1/} differs"

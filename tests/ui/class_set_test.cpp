@@ -68,11 +68,14 @@ QStringList DataNames(int first, int last) {
         names.append(QStringLiteral("study_%1.TXT").arg(i, 4, 10, QLatin1Char('0')));
     return names;
 }
-QStringList KeyNames(int first, int last) {
+// A finished set's files in the key folder; a cancelled set writes no grading sheet.
+QStringList KeyNames(int first, int last, bool finished = true) {
     QStringList names;
     for (int i = first; i <= last; ++i)
         for (const char* end : {"_INFO.TXT", "_SETUP.TXT", "_SUMMARY.TXT", "_SUMMARY.csv"})
             names.append(QStringLiteral("study_%1%2").arg(i, 4, 10, QLatin1Char('0')).arg(QLatin1String(end)));
+    if (finished)
+        names.append(QStringLiteral("study_GRADES.csv"));
     names.sort();
     return names;
 }
@@ -161,7 +164,7 @@ void ClassSetTest::cancelKeepsTheFinishedSets() {
         QVERIFY(QFile::exists(QDir(keys).filePath(QStringLiteral("study_%1_SUMMARY.TXT").arg(number))));
     }
     QCOMPARE(Names(data), DataNames(1, static_cast<int>(made)));
-    QCOMPARE(Names(keys), KeyNames(1, static_cast<int>(made)));
+    QCOMPARE(Names(keys), KeyNames(1, static_cast<int>(made), false));
     // Writes work again after the stop.
     QVERIFY(vorn::WriteStopSignal() == 0);
 }

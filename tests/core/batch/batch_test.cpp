@@ -172,6 +172,7 @@ TEST_F(BatchTest, CountWritesNumberedSetsWithConsecutiveSeeds) {
     for (const char* number : {"0001", "0002", "0003"})
         for (const char* suffix : {".TXT", "_INFO.TXT", "_SETUP.TXT", "_SUMMARY.TXT", "_SUMMARY.csv"})
             expected.insert(std::string("study_") + number + suffix);
+    expected.insert("study_GRADES.csv");
     EXPECT_EQ(FolderFiles(), expected);
     EXPECT_EQ(sink_.reports, std::vector<std::string>{"Seeds: 500 to 502"});
     EXPECT_EQ(sink_.progress, (std::vector<std::pair<long long, long long>>{{1, 3}, {2, 3}, {3, 3}}));
@@ -501,9 +502,10 @@ TEST_F(BatchTest, KeyDirTakesTheKeysAndReports) {
     // The data folder holds what the students may see: the setup files name every
     // parameter and the seed, so they go with the keys.
     EXPECT_EQ(FolderFiles(), (std::set<std::string>{"keys", "study_0001.TXT", "study_0002.TXT"}));
-    const std::set<std::string> keys_of_two{"study_0001_INFO.TXT",    "study_0001_SETUP.TXT",  "study_0001_SUMMARY.TXT",
-                                            "study_0001_SUMMARY.csv", "study_0002_INFO.TXT",   "study_0002_SETUP.TXT",
-                                            "study_0002_SUMMARY.TXT", "study_0002_SUMMARY.csv"};
+    const std::set<std::string> keys_of_two{
+        "study_0001_INFO.TXT",    "study_0001_SETUP.TXT",   "study_0001_SUMMARY.TXT",
+        "study_0001_SUMMARY.csv", "study_0002_INFO.TXT",    "study_0002_SETUP.TXT",
+        "study_0002_SUMMARY.TXT", "study_0002_SUMMARY.csv", "study_GRADES.csv"};
     EXPECT_EQ(in_keys(), keys_of_two);
 
     // The manifest lists the seeds: with a key folder it lies there, and --resume finds
@@ -539,6 +541,80 @@ TEST_F(BatchTest, KeyDirTakesTheKeysAndReports) {
 
 // --criterion names the answer keys' regression criterion; one beyond the design's
 // variables is bad usage, before anything is written.
+// The grading sheet of a study: a row per data set in replication order whatever the
+// jobs, each figure the one its own long answer key states under the name the column
+// gives (cellC_scoreV_mean is statistic mean of cell C and scoreV, scoreV_F1xF2_F is F
+// of scoreV and effect F1:F2, scoreY_on_scoreX_b is b of scoreY and scoreX, and so on),
+// so that a column that reads the wrong cell, variable or effect shows.
+TEST_F(BatchTest, GradingSheetHoldsEachDataSetsKeyFigures) {
+    constexpr int kCount = 5;
+    BatchOptions options = Options("study.TXT");
+    options.summary = true;
+    options.count = kCount;
+    options.jobs = 3;
+    options.criterion = 2;
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    const std::string sheet = WrittenFileText(folder_ / "study_GRADES.csv");
+    const std::vector<std::string> rows = Lines(sheet);
+    ASSERT_EQ(rows.size(), kCount + 1u);
+    const std::vector<std::string> header = CsvFields(rows[0]);
+    ASSERT_GE(header.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(header.begin(), header.begin() + 3),
+              (std::vector<std::string>{"replication", "seed", "file"}));
+    // 4 cells x 3 variables, 3 effects x 3 variables x 3, 2 predictors x 3 and R squared.
+    EXPECT_EQ(header.size(), 3u + 12 + 27 + 7);
+
+    // A column name as (statistic, cell, variable, variable2) of the long key.
+    const std::regex mean(R"(cell(\d+)_(score\d+)_mean)");
+    const std::regex effect(R"((score\d+)_(F[\dxF]+)_(F|p|partial_eta_sq))");
+    const std::regex slope(R"((score\d+)_on_(score\d+)_(b|beta|p))");
+    const std::regex r_squared(R"((score\d+)_r_squared)");
+    std::size_t blank = 0;
+    for (int k = 1; k <= kCount; ++k) {
+        SCOPED_TRACE(k);
+        const std::vector<std::string> fields = CsvFields(rows[static_cast<std::size_t>(k)]);
+        ASSERT_EQ(fields.size(), header.size());
+        const std::string number = "000" + std::to_string(k);
+        EXPECT_EQ(fields[0], std::to_string(k));
+        EXPECT_EQ(fields[1], std::to_string(4710 + k));
+        EXPECT_EQ(fields[2], "study_" + number + ".TXT");
+        std::map<std::string, std::string> observed;
+        for (const std::string& line : Lines(WrittenFileText(folder_ / ("study_" + number + "_SUMMARY.csv")))) {
+            const std::vector<std::string> key = CsvFields(line);
+            observed[key[0] + "|" + key[1] + "|" + key[5] + "|" + key[6]] = key[9];
+        }
+        for (std::size_t i = 3; i < header.size(); ++i) {
+            std::smatch m;
+            std::string wanted;
+            if (std::regex_match(header[i], m, mean))
+                wanted = "mean|" + m.str(1) + "|" + m.str(2) + "|";
+            else if (std::regex_match(header[i], m, effect))
+                wanted = m.str(3) + "||" + m.str(1) + "|" + std::regex_replace(m.str(2), std::regex("x"), ":");
+            else if (std::regex_match(header[i], m, slope))
+                wanted = m.str(3) + "||" + m.str(1) + "|" + m.str(2);
+            else if (std::regex_match(header[i], m, r_squared))
+                wanted = "r_squared||" + m.str(1) + "|";
+            else
+                ADD_FAILURE() << "a column of no known form: " << header[i];
+            ASSERT_EQ(observed.count(wanted), 1u) << header[i];
+            EXPECT_EQ(fields[i], observed[wanted]) << header[i];
+            blank += fields[i].empty() ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(blank, 0u);
+    EXPECT_EQ(header[3 + 12 + 27], "score2_on_score1_b");
+
+    // One job writes the same sheet; a resumed run that keeps every data set still gives
+    // each its row.
+    fs::remove(folder_ / "study_GRADES.csv");
+    options.jobs = 1;
+    options.resume = true;
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    EXPECT_EQ(WrittenFileText(folder_ / "study_GRADES.csv"), sheet);
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    EXPECT_EQ(WrittenFileText(folder_ / "study_GRADES.csv"), sheet);
+}
+
 TEST_F(BatchTest, CriterionNamesTheKeysRegression) {
     BatchOptions options = Options("study.TXT");
     options.summary = true;
@@ -549,6 +625,7 @@ TEST_F(BatchTest, CriterionNamesTheKeysRegression) {
     EXPECT_NE(csv.find("\nr_squared,,,,,score1,,"), std::string::npos);
     EXPECT_NE(WrittenFileText(folder_ / "study_SUMMARY.TXT").find("Regression of Var01 on the Other Variables"),
               std::string::npos);
+    EXPECT_FALSE(fs::exists(folder_ / "study_GRADES.csv"));  // a grading sheet needs a count
 
     fs::remove_all(folder_);
     fs::create_directories(folder_);
@@ -656,7 +733,8 @@ TEST_F(BatchTest, FileErrorsNameTheFileAndKeepFinishedSets) {
 
 #ifndef _WIN32  // a file size limit is POSIX
 // A full disk at any write made once for the study (the combined files, at a block
-// written while the data sets come in and at the last flush, and the manifest) or at a
+// written while the data sets come in and at the last flush, the grading sheet, and the
+// manifest) or at a
 // data set's answer key ends the run as every file error does: status 1, one message
 // naming the file and the system's reason, no temporary file left, and the data sets
 // finished before it kept and listed. The data set files of this design are under 3.5
@@ -678,6 +756,7 @@ TEST_F(BatchTest, AFullDiskAtAStudyFileIsAFileErrorNamingIt) {
         {"the combined file of a data-only study, at the last flush", 3, true, true, false, 2 << 10, "all.csv"},
         {"the combined answer keys", 60, true, false, true, 32 << 10, "all_SUMMARY.csv"},
         {"a data set's answer key", 3, false, false, true, 3000, "s_0001_SUMMARY.TXT"},
+        {"the grading sheet, at the last flush", 60, false, false, true, 32 << 10, "s_GRADES.csv"},
         {"the manifest", 40, false, true, false, 2 << 10, "s_MANIFEST.csv"},
     };
     for (const Case& c : cases) {
@@ -743,6 +822,7 @@ TEST_F(BatchTest, NeverWritesOverItsInput) {
         {"the report", "x_INFO.TXT", "", "x.TXT", 0, "x_INFO.TXT"},
         {"the setup file", "study_SETUP.TXT", "", "study.TXT", 0, "study_SETUP.TXT"},
         {"the answer key", "study_SUMMARY.TXT", "", "study.TXT", 0, "study_SUMMARY.TXT"},
+        {"the grading sheet", "study_GRADES.csv", "", "study.TXT", 2, "study_GRADES.csv"},
         {"a numbered data file", "d_0002.TXT", "", "d.TXT", 3, "d_0002.TXT"},
         {"a numbered report of many", "in.TXT", "d_01234_INFO.TXT", "d.TXT", 20000, "d_01234_INFO.TXT"},
         {"a hard link", "in.TXT", "d_SETUP.TXT", "d.TXT", 0, "d_SETUP.TXT"},

@@ -1,0 +1,138 @@
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+
+#include "../../bench/full_design.h"
+#include "../core/support/factorial_design.h"
+#include "generate/generator.h"
+#include "results_window.h"
+#include "tests_tab.h"
+#include "truth/anova.h"
+#include "truth/answer_key.h"
+#include "truth/effects.h"
+#include "truth/population_model.h"
+#include "window_test_support.h"
+
+// The Results window's Tests tab: which figure of the core's tests each cell shows, for
+// the variable chosen, and what it says about tests left out, censored variables and
+// designs without effects or without a regression.
+class TestsTabTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsTheChosenVariablesTestsPopulationBesideData();
+    void statesWhatIsLeftOut();
+};
+
+namespace {
+
+QString cellText(QTableWidget* table, int row, int column) {
+    const QTableWidgetItem* item = table->item(row, column);
+    return item != nullptr ? item->text() : QString();
+}
+
+QString fixed(double x) { return QLocale().toString(x, 'f', 4); }
+
+}  // namespace
+
+// The full design, 36 variables in 64 cells with limits on every variable: the chooser
+// offers each variable, and the last one's table holds its seven effects and the
+// residual with the figures computed here from the same data, the power as bars.
+void TestsTabTest::showsTheChosenVariablesTestsPopulationBesideData() {
+    const auto design = vorn_bench::FullDesign();
+    design->GeneratorState = -4711;
+    vorn::GenerateData(*design);
+    FakeDialogs dialogs;
+    ResultsWindow window(dialogs);
+    window.showResults(*design);
+    QCOMPARE(window.tabs()->tabText(4), QStringLiteral("&Tests"));
+
+    auto* tab = window.findChild<TestsTab*>(QStringLiteral("TestsTab"));
+    auto* chooser = tab->findChild<QComboBox*>(QStringLiteral("TestsVariable"));
+    auto* anova = tab->findChild<QTableWidget*>(QStringLiteral("TestsAnova"));
+    QCOMPARE(chooser->count(), 36);
+    chooser->setCurrentIndex(35);
+
+    const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+    const vorn::PopulationEffects effects = vorn::ComputePopulationEffects(*design, model);
+    const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model, effects);
+    const vorn::VariableEffects& population = effects.variables[35];
+    const vorn::VariableAnova& observed = key.tests->anova[35];
+    QCOMPARE(population.effects.size(), std::size_t{7});
+    QCOMPARE(anova->rowCount(), 8);
+    for (int r = 0; r < 7; ++r) {
+        const vorn::PopulationEffect& e = population.effects[static_cast<std::size_t>(r)];
+        const vorn::AnovaRow& row = observed.rows[static_cast<std::size_t>(r)];
+        QCOMPARE(cellText(anova, r, 0), QString::fromStdString(e.effect));
+        QCOMPARE(cellText(anova, r, 1), QString::number(e.df1));
+        QCOMPARE(cellText(anova, r, 2), QString::number(e.df2));
+        QCOMPARE(cellText(anova, r, 3), fixed(e.lambda));
+        QCOMPARE(cellText(anova, r, 5), fixed(e.partial_eta_sq));
+        for (const auto& [column, power] : {std::pair{6, e.power_05}, std::pair{7, e.power_01}}) {
+            auto* bar = qobject_cast<QProgressBar*>(anova->cellWidget(r, column));
+            QVERIFY(bar != nullptr);
+            QCOMPARE(bar->value(), static_cast<int>(std::lround(power * 1000)));
+        }
+        QCOMPARE(cellText(anova, r, 8), fixed(row.ss));
+        QCOMPARE(cellText(anova, r, 10), fixed(*row.f));
+        QCOMPARE(cellText(anova, r, 11), fixed(*row.p));
+        QCOMPARE(cellText(anova, r, 12), fixed(*row.partial_eta_sq));
+    }
+    QCOMPARE(cellText(anova, 7, 0), QStringLiteral("Residual"));
+    QCOMPARE(cellText(anova, 7, 2), QString::number(3000 - 64));
+    QCOMPARE(cellText(anova, 7, 10), QString());
+    QVERIFY(tab->findChild<QLabel*>(QStringLiteral("TestsNote"))->text().contains(QStringLiteral("approximate")));
+
+    auto* regression = tab->findChild<QTableWidget*>(QStringLiteral("TestsRegression"));
+    QCOMPARE(regression->rowCount(), 35);
+    // Var35, the criterion's neighbour in the correlations' chain, the one predictor of
+    // weight in the population.
+    QCOMPARE(cellText(regression, 34, 0), QStringLiteral("Var35"));
+    QCOMPARE(cellText(regression, 34, 1), fixed(effects.regression->coefficients[34].beta));
+    QCOMPARE(cellText(regression, 34, 4), fixed(key.tests->regression->coefficients[34].b));
+    QCOMPARE(cellText(regression, 0, 1), QStringLiteral("0.0000"));
+    QVERIFY(tab->findChild<QLabel*>(QStringLiteral("TestsRegressionTitle"))
+                ->text()
+                .startsWith(QStringLiteral("Regression of Var36")));
+}
+
+// A factor of one level: its effects are left out, named once with the reason, and the
+// table holds the other factor's effect and the residual. One variable in one cell:
+// no effect to test and no regression.
+void TestsTabTest::statesWhatIsLeftOut() {
+    const auto design = vorn::testing::FactorialDesign({3, 1}, {3, 4, 3}, 2);
+    std::vector<std::vector<double>> rows;
+    for (int i = 0; i < 10; ++i)
+        rows.push_back({i * 0.7 + (i % 3), (i * i) % 5 + 0.5});
+    vorn::testing::SetCases(*design, rows);
+    TestsTab tab;
+    const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+    tab.showResults(*design, model, vorn::ComputeAnswerKey(*design, model));
+    auto* anova = tab.findChild<QTableWidget*>(QStringLiteral("TestsAnova"));
+    QCOMPARE(anova->rowCount(), 2);
+    QCOMPARE(cellText(anova, 0, 0), QStringLiteral("F1"));
+    QCOMPARE(cellText(anova, 1, 0), QStringLiteral("Residual"));
+    QCOMPARE(
+        tab.findChild<QLabel*>(QStringLiteral("TestsLeftOut"))->text(),
+        QStringLiteral("F2 left out: A factor of it has one level.\nF1:F2 left out: A factor of it has one level."));
+    QVERIFY(!tab.findChild<QLabel*>(QStringLiteral("TestsNote"))->text().contains(QStringLiteral("approximate")));
+
+    const auto single = vorn::testing::FactorialDesign({1}, {6}, 1);
+    vorn::testing::SetCases(*single, {{1}, {2}, {4}, {3}, {5}, {7}});
+    const vorn::PopulationModel singleModel = vorn::ComputePopulationModel(*single);
+    tab.showResults(*single, singleModel, vorn::ComputeAnswerKey(*single, singleModel));
+    QCOMPARE(anova->rowCount(), 0);
+    QCOMPARE(tab.findChild<QLabel*>(QStringLiteral("TestsNote"))->text(),
+             QStringLiteral("The design has one cell: no effect to test."));
+    QVERIFY(tab.findChild<QTableWidget*>(QStringLiteral("TestsRegression"))->isHidden());
+}
+
+QTEST_MAIN(TestsTabTest)
+#include "tests_tab_test.moc"
