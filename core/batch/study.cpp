@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "batch/batch_outputs.h"
 #include "batch/batch_status.h"
 #include "batch/collector.h"
 #include "batch/data_set_files.h"
@@ -150,6 +153,10 @@ private:
             result.manifest_rows = *kept_rows;
             return result;
         }
+        if (options_.sets_per_folder && !keep)
+            for (const std::string& path : paths)
+                if (const Expected<void> made = CreateFolder(std::filesystem::path(path).parent_path().string()); !made)
+                    throw FileError(made.Message());
         GenerateData(design, set_threads_);
 
         std::optional<AnswerKey> key;
@@ -262,15 +269,31 @@ void WriteOnce(Collector& collector, std::string_view doing, const std::function
     }
 }
 
+// What StudyWorkers weighs, in the time of one score: a data set's file (created, written
+// and renamed into place) and a worker's start, as measured on a shared AMD EPYC machine
+// (a score some 0.16 us of generating and formatting, a file 80 us, a start 1.4 ms).
+constexpr double kFileScores = 500;
+constexpr double kWorkerStartScores = 8000;
+
 }  // namespace
+
+int StudyWorkers(int jobs, long long count, long long scores, std::size_t files) {
+    const double work =
+        static_cast<double>(count) * (static_cast<double>(scores) + kFileScores * static_cast<double>(files));
+    const double paying = std::floor(std::sqrt(work / kWorkerStartScores));
+    const double most = static_cast<double>(std::max(1LL, std::min<long long>(jobs, count)));
+    return static_cast<int>(std::clamp(paying, 1.0, most));
+}
 
 BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDesignTexts& texts,
                       const std::optional<PopulationModel>& model, Int32 first_seed, EarlierRun earlier,
                       BatchSink& sink, const std::function<void(long long)>& before_data_set) {
     Study study(options, design, texts, model, first_seed, std::move(earlier), before_data_set);
     const long long total = study.Total();
-    const int jobs =
-        static_cast<int>(std::clamp<long long>(options.jobs, 1, std::min<long long>(total, kMaxBatchJobs)));
+    int jobs = static_cast<int>(std::clamp<long long>(options.jobs, 1, std::min<long long>(total, kMaxBatchJobs)));
+    if (options.jobs_by_work)
+        jobs = StudyWorkers(jobs, total, static_cast<long long>(design.TotalCases) * design.NumVars,
+                            DataSetFileTable(options).size());
 
     std::unique_ptr<CombinedFiles> combined;
     try {

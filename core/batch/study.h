@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -21,6 +22,13 @@ struct MadeDataSet {
     std::string manifest_rows;
     CombinedRows combined;  // with --combined
 };
+
+// The workers that pay for a study of `count` data sets, each of `scores` scores (cases
+// times variables) and `files` files, at most `jobs` and `count` and at least 1: each worker costs
+// a start (its thread, and its copy of the design, whose case tables it touches whole),
+// so that W workers take about count * work / W + W * start, least at
+// W = sqrt(count * work / start).
+[[nodiscard]] int StudyWorkers(int jobs, long long count, long long scores, std::size_t files);
 
 // Makes the data sets of a run with `options` from the prepared `design` and `texts`
 // (the setup file opened and its editors accepted), options.jobs at a time, with seeds
