@@ -106,7 +106,8 @@ int Run(int argc, char** argv) {
                    "(rounded up) beside the output name, and in the --key-dir folder, at most K data sets "
                    "in each: data set i goes into folder (i - 1) mod F + 1, so that the data sets made at "
                    "once lie in different folders. A folder takes one new file at a time: 10000 data sets of "
-                   "the 2 x 3 example at -j 8 took 0.6-0.8 s with K = 1000, 2.5-3.9 s in one folder")
+                   "the 2 x 3 example at -j 8 took 0.6-0.8 s with K = 1000, 2.5-3.9 s in one folder. Not with "
+                   "--data-only and --combined, which write no file per data set")
         ->type_name("K")
         ->check(CLI::Range(1LL, vorn::kMaxBatchCount));
     std::string combined;

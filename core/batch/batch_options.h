@@ -28,6 +28,9 @@ inline constexpr const char* kKeyDirWithDataOnlyMessage =
     "per data set.";
 inline constexpr const char* kSetsPerFolderNeedsCountMessage =
     "--sets-per-folder spreads the data sets of a study over folders: give --count too.";
+inline constexpr const char* kSetsPerFolderWithoutFilesMessage =
+    "--sets-per-folder with --data-only and --combined has nothing to spread: such a study writes no file per "
+    "data set.";
 
 struct BatchOptions {
     std::string setup_path;

@@ -1242,13 +1242,22 @@ TEST_F(BatchTest, SetsPerFolderSpreadsTheStudyAndResumes) {
     EXPECT_NE(sink_.errors[0].find("is the setup file"), std::string::npos) << sink_.errors[0];
     EXPECT_EQ(WrittenFileText(spread.setup_path), input);
 
-    // Without a count there are no data sets to spread.
-    BatchOptions single = Options("single.TXT");
+    // Without a count there are no data sets to spread, with --data-only and --combined
+    // no files of theirs.
+    BatchOptions single = Options("nothing/single.TXT");
     single.sets_per_folder = 10;
-    sink_.errors.clear();
-    EXPECT_EQ(RunBatch(single, sink_), BatchStatus::InvalidDesign);
-    EXPECT_EQ(sink_.errors, std::vector<std::string>{kSetsPerFolderNeedsCountMessage});
-    EXPECT_FALSE(fs::exists(folder_ / "single.TXT"));
+    BatchOptions combined = Options("nothing/s.TXT");
+    combined.count = 2;
+    combined.sets_per_folder = 1;
+    combined.data_only = true;
+    combined.combined_path = (folder_ / "nothing/all.csv").string();
+    for (const auto& [options, message] :
+         {std::pair(single, kSetsPerFolderNeedsCountMessage), std::pair(combined, kSetsPerFolderWithoutFilesMessage)}) {
+        sink_.errors.clear();
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        EXPECT_EQ(sink_.errors, std::vector<std::string>{message});
+        EXPECT_FALSE(fs::exists(folder_ / "nothing"));
+    }
 }
 
 // A worker pays when the data sets it takes save more than its start costs: the study
