@@ -1242,8 +1242,11 @@ TEST_F(BatchTest, SetsPerFolderSpreadsTheStudyAndResumes) {
     EXPECT_NE(sink_.errors[0].find("is the setup file"), std::string::npos) << sink_.errors[0];
     EXPECT_EQ(WrittenFileText(spread.setup_path), input);
 
-    // Without a count there are no data sets to spread, with --data-only and --combined
-    // no files of theirs.
+    // No data set in a folder is no layout; without a count there are no data sets to
+    // spread, with --data-only and --combined no files of theirs.
+    BatchOptions none = Options("nothing/s.TXT");
+    none.count = 2;
+    none.sets_per_folder = 0;
     BatchOptions single = Options("nothing/single.TXT");
     single.sets_per_folder = 10;
     BatchOptions combined = Options("nothing/s.TXT");
@@ -1252,7 +1255,8 @@ TEST_F(BatchTest, SetsPerFolderSpreadsTheStudyAndResumes) {
     combined.data_only = true;
     combined.combined_path = (folder_ / "nothing/all.csv").string();
     for (const auto& [options, message] :
-         {std::pair(single, kSetsPerFolderNeedsCountMessage), std::pair(combined, kSetsPerFolderWithoutFilesMessage)}) {
+         {std::pair(none, "The data sets per folder must be from 1 to 2147483647."),
+          std::pair(single, kSetsPerFolderNeedsCountMessage), std::pair(combined, kSetsPerFolderWithoutFilesMessage)}) {
         sink_.errors.clear();
         EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
         EXPECT_EQ(sink_.errors, std::vector<std::string>{message});
