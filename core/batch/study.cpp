@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -270,16 +271,19 @@ void WriteOnce(Collector& collector, std::string_view doing, const std::function
 }
 
 // What StudyWorkers weighs, in the time of one score: a data set's file (created, written
-// and renamed into place) and a worker's start, as measured on a shared AMD EPYC machine
-// (a score some 0.16 us of generating and formatting, a file 80 us, a start 1.4 ms).
+// and renamed into place), the same when it replaces a file (the old one is freed), and a
+// worker's start, as measured on a shared AMD EPYC machine with ext4 (a score some 0.16
+// us of generating and formatting, a new file 80 us, a replacing one 0.4 ms, a start 1.4
+// ms).
 constexpr double kFileScores = 500;
+constexpr double kReplacingFileScores = 2500;
 constexpr double kWorkerStartScores = 8000;
 
 }  // namespace
 
-int StudyWorkers(int jobs, long long count, long long scores, std::size_t files) {
-    const double work =
-        static_cast<double>(count) * (static_cast<double>(scores) + kFileScores * static_cast<double>(files));
+int StudyWorkers(int jobs, long long count, long long scores, std::size_t files, bool replacing) {
+    const double file = replacing ? kReplacingFileScores : kFileScores;
+    const double work = static_cast<double>(count) * (static_cast<double>(scores) + file * static_cast<double>(files));
     const double paying = std::floor(std::sqrt(work / kWorkerStartScores));
     const double most = static_cast<double>(std::max(1LL, std::min<long long>(jobs, count)));
     return static_cast<int>(std::clamp(paying, 1.0, most));
@@ -291,9 +295,14 @@ BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDe
     Study study(options, design, texts, model, first_seed, std::move(earlier), before_data_set);
     const long long total = study.Total();
     int jobs = static_cast<int>(std::clamp<long long>(options.jobs, 1, std::min<long long>(total, kMaxBatchJobs)));
-    if (options.jobs_by_work)
-        jobs = StudyWorkers(jobs, total, static_cast<long long>(design.TotalCases) * design.NumVars,
-                            DataSetFileTable(options).size());
+    if (options.jobs_by_work) {
+        // A study run again replaces its files: the first data set's first file tells.
+        const std::vector<std::string> first_files = study.FilesOf(1);
+        std::error_code error;
+        const bool replacing = !first_files.empty() && std::filesystem::exists(first_files.front(), error);
+        jobs = StudyWorkers(jobs, total, static_cast<long long>(design.TotalCases) * design.NumVars, first_files.size(),
+                            replacing);
+    }
 
     std::unique_ptr<CombinedFiles> combined;
     try {

@@ -24,11 +24,12 @@ struct MadeDataSet {
 };
 
 // The workers that pay for a study of `count` data sets, each of `scores` scores (cases
-// times variables) and `files` files, at most `jobs` and `count` and at least 1: each worker costs
-// a start (its thread, and its copy of the design, whose case tables it touches whole),
-// so that W workers take about count * work / W + W * start, least at
-// W = sqrt(count * work / start).
-[[nodiscard]] int StudyWorkers(int jobs, long long count, long long scores, std::size_t files);
+// times variables) and `files` files, which replace files of the same names when
+// `replacing`: at most `jobs` and `count`, at least 1. Each worker costs a start (its
+// thread, and its copy of the design, whose case tables it touches whole), so that W
+// workers take about count * work / W + W * start, least at W = sqrt(count * work /
+// start).
+[[nodiscard]] int StudyWorkers(int jobs, long long count, long long scores, std::size_t files, bool replacing);
 
 // Makes the data sets of a run with `options` from the prepared `design` and `texts`
 // (the setup file opened and its editors accepted), options.jobs at a time, with seeds

@@ -1266,26 +1266,27 @@ TEST_F(BatchTest, SetsPerFolderSpreadsTheStudyAndResumes) {
 
 // A worker pays when the data sets it takes save more than its start costs: the study
 // starts about sqrt(count * work / start) of them, a data set's work being its scores
-// and 500 for each file, a start 8000; never more than the jobs or the data sets, never
-// none.
+// and 500 for each new file or 2500 for each replacing one, a start 8000; never more
+// than the jobs or the data sets, never none.
 TEST(StudyWorkersTest, StartsOnlyTheWorkersThatPay) {
     struct Case {
         int jobs;
         long long count, scores;
         std::size_t files;
+        bool replacing;
         int workers;
     };
     const Case cases[] = {
-        {8, 10, 360, 3, 1},      // the 2 x 3 example (120 cases, 3 variables): 10 * 1860 / 8000 = 2.3
-        {8, 100, 360, 3, 4},     // 23.25
-        {15, 1000, 360, 3, 15},  // 232.5
-        {8, 10000, 360, 3, 8},  {1, 10000, 360, 3, 1}, {8, 1, 360, 0, 1},
-        {8, 3, 108000, 1, 3},  // the full design, 3 * 108500 / 8000 = 40.7: one for each data set
-        {8, 1, 0, 0, 1},
+        {8, 10, 360, 3, false, 1},      // the 2 x 3 example (120 cases, 3 variables): 10 * 1860 / 8000 = 2.3
+        {8, 10, 360, 3, true, 3},       // 10 * 7860 / 8000 = 9.8
+        {8, 100, 360, 3, false, 4},     // 23.25
+        {15, 1000, 360, 3, false, 15},  // 232.5
+        {8, 10000, 360, 3, false, 8},  {1, 10000, 360, 3, true, 1}, {8, 1, 360, 0, false, 1},
+        {8, 1, 0, 0, false, 1},        {8, 3, 108000, 1, false, 3},  // the full design, 3 * 108500 / 8000 = 40.7: one for each data set
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.count) + " of " + std::to_string(c.scores));
-        EXPECT_EQ(StudyWorkers(c.jobs, c.count, c.scores, c.files), c.workers);
+        SCOPED_TRACE(std::to_string(c.count) + " of " + std::to_string(c.scores) + (c.replacing ? ", replacing" : ""));
+        EXPECT_EQ(StudyWorkers(c.jobs, c.count, c.scores, c.files, c.replacing), c.workers);
     }
 }
 
