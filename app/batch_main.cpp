@@ -34,6 +34,7 @@ int WithStandardOutputChecked(int status) {
 int Run(int argc, char** argv) {
     vorn::BatchOptions options;
     options.jobs = std::min(vorn::UsableProcessors(), vorn::kMaxBatchJobs);
+    options.jobs_by_work = true;
     std::string seed;
     long long count = 0;
 
@@ -86,10 +87,21 @@ int Run(int argc, char** argv) {
                  "Generate even when the correlation matrix is not positive definite (the correlations "
                  "the generator cannot reproduce are printed as a warning)");
     app.add_option("-j,--jobs", options.jobs,
-                   "Make N data sets at once (default: the processors this process may use); a single "
-                   "data set uses a second thread when N is 2 or more. The files are the same whatever N is")
+                   "Make N data sets at once (default: as many as the study's data sets pay for, up to the "
+                   "processors this process may use); a single data set uses a second thread when N is 2 or "
+                   "more. The files are the same whatever N is")
         ->type_name("N")
         ->check(CLI::Range(1, vorn::kMaxBatchJobs));
+    long long sets_per_folder = 0;
+    app.add_option("--sets-per-folder", sets_per_folder,
+                   "With --count, spread the data sets' files over F = count/K sub-folders 01, 02, ... "
+                   "(rounded up) beside the output name, and in the --key-dir folder, at most K data sets "
+                   "in each: data set i goes into folder (i - 1) mod F + 1, so that the data sets made at "
+                   "once lie in different folders. A folder takes one new file at a time: 10000 data sets of "
+                   "the 2 x 3 example at -j 8 took 0.6-0.8 s with K = 1000, 2.5-3.9 s in one folder. Not with "
+                   "--data-only and --combined, which write no file per data set")
+        ->type_name("K")
+        ->check(CLI::Range(1LL, vorn::kMaxBatchCount));
     std::string combined;
     app.add_option("--combined", combined,
                    "Also write one CSV of every data set: replication, seed, then the data file's columns, "
@@ -127,6 +139,10 @@ int Run(int argc, char** argv) {
         options.key_dir = key_dir;
     if (app.count("--count") > 0)
         options.count = count;
+    if (app.count("--jobs") > 0)
+        options.jobs_by_work = false;
+    if (app.count("--sets-per-folder") > 0)
+        options.sets_per_folder = sets_per_folder;
     if (app.count("--combined") > 0)
         options.combined_path = combined;
     // options.decimal_separator stays '.': the files of a study are the same bytes in

@@ -60,15 +60,7 @@ auto OnSetupFile(const BatchOptions& options, std::string_view doing, Step step)
 Expected<void> MakeStudyFolder(const BatchOptions& options) {
     if (!options.count && !WritesManifest(options))
         return {};
-    const fs::path folder = fs::path(options.output_path).parent_path();
-    std::error_code error;
-    if (folder.empty() || fs::exists(folder, error))
-        return {};
-    fs::create_directories(folder, error);
-    if (error)
-        return Failure{ErrorKind::File,
-                       "Cannot create folder \"" + VisibleText(folder.string()) + "\": " + error.message()};
-    return {};
+    return CreateFolder(fs::path(options.output_path).parent_path().string());
 }
 
 // The data sets an earlier run's manifest lists, for --resume. A manifest larger than any

@@ -33,12 +33,32 @@ std::string BeforeExtension(const std::string& path, const std::string& insert) 
     return parts.folder + parts.stem + insert + parts.extension;
 }
 
+namespace {
+
+// `path` with the folder `sub` between its folder and its file name.
+std::string InSubFolder(const std::string& path, const std::string& sub) {
+    const PathParts parts = SplitPath(path);
+    return parts.folder + sub + "/" + parts.stem + parts.extension;
+}
+
+}  // namespace
+
 std::string NumberedDataPath(const std::string& output_path, long long index, long long count) {
     const std::size_t digits = std::max<std::size_t>(4, std::to_string(count).size());
     std::string number = std::to_string(index);
     if (number.size() < digits)
         number.insert(0, digits - number.size(), '0');
     return BeforeExtension(output_path, "_" + number);
+}
+
+long long SubFolderCount(long long count, long long per_folder) { return (count - 1) / per_folder + 1; }
+
+std::string DataSetSubFolder(long long index, long long count, long long per_folder) {
+    const long long folders = SubFolderCount(count, per_folder);
+    const std::size_t digits = std::max<std::size_t>(2, std::to_string(folders).size());
+    std::string number = std::to_string((index - 1) % folders + 1);
+    number.insert(0, digits - number.size(), '0');
+    return number;
 }
 
 StudyFileNames StudyFiles(const BatchOptions& options) {
@@ -62,9 +82,16 @@ StudyFileNames StudyFiles(const BatchOptions& options) {
 }
 
 BatchFileNames DataSetFiles(const BatchOptions& options, long long index) {
-    const long long total = options.count.value_or(1);
-    return FilesBeside(options.count ? NumberedDataPath(options.output_path, index, total) : options.output_path,
-                       options.key_dir);
+    if (!options.count)
+        return FilesBeside(options.output_path, options.key_dir);
+    const std::string numbered = NumberedDataPath(options.output_path, index, *options.count);
+    if (!options.sets_per_folder)
+        return FilesBeside(numbered, options.key_dir);
+    const std::string sub = DataSetSubFolder(index, *options.count, *options.sets_per_folder);
+    std::optional<std::string> key_dir;
+    if (options.key_dir)
+        key_dir = (std::filesystem::path(*options.key_dir) / sub).string();
+    return FilesBeside(InSubFolder(numbered, sub), key_dir);
 }
 
 char LocaleDecimalSeparator() {

@@ -26,6 +26,11 @@ inline constexpr const char* kSummaryNeedsCombinedMessage =
 inline constexpr const char* kKeyDirWithDataOnlyMessage =
     "--key-dir with --data-only has nothing to take: a data-only study writes no information report or answer key "
     "per data set.";
+inline constexpr const char* kSetsPerFolderNeedsCountMessage =
+    "--sets-per-folder spreads the data sets of a study over folders: give --count too.";
+inline constexpr const char* kSetsPerFolderWithoutFilesMessage =
+    "--sets-per-folder with --data-only and --combined has nothing to spread: such a study writes no file per "
+    "data set.";
 
 struct BatchOptions {
     std::string setup_path;
@@ -65,6 +70,13 @@ struct BatchOptions {
 
     // Data sets made at once, 1..kMaxBatchJobs; the files are the same whatever it is.
     int jobs = 1;
+    // Take `jobs` as the most, and start only the workers that the study's data sets pay
+    // for (StudyWorkers): vorn-batch's default, where jobs is the processors it may use.
+    bool jobs_by_work = false;
+    // With a count: the data sets' files go into sub-folders of the output's folder (and
+    // of the key folder), at most K data sets in each, taken in turn (DataSetSubFolder).
+    // 1..kMaxBatchCount.
+    std::optional<long long> sets_per_folder;
     // One CSV for the whole study: "replication,seed," then the data file's columns, the
     // rows of every data set in replication order. With `summary`, also the long answer
     // keys of every data set in one file, named by StudyFiles.
@@ -112,6 +124,15 @@ struct StudyFileNames {
 // when count has more, before the extension of `output_path` (the part from the last
 // "." of the file name on): "study.TXT", 1, 3 -> "study_0001.TXT".
 [[nodiscard]] std::string NumberedDataPath(const std::string& output_path, long long index, long long count);
+
+// The sub-folders of a study of `count` data sets with at most `per_folder` in each:
+// F = ceil(count / per_folder), numbered 1..F. Data set `index` (1..count) goes into
+// folder (index - 1) mod F + 1, so that the data sets made at the same time, which are
+// neighbours, lie in different folders: a folder takes one new name at a time.
+// DataSetSubFolder names it by its number, in at least two digits, more when F has more:
+// 1, 10000, 1000 -> "01"; 4711, 10000, 1000 -> "01"; 4712, 10000, 100 -> "012".
+[[nodiscard]] long long SubFolderCount(long long count, long long per_folder);
+[[nodiscard]] std::string DataSetSubFolder(long long index, long long count, long long per_folder);
 
 // `path` with `insert` before the extension of its file name (the part from the last
 // "." on), or at its end when it has none.

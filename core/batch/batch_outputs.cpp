@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "base/errors.h"
 #include "batch/batch_options.h"
 #include "batch/data_set_files.h"
 #include "batch/manifest.h"
@@ -47,11 +48,41 @@ std::vector<long long> NumbersIn(const std::string& name) {
     return numbers;
 }
 
+// The sub-folders of a run with `options` that exist already, by number, which is also
+// the first data set in each: only those can hold a file that the checks must find, and
+// the run creates the others.
+std::set<long long> ExistingSubFolders(const BatchOptions& options) {
+    std::set<long long> firsts;
+    if (!options.count || !options.sets_per_folder)
+        return firsts;
+    const long long folders = SubFolderCount(*options.count, *options.sets_per_folder);
+    std::set<std::string> parents{FolderOf(options.output_path)};
+    if (options.key_dir)
+        parents.insert(*options.key_dir);
+    for (const std::string& parent : parents) {
+        std::error_code error;
+        for (fs::directory_iterator entries(parent, error); !error && entries != fs::directory_iterator();
+             entries.increment(error)) {
+            const std::string name = entries->path().filename().string();
+            const std::vector<long long> numbers = NumbersIn(name);
+            if (numbers.empty() || numbers.front() < 1 || numbers.front() > folders)
+                continue;
+            std::error_code kind_error;
+            if (name == DataSetSubFolder(numbers.front(), *options.count, *options.sets_per_folder) &&
+                entries->is_directory(kind_error))
+                firsts.insert(numbers.front());
+        }
+    }
+    return firsts;
+}
+
 }  // namespace
 
 void OutputPlan::AddPerDataSet(PathOfDataSet path_of) { per_data_set_.push_back(std::move(path_of)); }
 
 void OutputPlan::AddOnce(std::string path) { once_.push_back(std::move(path)); }
+
+void OutputPlan::AddDataSetFolder(long long index) { folder_indexes_.push_back(index); }
 
 std::optional<std::string> OutputPlan::FindFile(const FileIdentity& identity) const {
     const auto is_it = [&identity](const std::string& path) {
@@ -94,15 +125,13 @@ std::optional<std::string> OutputPlan::PlannedIn(const std::string& folder, cons
         if (FolderOf(path) == folder && matches(NameOf(path)))
             return path;
     for (const PathOfDataSet& path_of : per_data_set_) {
-        if (FolderOf(path_of(1)) != folder)
-            continue;
         // Index 1 too: a run of one data set may name its files without a number.
         std::vector<long long> indexes = NumbersIn(entry);
         indexes.push_back(1);
         for (const long long index : indexes) {
             if (index < 1 || index > count_)
                 continue;
-            if (std::string path = path_of(index); matches(NameOf(path)))
+            if (std::string path = path_of(index); FolderOf(path) == folder && matches(NameOf(path)))
                 return path;
         }
     }
@@ -113,8 +142,11 @@ std::set<std::string> OutputPlan::Folders() const {
     std::set<std::string> folders;
     for (const std::string& path : once_)
         folders.insert(FolderOf(path));
-    for (const PathOfDataSet& path_of : per_data_set_)
+    for (const PathOfDataSet& path_of : per_data_set_) {
         folders.insert(FolderOf(path_of(1)));
+        for (const long long index : folder_indexes_)
+            folders.insert(FolderOf(path_of(index)));
+    }
     return folders;
 }
 
@@ -178,6 +210,8 @@ OutputPlan PlanOutputs(const BatchOptions& options) {
             [&options, name = file.name](long long index) { return DataSetFiles(options, index).*name; });
     for (std::string& path : StudyOnceFiles(options))
         plan.AddOnce(std::move(path));
+    for (const long long index : ExistingSubFolders(options))
+        plan.AddDataSetFolder(index);
     // Created and removed again, so they must not be the input either.
     for (OutputLock& lock : OutputLocks(options))
         plan.AddOnce(std::move(lock.path));
@@ -199,6 +233,17 @@ std::vector<std::string> StudyOnceFiles(const BatchOptions& options) {
     if (!study.grades.empty())
         files.push_back(study.grades);
     return files;
+}
+
+Expected<void> CreateFolder(const std::string& folder) {
+    std::error_code error;
+    if (folder.empty() || fs::exists(folder, error))
+        return {};
+    fs::create_directories(folder, error);
+    // Another thread of the run may have made it meanwhile.
+    if (error && !fs::is_directory(folder))
+        return Failure{ErrorKind::File, "Cannot create folder \"" + VisibleText(folder) + "\": " + error.message()};
+    return {};
 }
 
 }  // namespace vorn

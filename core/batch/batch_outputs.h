@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "platform/file_identity.h"
 
 namespace vorn {
@@ -16,8 +17,9 @@ namespace vorn {
 class OutputPlan {
 public:
     // Data set `index` of `count` writes the file path_of(index). The data sets' files
-    // of one kind lie in one folder and differ only by the data set's number, written in
-    // decimal (possibly zero-padded) somewhere in the file name.
+    // of one kind differ by the data set's number, written in decimal (possibly
+    // zero-padded) somewhere in the file name, and lie in the folder of the first data
+    // set's, or in sub-folders (AddDataSetFolder).
     using PathOfDataSet = std::function<std::string(long long index)>;
 
     explicit OutputPlan(long long count) : count_(count) {}
@@ -26,6 +28,9 @@ public:
     void AddPerDataSet(PathOfDataSet path_of);
     // A file written once for the whole run.
     void AddOnce(std::string path);
+    // The folders of data set `index`'s files are to be looked through too: a sub-folder
+    // that exists already (BatchOptions::sets_per_folder).
+    void AddDataSetFolder(long long index);
 
     // The planned output that is the file `identity` (symbolic links followed), in the
     // first form that names it; nothing when none is. Looks through each output folder
@@ -60,6 +65,7 @@ private:
     long long count_;
     std::vector<PathOfDataSet> per_data_set_;
     std::vector<std::string> once_;
+    std::vector<long long> folder_indexes_;
 };
 
 struct BatchOptions;
@@ -73,5 +79,9 @@ struct BatchOptions;
 // file, the manifest when it writes one, the combined file and with --summary its
 // FILE_SUMMARY, and the grading sheet of a study with answer keys.
 [[nodiscard]] std::vector<std::string> StudyOnceFiles(const BatchOptions& options);
+
+// Creates the folder `folder` and those above it when nothing stands under its name; a
+// File failure naming it when that fails. An empty name is the current folder.
+[[nodiscard]] Expected<void> CreateFolder(const std::string& folder);
 
 }  // namespace vorn

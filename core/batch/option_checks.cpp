@@ -25,6 +25,12 @@ Expected<void> CheckOptions(const BatchOptions& options) {
         return Refused(CountOptionMessage());
     if (options.jobs < 1 || options.jobs > kMaxBatchJobs)
         return Refused("The number of jobs must be from 1 to " + std::to_string(kMaxBatchJobs) + ".");
+    if (options.sets_per_folder && (*options.sets_per_folder < 1 || *options.sets_per_folder > kMaxBatchCount))
+        return Refused("The data sets per folder must be from 1 to " + std::to_string(kMaxBatchCount) + ".");
+    if (options.sets_per_folder && !options.count)
+        return Refused(kSetsPerFolderNeedsCountMessage);
+    if (options.sets_per_folder && options.data_only && options.combined_path)
+        return Refused(kSetsPerFolderWithoutFilesMessage);
     if (options.seed_text) {
         if (const Expected<Int32> seed = SeedOption(*options.seed_text); !seed)
             return seed.Error();

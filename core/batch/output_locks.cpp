@@ -51,7 +51,15 @@ std::string FamilyName(const std::string& file_name) {
 }
 
 std::string FamilyLockPath(const std::string& path) {
-    return LockBeside(path, FamilyName(fs::path(path).filename().string()));
+    const fs::path file(path);
+    const std::string family = FamilyName(file.filename().string());
+    // A study spread over sub-folders (--sets-per-folder) writes one family into the
+    // numbered folders 01, 02, ... of its output folder, which need not exist yet; its
+    // lock lies in the output folder, where any run writing into one of them takes it.
+    const std::string folder = file.parent_path().filename().string();
+    if (!folder.empty() && std::all_of(folder.begin(), folder.end(), IsDigit))
+        return LockBeside(file.parent_path().string(), "#~" + family);
+    return LockBeside(path, family);
 }
 
 std::string OutputLockPath(const std::string& output_path) {

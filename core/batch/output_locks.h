@@ -28,7 +28,9 @@ struct BatchOptions;
 // by "#": "d_0001_INFO.TXT" -> "d_#_INFO.TXT", "d_12.TXT" as it is.
 [[nodiscard]] std::string FamilyName(const std::string& file_name);
 
-// The lock file of the family of the file at `path`: ".<family name>.lock" in its folder.
+// The lock file of the family of the file at `path`: ".<family name>.lock" in its folder,
+// or ".#~<family name>.lock" in the folder above where its folder's name is a number, so
+// that every sub-folder of a study (--sets-per-folder) meets on one lock.
 [[nodiscard]] std::string FamilyLockPath(const std::string& path);
 
 // The lock file of the output name `output_path` as given: ".<data file name>.lock"

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <sstream>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "base/errors.h"
+#include "batch/batch_outputs.h"
 #include "batch/batch_status.h"
 #include "batch/collector.h"
 #include "batch/data_set_files.h"
@@ -155,6 +159,10 @@ private:
             result.manifest_rows = *kept_rows;
             return result;
         }
+        if (options_.sets_per_folder && !keep)
+            for (const std::string& path : paths)
+                if (const Expected<void> made = CreateFolder(std::filesystem::path(path).parent_path().string()); !made)
+                    throw FileError(made.Message());
         GenerateData(design, set_threads_);
 
         std::optional<AnswerKey> key;
@@ -277,15 +285,39 @@ void WriteOnce(Collector& collector, std::string_view doing, const std::function
     }
 }
 
+// What StudyWorkers weighs, in the time of one score: a data set's file (created, written
+// and renamed into place), the same when it replaces a file (the old one is freed), and a
+// worker's start, as measured on a shared AMD EPYC machine with ext4 (a score some 0.16
+// us of generating and formatting, a new file 80 us, a replacing one 0.4 ms, a start 1.4
+// ms).
+constexpr double kFileScores = 500;
+constexpr double kReplacingFileScores = 2500;
+constexpr double kWorkerStartScores = 8000;
+
 }  // namespace
+
+int StudyWorkers(int jobs, long long count, long long scores, std::size_t files, bool replacing) {
+    const double file = replacing ? kReplacingFileScores : kFileScores;
+    const double work = static_cast<double>(count) * (static_cast<double>(scores) + file * static_cast<double>(files));
+    const double paying = std::floor(std::sqrt(work / kWorkerStartScores));
+    const double most = static_cast<double>(std::max(1LL, std::min<long long>(jobs, count)));
+    return static_cast<int>(std::clamp(paying, 1.0, most));
+}
 
 BatchStatus MakeStudy(const BatchOptions& options, DesignState& design, MemoryDesignTexts& texts,
                       const std::optional<PopulationModel>& model, Int32 first_seed, EarlierRun earlier,
                       BatchSink& sink, const std::function<void(long long)>& before_data_set) {
     Study study(options, design, texts, model, first_seed, std::move(earlier), before_data_set);
     const long long total = study.Total();
-    const int jobs =
-        static_cast<int>(std::clamp<long long>(options.jobs, 1, std::min<long long>(total, kMaxBatchJobs)));
+    int jobs = static_cast<int>(std::clamp<long long>(options.jobs, 1, std::min<long long>(total, kMaxBatchJobs)));
+    if (options.jobs_by_work) {
+        // A study run again replaces its files: the first data set's first file tells.
+        const std::vector<std::string> first_files = study.FilesOf(1);
+        std::error_code error;
+        const bool replacing = !first_files.empty() && std::filesystem::exists(first_files.front(), error);
+        jobs = StudyWorkers(jobs, total, static_cast<long long>(design.TotalCases) * design.NumVars, first_files.size(),
+                            replacing);
+    }
 
     std::unique_ptr<CombinedFiles> combined;
     try {

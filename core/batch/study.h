@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,6 +23,14 @@ struct MadeDataSet {
     std::string manifest_rows;
     CombinedRows combined;  // with --combined, or a grading sheet
 };
+
+// The workers that pay for a study of `count` data sets, each of `scores` scores (cases
+// times variables) and `files` files, which replace files of the same names when
+// `replacing`: at most `jobs` and `count`, at least 1. Each worker costs a start (its
+// thread, and its copy of the design, whose case tables it touches whole), so that W
+// workers take about count * work / W + W * start, least at W = sqrt(count * work /
+// start).
+[[nodiscard]] int StudyWorkers(int jobs, long long count, long long scores, std::size_t files, bool replacing);
 
 // Makes the data sets of a run with `options` from the prepared `design` and `texts`
 // (the setup file opened and its editors accepted), options.jobs at a time, with seeds

@@ -3,7 +3,8 @@
 #   1. -j 1 and -j 3 write the same bytes, combined files and manifest included;
 #   2. the combined file's rows are the data files' rows behind "replication,seed,";
 #   3. --data-only writes the data files, the study's setup file and a manifest whose
-#      sizes and SHA-256 sums (checked with sha256sum) are the files';
+#      sizes and SHA-256 sums (checked with sha256sum) are the files', with
+#      --sets-per-folder in their sub-folders;
 #   4. a study stopped by SIGINT, then run again with --resume, ends with the bytes of an
 #      uninterrupted run (into a folder that does not exist yet);
 #   5. /dev/full as the combined file: exit 1 and a message naming it;
@@ -38,16 +39,29 @@ mkdir data && (cd data && "$program" "$design" -o s.TXT -s 40 -n 3 -q --data-onl
 [[ $(cd data && ls | tr '\n' ' ') == "s_0001.TXT s_0002.TXT s_0003.TXT s_MANIFEST.csv s_SETUP.TXT " ]] ||
     fail "--data-only wrote: $(ls data)"
 cmp -s data/s_0002.TXT j1/s_0002.TXT || fail "--data-only data file differs"
-[[ $(head -n 1 data/s_MANIFEST.csv) == "replication,seed,file,bytes,sha256" ]] || fail "manifest header"
-rows=0
-while IFS=, read -r replication seed file bytes sum; do
-    [[ $replication == replication ]] && continue
-    rows=$((rows + 1))
-    [[ $seed == $((39 + replication)) ]] || fail "manifest seed $seed for $replication"
-    [[ $(wc -c < "data/$file") == "$bytes" ]] || fail "manifest size of $file"
-    [[ $(sha256sum "data/$file" | cut -d ' ' -f 1) == "$sum" ]] || fail "manifest SHA-256 of $file"
-done < data/s_MANIFEST.csv
-[[ $rows == 3 ]] || fail "$rows manifest rows, expected 3"
+# The manifest in folder $1 lists $2 files, each with its seed, size and SHA-256.
+check_manifest() {
+    [[ $(head -n 1 "$1/s_MANIFEST.csv") == "replication,seed,file,bytes,sha256" ]] || fail "manifest header"
+    local rows=0 replication seed file bytes sum
+    while IFS=, read -r replication seed file bytes sum; do
+        [[ $replication == replication ]] && continue
+        rows=$((rows + 1))
+        [[ $seed == $((39 + replication)) ]] || fail "manifest seed $seed for $replication"
+        [[ $(wc -c < "$1/$file") == "$bytes" ]] || fail "manifest size of $file"
+        [[ $(sha256sum "$1/$file" | cut -d ' ' -f 1) == "$sum" ]] || fail "manifest SHA-256 of $file"
+    done < "$1/s_MANIFEST.csv"
+    [[ $rows == "$2" ]] || fail "$rows manifest rows in $1, expected $2"
+}
+check_manifest data 3
+
+# --sets-per-folder: data sets 1 and 3 in 01, 2 in 02, the manifest naming them there.
+mkdir spread && (cd spread && "$program" "$design" -o s.TXT -s 40 -n 3 -q --data-only --sets-per-folder 2) ||
+    fail "--sets-per-folder: exit $?"
+[[ $(cd spread && find . -type f | sort | tr '\n' ' ') == \
+    "./01/s_0001.TXT ./01/s_0003.TXT ./02/s_0002.TXT ./s_MANIFEST.csv ./s_SETUP.TXT " ]] ||
+    fail "--sets-per-folder wrote: $(cd spread && find . -type f)"
+cmp -s spread/02/s_0002.TXT data/s_0002.TXT || fail "--sets-per-folder data file differs"
+check_manifest spread 3
 
 study=(-s 9 -n 3000 -j 2 -q --combined all.csv)
 mkdir whole && (cd whole && "$program" "$design" -o new/s.TXT "${study[@]}") || fail "uninterrupted study: exit $?"

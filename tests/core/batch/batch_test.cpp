@@ -15,6 +15,7 @@
 #include <locale>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <regex>
@@ -22,6 +23,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,7 @@
 #include "batch/batch_outputs.h"
 #include "batch/manifest.h"
 #include "batch/output_locks.h"
+#include "batch/study.h"
 #include "design/about_texts.h"
 #include "design/design_state.h"
 #include "design/design_texts.h"
@@ -1313,6 +1316,144 @@ TEST_F(BatchTest, ResumeKeepsTheFinishedDataSetsFilesThemselves) {
     }
 }
 
+// --sets-per-folder: each data set's files in its sub-folder (the reports in the key
+// folder's), the same bytes as a study in one folder; the manifest names them
+// from its folder, --resume keeps the whole ones and removes what a killed run left
+// there, and a setup file inside a sub-folder is never written over.
+TEST_F(BatchTest, SetsPerFolderSpreadsTheStudyAndResumes) {
+    const auto tree = [](const fs::path& root) {
+        std::map<std::string, std::string> files;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_regular_file())
+                files[entry.path().lexically_relative(root).generic_string()] = WrittenFileText(entry.path());
+        return files;
+    };
+    BatchOptions flat = Options("one/s.TXT");
+    flat.seed_text = "30";
+    flat.count = 5;
+    flat.jobs = 2;
+    ASSERT_EQ(RunBatch(flat, sink_), BatchStatus::Success);
+    const std::map<std::string, std::string> in_one = tree(folder_ / "one");
+
+    fs::create_directories(folder_ / "keys");
+    BatchOptions spread = flat;
+    spread.output_path = (folder_ / "spread/s.TXT").string();
+    spread.key_dir = (folder_ / "keys").string();
+    spread.sets_per_folder = 2;  // 3 folders: 1 and 4, 2 and 5, 3
+    spread.resume = true;        // so that the manifest is written
+    ASSERT_EQ(RunBatch(spread, sink_), BatchStatus::Success);
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, bytes] : in_one) {
+        const int index = name[5] - '0';
+        const bool key = name.find("_INFO") != std::string::npos || name.find("_SETUP") != std::string::npos;
+        expected[std::string(key ? "keys/" : "spread/") + "0" + std::to_string((index - 1) % 3 + 1) + "/" + name] =
+            bytes;
+    }
+    std::map<std::string, std::string> written = tree(folder_);
+    for (auto it = written.begin(); it != written.end();)
+        it = it->first.rfind("one/", 0) == 0 || it->first == "keys/s_MANIFEST.csv" ? written.erase(it) : ++it;
+    EXPECT_EQ(written, expected);
+    // With a key folder the manifest lies there, naming its own sub-folders' files
+    // relative to it and the data files by their whole path.
+    const std::string manifest = WrittenFileText(folder_ / "keys/s_MANIFEST.csv");
+    EXPECT_NE(manifest.find("\n5,34," + (folder_ / "spread" / "02" / "s_0005.TXT").string() + ","), std::string::npos)
+        << manifest;
+    EXPECT_NE(manifest.find(",03/s_0003_INFO.TXT,"), std::string::npos) << manifest;
+
+    const std::optional<FileIdentity> kept = IdentityOf((folder_ / "spread/01/s_0004.TXT").string());
+    fs::remove(folder_ / "spread/02/s_0005.TXT");
+    WriteText(folder_ / "spread/03/.s_0003.TXT.0123456789ab.tmp", "left");
+    WriteText(folder_ / "keys/02/.s_0002_INFO.TXT.0123456789ab.tmp", "left");
+    ASSERT_EQ(RunBatch(spread, sink_), BatchStatus::Success);
+    EXPECT_EQ(WrittenFileText(folder_ / "keys/s_MANIFEST.csv"), manifest);
+    EXPECT_EQ(IdentityOf((folder_ / "spread/01/s_0004.TXT").string()), kept);
+    EXPECT_EQ(WrittenFileText(folder_ / "spread/02/s_0005.TXT"), in_one.at("s_0005.TXT"));
+    EXPECT_FALSE(fs::exists(folder_ / "spread/03/.s_0003.TXT.0123456789ab.tmp"));
+    EXPECT_FALSE(fs::exists(folder_ / "keys/02/.s_0002_INFO.TXT.0123456789ab.tmp"));
+
+    // The input as a data set's file in a sub-folder.
+    spread.setup_path = (folder_ / "keys/03/s_0003_SETUP.TXT").string();
+    const std::string input = WrittenFileText(spread.setup_path);
+    sink_.errors.clear();
+    EXPECT_EQ(RunBatch(spread, sink_), BatchStatus::InvalidDesign);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_NE(sink_.errors[0].find("is the setup file"), std::string::npos) << sink_.errors[0];
+    EXPECT_EQ(WrittenFileText(spread.setup_path), input);
+
+    // No data set in a folder is no layout; without a count there are no data sets to
+    // spread, with --data-only and --combined no files of theirs.
+    BatchOptions none = Options("nothing/s.TXT");
+    none.count = 2;
+    none.sets_per_folder = 0;
+    BatchOptions single = Options("nothing/single.TXT");
+    single.sets_per_folder = 10;
+    BatchOptions combined = Options("nothing/s.TXT");
+    combined.count = 2;
+    combined.sets_per_folder = 1;
+    combined.data_only = true;
+    combined.combined_path = (folder_ / "nothing/all.csv").string();
+    for (const auto& [options, message] :
+         {std::pair(none, "The data sets per folder must be from 1 to 2147483647."),
+          std::pair(single, kSetsPerFolderNeedsCountMessage), std::pair(combined, kSetsPerFolderWithoutFilesMessage)}) {
+        sink_.errors.clear();
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        EXPECT_EQ(sink_.errors, std::vector<std::string>{message});
+        EXPECT_FALSE(fs::exists(folder_ / "nothing"));
+    }
+}
+
+// A worker pays when the data sets it takes save more than its start costs: the study
+// starts about sqrt(count * work / start) of them, a data set's work being its scores
+// and 500 for each new file or 2500 for each replacing one, a start 8000; never more
+// than the jobs or the data sets, never none.
+TEST(StudyWorkersTest, StartsOnlyTheWorkersThatPay) {
+    struct Case {
+        int jobs;
+        long long count, scores;
+        std::size_t files;
+        bool replacing;
+        int workers;
+    };
+    const Case cases[] = {
+        {8, 10, 360, 3, false, 1},      // the 2 x 3 example (120 cases, 3 variables): 10 * 1860 / 8000 = 2.3
+        {8, 10, 360, 3, true, 3},       // 10 * 7860 / 8000 = 9.8
+        {8, 100, 360, 3, false, 4},     // 23.25
+        {15, 1000, 360, 3, false, 15},  // 232.5
+        {8, 10000, 360, 3, false, 8},  {1, 10000, 360, 3, true, 1}, {8, 1, 360, 0, false, 1},
+        {8, 1, 0, 0, false, 1},        {8, 3, 108000, 1, false, 3},  // the full design, 3 * 108500 / 8000 = 40.7: one for each data set
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.count) + " of " + std::to_string(c.scores) + (c.replacing ? ", replacing" : ""));
+        EXPECT_EQ(StudyWorkers(c.jobs, c.count, c.scores, c.files, c.replacing), c.workers);
+    }
+}
+
+// vorn-batch's default: a study too small for a second worker is made on the calling
+// thread, as -j 1 makes it; jobs given are taken as they are.
+TEST_F(BatchTest, JobsByWorkMakesASmallStudyInTurn) {
+    for (const bool by_work : {true, false}) {
+        SCOPED_TRACE(by_work);
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        BatchOptions options = Options("s.TXT");
+        options.count = 6;
+        options.jobs = 8;
+        options.jobs_by_work = by_work;
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        ASSERT_EQ(RunBatch(options, sink_,
+                           [&](long long) {
+                               const std::lock_guard lock(mutex);
+                               threads.insert(std::this_thread::get_id());
+                           }),
+                  BatchStatus::Success);
+        if (by_work)
+            EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+        else
+            EXPECT_EQ(threads.count(std::this_thread::get_id()), 0u);
+    }
+}
+
 TEST(BatchNamesTest, NumbersAndNamesBesideTheDataFile) {
     struct Case {
         const char* output;
@@ -1340,6 +1481,42 @@ TEST(BatchNamesTest, NumbersAndNamesBesideTheDataFile) {
     EXPECT_EQ(here.info, "VORN_INFO.TXT");
     EXPECT_EQ(here.setup, "VORN_SETUP.TXT");
     EXPECT_EQ(here.summary, "VORN_SUMMARY.TXT");
+}
+
+TEST(BatchNamesTest, SubFoldersTakeTheDataSetsInTurn) {
+    struct Case {
+        long long index, count, per_folder;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {1, 10000, 1000, "01"},
+        {10, 10000, 1000, "10"},
+        {11, 10000, 1000, "01"},
+        {4711, 10000, 1000, "01"},
+        {4712, 10000, 100, "012"},
+        {5, 5, 2, "02"},
+        {3, 5, 2, "03"},
+        {7, 7, 7, "01"},
+        {1000, 1000, 1, "1000"},
+        {999, 1000, 9, "103"},
+        {2147483647, 2147483647, 1, "2147483647"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.index) + " of " + std::to_string(c.count) + " by " +
+                     std::to_string(c.per_folder));
+        EXPECT_EQ(DataSetSubFolder(c.index, c.count, c.per_folder), c.folder);
+    }
+    BatchOptions options;
+    options.output_path = "out/study.TXT";
+    options.count = 12;
+    options.sets_per_folder = 5;
+    options.key_dir = "keys";
+    const BatchFileNames names = DataSetFiles(options, 8);
+    EXPECT_EQ(fs::path(names.data), fs::path("out/02/study_0008.TXT"));
+    EXPECT_EQ(fs::path(names.setup), fs::path("keys/02/study_0008_SETUP.TXT"));
+    EXPECT_EQ(fs::path(names.info), fs::path("keys/02/study_0008_INFO.TXT"));
+    options.output_path = "study.TXT";
+    EXPECT_EQ(fs::path(DataSetFiles(options, 3).data), fs::path("03/study_0003.TXT"));
 }
 
 TEST(BatchProgressTest, RateAndTimeLeft) {

@@ -51,7 +51,8 @@ protected:
         std::istringstream in(args);
         for (std::string word; in >> word;) {
             std::string value;
-            if (word == "-o" || word == "-n" || word == "--key-dir" || word == "--combined")
+            if (word == "-o" || word == "-n" || word == "--key-dir" || word == "--combined" ||
+                word == "--sets-per-folder")
                 in >> value;
             const std::string path = (folder_ / value).string();
             if (word == "-o")
@@ -68,6 +69,8 @@ protected:
                 options.data_only = true;
             else if (word == "--resume")
                 options.resume = true;
+            else if (word == "--sets-per-folder")
+                options.sets_per_folder = std::stoll(value);
             else
                 ADD_FAILURE() << "no such option: " << word;
         }
@@ -110,6 +113,8 @@ TEST_F(OutputLocksTest, OverlappingRunsMeetOnALock) {
          "all_SUMMARY.csv"},
         {"the manifest", "-o d.TXT -n 2 --resume", "-o x.TXT --combined d_MANIFEST.csv", "d_MANIFEST.csv"},
         {"the study's setup file", "-o d.TXT -n 2 --data-only", "-o d_SETUP.TXT", "d_SETUP.TXT"},
+        // Sub-folders (made only as the study writes into them) meet on their output folder's lock.
+        {"a data set in a sub-folder", "-o d.TXT -n 4 --sets-per-folder 2", "-o 02/d_0002.TXT", "02/d_0002.TXT"},
         // One family for every number after "_": names that differ only there are kept
         // apart even where they do not meet.
         {"a number the other run does not reach", "-o d_0009.TXT", "-o d.TXT -n 3", "d_0001.TXT"},
@@ -126,8 +131,10 @@ TEST_F(OutputLocksTest, OverlappingRunsMeetOnALock) {
             ASSERT_TRUE(locked) << locked.Message();
             first = std::move(locked).Value();
         }
-        const std::set<std::string> before = Files();
         const BatchOptions second = Run(c.second);
+        // The second run's folder exists, as a sub-folder does once the first writes there.
+        fs::create_directories(fs::path(second.output_path).parent_path());
+        const std::set<std::string> before = Files();
         sink_.errors.clear();
 
         const BatchStatus status = RunBatch(second, sink_);
