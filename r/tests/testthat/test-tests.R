@@ -1,8 +1,10 @@
 # vorn_tests against base R's own type III tables and lm; vorn_truth's effects against
 # the same tables of the population cell means.
 
+# Eight decimals keep the rounding's share of the variances (10^-16 / 12) out of the
+# population figures, which the tests below take from the typed SDs alone.
 unequal_design <- function() {
-  vorn_design(data.frame(name = c("y", "x1", "x2"), mean = c(10, 50, 0), sd = c(2, 10, 1), decimals = 4),
+  vorn_design(data.frame(name = c("y", "x1", "x2"), mean = c(10, 50, 0), sd = c(2, 10, 1), decimals = 8),
               matrix(c(1, .4, .3, .4, 1, .2, .3, .2, 1), 3),
               data.frame(A = rep(1:2, each = 3), B = rep(1:3, 2), n = c(6, 9, 4, 8, 5, 7),
                          y = c(10, 11, 12, 10.5, 13, 11), x1 = 50, x2 = 0))
