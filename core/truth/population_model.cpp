@@ -208,8 +208,9 @@ SeriesVariable PrepareSeries(const CensoredVariable& x, const CentredMoments& m,
 // The same for the score as the data file writes it, rounded to `decimals` decimals
 // after censoring (written_scores.h), with `variance` its variance. The written score is
 // a step function of Z: its value at the lower end plus h for every rounding edge z_j
-// passed inside the limits, so C_k = (h / sqrt(k)) sum_j q_{k-1}(z_j). With a coarse
-// step (h / sd > kFineStep) that sum is taken edge by edge; with a fine one it is the
+// passed inside the limits (and a step at a limit on a half, written away from the
+// scores inside it), so C_k = (h / sqrt(k)) sum_j q_{k-1}(z_j). With a coarse step
+// (h / sd > kFineStep) that sum is taken edge by edge; with a fine one it is the
 // censored score's coefficient plus its Euler-Maclaurin terms at the first and last
 // written values u and w inside the limits (the midpoint rule over the cells between):
 //   C_k = sd / sqrt(k) [Q_{k-1}]_u^w + h^2 / (24 sd) [q_k]_u^w
@@ -291,6 +292,20 @@ SeriesVariable PrepareWrittenSeries(const CensoredVariable& x, Real variance, in
                        (qw[k + 2] - qu[k + 2]);
         }
     }
+    // A limit on a half is written away from the scores just inside it (a maximum of 1.5
+    // is written 2, a score just below it 1; a minimum of -0.5 -1, just above it -0): one
+    // more step, at the limit.
+    const auto step_at = [&](Real z, Real size) {
+        if (size == 0)
+            return;
+        weights(z, count);
+        for (std::size_t k = 1; k <= count; ++k)
+            c[k] += size / roots.root[k] * q[k - 1];
+    };
+    if (low)
+        step_at(lim.alpha, first - WrittenScore(*x.min_score, decimals));
+    if (high)
+        step_at(lim.beta, WrittenScore(*x.max_score, decimals) - last);
     s.c1 = c[1];
     if (terms >= 2) {
         s.first = storage.size();

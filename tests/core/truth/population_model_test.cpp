@@ -331,10 +331,10 @@ TEST(PopulationModelTest, WholeNumbersAgreeWithTheWrittenModel) {
     EXPECT_GT(std::fabs(sd2 - 0.8), 4 * 0.8 / std::sqrt(2.0 * (n - 1)));
 }
 
-// Pairs correlated beyond .9 within the cell, where the Hermite series is too slow and
-// the covariance of the written scores is integrated over X: whole numbers with a floor
-// (the coarse step, panels at X's rounding edges) and one decimal of an SD of 10 (the
-// fine step, the Euler-Maclaurin terms). Against R, integrating over X's rounding cells
+// Written correlations, mostly of pairs correlated beyond .9 within the cell, where the
+// Hermite series is too slow and the covariance is integrated over X: whole numbers
+// with a floor (the coarse step, panels at X's rounding edges) and one decimal of an SD
+// of 10 (the fine step, the Euler-Maclaurin terms). Against R, integrating over X's rounding cells
 // the conditional written mean of Y as a sum over its written values with pnorm
 // (rw and wm from written_scores_test.cpp):
 //   wr <- function(mu1, s1, lo1, hi1, d1, mu2, s2, lo2, hi2, d2, rho) {
@@ -351,8 +351,9 @@ TEST(PopulationModelTest, WholeNumbersAgreeWithTheWrittenModel) {
 //     # plus the atoms: integrate (w1(lo1) - e1[1]) * (g2(x) - e2[1]) * dnorm(x, mu1, s1)
 //     # from mu1 - 12 s1 to lo1, and the same from hi1 to mu1 + 12 s1
 //     (cv + atoms) / (e1[2] * e2[2]) }
-// The censored scores' covariance over the written SDs misses these by 4e-6 to 0.02.
-TEST(PopulationModelTest, WrittenCorrelationsBeyondPointNine) {
+// The censored scores' covariance over the written SDs misses the pairs beyond .9 by
+// 4e-6 to 0.02.
+TEST(PopulationModelTest, WrittenCorrelations) {
     struct Case {
         const char* name;
         double mean1, sd1, min1, max1;
@@ -379,6 +380,13 @@ TEST(PopulationModelTest, WrittenCorrelationsBeyondPointNine) {
         // are step functions of one normal score.
         {"r = 1", 2, 1.5, 0, 5, 0, 2, 1.5, 0, 5, 0, 1, 1},
         {"r = -1", 0, 1.5, -2, 2, 0, 0, 1.5, -2, 2, 0, -1, -1},
+        // Limits on halves, written away from the scores just inside them (-0.5 as -1, a
+        // score just above it as -0; 1.5 as 2): a step at the limit. At .3 the Hermite
+        // series takes it (without that step it gave 0.126).
+        // wr(0.2, 0.5, -0.5, 1.5, 0, 0.7, 0.4, -0.5, 1, 0, 0.3)
+        {"limits on halves", 0.2, 0.5, -0.5, 1.5, 0, 0.7, 0.4, -0.5, 1, 0, 0.3, 0.19775118795409799},
+        // wr(0.2, 0.5, -0.5, 1.5, 0, 0.7, 0.4, -0.5, 1, 0, 0.95)
+        {"limits on halves, .95", 0.2, 0.5, -0.5, 1.5, 0, 0.7, 0.4, -0.5, 1, 0, 0.95, 0.53684037928489114},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
