@@ -106,4 +106,21 @@ void BM_PopulationModelFullDesign(benchmark::State& state) {
 }
 BENCHMARK(BM_PopulationModelFullDesign)->Unit(benchmark::kMillisecond);
 
+// The same with reliabilities of 1 and correlations 0.97^|r - c|: the 102 pairs of the
+// first three diagonals (.97, .94, .91) go to the quadrature of the written scores in
+// each of the 64 cells.
+void BM_PopulationModelHighCorrelations(benchmark::State& state) {
+    auto design = FullDesign();
+    for (int v = 1; v <= design->NumVars; ++v) {
+        design->VarParams.Reliability[v] = 1;
+        for (int w = 1; w <= design->NumVars; ++w)
+            design->GenCorrMatrix[v][w] = std::pow(0.97, std::abs(v - w));
+    }
+    for (auto _ : state) {
+        const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+        benchmark::DoNotOptimize(model.pooled_correlations.back());
+    }
+}
+BENCHMARK(BM_PopulationModelHighCorrelations)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -208,8 +208,9 @@ SeriesVariable PrepareSeries(const CensoredVariable& x, const CentredMoments& m,
 // The same for the score as the data file writes it, rounded to `decimals` decimals
 // after censoring (written_scores.h), with `variance` its variance. The written score is
 // a step function of Z: its value at the lower end plus h for every rounding edge z_j
-// passed inside the limits, so C_k = (h / sqrt(k)) sum_j q_{k-1}(z_j). With a coarse
-// step (h / sd > kFineStep) that sum is taken edge by edge; with a fine one it is the
+// passed inside the limits (and a step at a limit on a half, written away from the
+// scores inside it), so C_k = (h / sqrt(k)) sum_j q_{k-1}(z_j). With a coarse step
+// (h / sd > kFineStep) that sum is taken edge by edge; with a fine one it is the
 // censored score's coefficient plus its Euler-Maclaurin terms at the first and last
 // written values u and w inside the limits (the midpoint rule over the cells between):
 //   C_k = sd / sqrt(k) [Q_{k-1}]_u^w + h^2 / (24 sd) [q_k]_u^w
@@ -291,6 +292,20 @@ SeriesVariable PrepareWrittenSeries(const CensoredVariable& x, Real variance, in
                        (qw[k + 2] - qu[k + 2]);
         }
     }
+    // A limit on a half is written away from the scores just inside it (a maximum of 1.5
+    // is written 2, a score just below it 1; a minimum of -0.5 -1, just above it -0): one
+    // more step, at the limit.
+    const auto step_at = [&](Real z, Real size) {
+        if (size == 0)
+            return;
+        weights(z, count);
+        for (std::size_t k = 1; k <= count; ++k)
+            c[k] += size / roots.root[k] * q[k - 1];
+    };
+    if (low)
+        step_at(lim.alpha, first - WrittenScore(*x.min_score, decimals));
+    if (high)
+        step_at(lim.beta, WrittenScore(*x.max_score, decimals) - last);
     s.c1 = c[1];
     if (terms >= 2) {
         s.first = storage.size();
@@ -366,6 +381,32 @@ Real Adaptive(const F& f, Real lo, Real hi, Real tolerance, int depth) {
     return Adaptive(f, lo, centre, 0.5L * tolerance, depth + 1) + Adaptive(f, centre, hi, 0.5L * tolerance, depth + 1);
 }
 
+// Where Y's conditional mean given z = (X - mean) / sd meets Y's limits, |z| < reach.
+void AppendCrossings(const CensoredVariable& y, Real rho, Real reach, std::vector<Real>& points) {
+    if (rho == 0)
+        return;
+    for (const std::optional<double>& limit : {y.min_score, y.max_score})
+        if (limit) {
+            const Real z = (static_cast<Real>(*limit) - y.mean) / (rho * y.sd);
+            if (std::fabs(z) < reach)
+                points.push_back(z);
+        }
+}
+
+// The integral of f over [-reach, reach], in panels between `points` (which hold both
+// ends), each with its share of `tolerance`.
+template <typename F>
+Real OverPanels(const F& f, std::vector<Real>& points, Real tolerance, Real reach) {
+    std::sort(points.begin(), points.end());
+    Real sum = 0;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        const Real width = points[i + 1] - points[i];
+        if (width > 0)
+            sum += Adaptive(f, points[i], points[i + 1], tolerance * width / (2 * reach), 0);
+    }
+    return sum;
+}
+
 Real QuadratureCovariance(const CensoredVariable& x, const CensoredVariable& y, Real rho, Real tolerance) {
     const Real mx = x.mean + Moments(x).mean;
     const Real my = y.mean + Moments(y).mean;
@@ -383,20 +424,115 @@ Real QuadratureCovariance(const CensoredVariable& x, const CensoredVariable& y, 
     for (const Real z : {lim.alpha, lim.beta})
         if (std::fabs(z) < kReach)
             points.push_back(z);
-    if (rho != 0) {
-        for (const std::optional<double>& limit : {y.min_score, y.max_score})
-            if (limit) {
-                const Real z = (static_cast<Real>(*limit) - y.mean) / (rho * y.sd);
-                if (std::fabs(z) < kReach)
-                    points.push_back(z);
-            }
+    AppendCrossings(y, rho, kReach, points);
+    return OverPanels(integrand, points, tolerance, kReach);
+}
+
+// A written score (censored, then rounded to `decimals`) with its mean and rounding step;
+// Written(z) is what the file holds for the normal score mean + sd z.
+struct WrittenVariable {
+    const CensoredVariable* x = nullptr;
+    int decimals = 0;
+    Real mean = 0;  // of the written score
+    Real step = 1;  // h
+    [[nodiscard]] Real Delta() const { return step / x->sd; }
+    [[nodiscard]] double Written(Real z) const {
+        return WrittenScore(Censor(static_cast<double>(x->mean + x->sd * z), x->min_score, x->max_score), decimals);
     }
-    std::sort(points.begin(), points.end());
-    Real sum = 0;
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-        const Real width = points[i + 1] - points[i];
-        if (width > 0)
-            sum += Adaptive(integrand, points[i], points[i + 1], tolerance * width / (2 * kReach), 0);
+};
+
+WrittenVariable MakeWritten(const CensoredVariable& x, int decimals, Real mean) {
+    WrittenVariable w{&x, decimals, mean, 1};
+    for (int d = 0; d < decimals; ++d)
+        w.step /= 10;
+    return w;
+}
+
+// The rounding edges (k + 1/2) h strictly inside the limits, as z = (edge - mean) / scale,
+// appended to `points` where |z| < reach.
+void AppendEdges(const WrittenVariable& w, Real scale, Real reach, std::vector<Real>& points) {
+    const CensoredVariable& x = *w.x;
+    Real lo = x.mean - reach * std::fabs(scale);
+    Real hi = x.mean + reach * std::fabs(scale);
+    if (x.min_score)
+        lo = std::max<Real>(lo, *x.min_score);
+    if (x.max_score)
+        hi = std::min<Real>(hi, *x.max_score);
+    for (Real k = std::floor(lo / w.step - 0.5L); (k + 0.5L) * w.step < hi; ++k) {
+        const Real edge = (k + 0.5L) * w.step;
+        if (edge > lo)
+            points.push_back((edge - x.mean) / scale);
+    }
+}
+
+// Covariance of two written scores whose normal scores before censoring correlate `rho`:
+// the integral over X's standard score z of (w1(z) - m1) K(z), K(z) = (E[w2(Y) | z] - m2)
+// phi(z), where E[w2(Y) | z] is the written mean of Y's conditional normal
+// (WrittenNormalMoments: a finite sum over Y's written values of each value times the
+// conditional probability of its rounding cell, clipped at the limits). w1 is a step
+// function; K is smooth on the scale s = sqrt(1 - rho^2) / |rho| in z. Where X's step
+// delta = h / sd is coarse against s, the panels end at X's rounding edges. Where it is
+// fine (8 delta <= s), the whole cells [za, zb] inside the limits take X's score itself
+// plus the Euler-Maclaurin terms of the rounding, sd (-delta^2 / 12 [K] + delta^4 / 720
+// [K'']) over [za, zb] (the next term is below delta^2 (delta / s)^4 / 30000 relative),
+// and the cells cut by a limit and the atoms beyond it their written values. The
+// coarser of the two variables is taken as X.
+Real WrittenQuadratureCovariance(WrittenVariable wx, WrittenVariable wy, Real rho, Real tolerance) {
+    if (wy.Delta() > wx.Delta())
+        std::swap(wx, wy);
+    const CensoredVariable& x = *wx.x;
+    const CensoredVariable& y = *wy.x;
+    const Real residual = std::sqrt(std::max<Real>(0, 1 - rho * rho));
+    const Real conditional_sd = y.sd * residual;
+    const auto kernel = [&](Real z) {
+        const CensoredMoments m =
+            WrittenNormalMoments(static_cast<double>(y.mean + rho * y.sd * z), static_cast<double>(conditional_sd),
+                                 y.min_score, y.max_score, wy.decimals);
+        return (static_cast<Real>(m.mean) - wy.mean) * Density(z);
+    };
+    constexpr Real kReach = 10;
+    const Standardised lim = Limits(x);
+    const Real delta = wx.Delta();
+    const Real smooth = rho == 0 ? kInf : residual / std::fabs(rho);
+    // The whole cells between the cells cut by the limits, for the fine step.
+    Real za = -kInf;
+    Real zb = kInf;
+    bool fine = 8 * delta <= smooth;
+    if (fine) {
+        // The written values of the scores just inside the limits end the cut cells.
+        if (lim.alpha > -kReach)
+            za = (WrittenScore(std::nextafter(*x.min_score, HUGE_VAL), wx.decimals) + wx.step / 2 - x.mean) / x.sd;
+        if (lim.beta < kReach)
+            zb = (WrittenScore(std::nextafter(*x.max_score, -HUGE_VAL), wx.decimals) - wx.step / 2 - x.mean) / x.sd;
+        fine = zb - za >= 4 * delta;
+    }
+    std::vector<Real> points{-kReach, kReach};
+    for (const Real z : {lim.alpha, lim.beta, za, zb})
+        if (std::fabs(z) < kReach)
+            points.push_back(z);
+    if (!fine)
+        AppendEdges(wx, x.sd, kReach, points);
+    AppendCrossings(y, rho, kReach, points);
+    // With |rho| = 1, Y's written score is a step function of z too.
+    if (conditional_sd == 0)
+        AppendEdges(wy, rho * y.sd, kReach, points);
+    const auto integrand = [&](Real z) {
+        const Real score = fine && z > za && z < zb ? x.mean + x.sd * z : static_cast<Real>(wx.Written(z));
+        return (score - wx.mean) * kernel(z);
+    };
+    Real sum = OverPanels(integrand, points, tolerance, kReach);
+    if (fine) {
+        // K'' by central differences: its term weighs delta^4 / 720, so a relative error
+        // of 1e-3 in it is far below the target.
+        const Real e = std::min<Real>(0.01L, smooth / 16);
+        const auto ends = [&](Real z, Real sign) {
+            if (std::isinf(z))
+                return Real{0};
+            const Real k = kernel(z);
+            const Real k2 = (kernel(z + e) - 2 * k + kernel(z - e)) / (e * e);
+            return sign * (-delta * delta / 12 * k + delta * delta * delta * delta / 720 * k2);
+        };
+        sum += x.sd * (ends(zb, 1) + ends(za, -1));
     }
     return sum;
 }
@@ -601,7 +737,11 @@ PopulationModel ComputePopulationModel(const DesignState& design) {
                     std::optional<Real> sum;
                     if (std::fabs(r) <= kSeriesRhoLimit)
                         sum = SeriesCovariance(sv, sw, storage, r, tolerance);
-                    cell_covariance = sum ? *sum : QuadratureCovariance(xv, xw, r, tolerance);
+                    cell_covariance = sum ? *sum
+                                          : WrittenQuadratureCovariance(
+                                                MakeWritten(xv, params.Decimals[v], model.cells[at(c)][at(v - 1)].mean),
+                                                MakeWritten(xw, params.Decimals[w], model.cells[at(c)][at(w - 1)].mean),
+                                                r, tolerance);
                 }
                 covariance += weight * cell_covariance;
             }

@@ -73,9 +73,10 @@ struct PopulationModel {
     // weighted by CellN - 1 as the answer key pools the data. Nothing when no cell has
     // two cases or a variable cannot vary. The covariances take the written scores'
     // Hermite coefficients (PrepareWrittenSeries); a pair correlated beyond .9 within
-    // the cells whose two variables are both censored or coarsely rounded goes to the
-    // quadrature of the censored scores, which leaves the rounding out of the
-    // covariance (not of the variances): an error of order (h / sd)^2 there.
+    // the cells whose two variables are both censored or coarsely rounded, where that
+    // series converges too slowly, takes adaptive quadrature over one variable of the
+    // written scores' product with the other's conditional written mean
+    // (WrittenQuadratureCovariance). Absolute error below 1e-10 sd1 sd2 either way.
     std::vector<std::optional<double>> pooled_correlations;
 
     // What the statistics average over data sets of the design's cell sizes, and their

@@ -331,5 +331,86 @@ TEST(PopulationModelTest, WholeNumbersAgreeWithTheWrittenModel) {
     EXPECT_GT(std::fabs(sd2 - 0.8), 4 * 0.8 / std::sqrt(2.0 * (n - 1)));
 }
 
+// Written correlations, mostly of pairs correlated beyond .9 within the cell, where the
+// Hermite series is too slow and the covariance is integrated over X: whole numbers
+// with a floor (the coarse step, panels at X's rounding edges) and one decimal of an SD
+// of 10 (the fine step, the Euler-Maclaurin terms). Against R, integrating over X's rounding cells
+// the conditional written mean of Y as a sum over its written values with pnorm
+// (rw and wm from written_scores_test.cpp):
+//   wr <- function(mu1, s1, lo1, hi1, d1, mu2, s2, lo2, hi2, d2, rho) {
+//     h <- 10^-d1; w1 <- function(x) rw(pmin(pmax(x, lo1), hi1), d1)
+//     e1 <- wm(mu1, s1, lo1, hi1, d1); e2 <- wm(mu2, s2, lo2, hi2, d2)
+//     g2 <- function(x) sapply(x, function(t)
+//       wm(mu2 + rho * s2 * (t - mu1) / s1, s2 * sqrt(1 - rho^2), lo2, hi2, d2)[1])
+//     f <- function(x) (w1(x) - e1[1]) * (g2(x) - e2[1]) * dnorm(x, mu1, s1)
+//     a <- max(lo1, mu1 - 12 * s1); b <- min(hi1, mu1 + 12 * s1)
+//     br <- sort(unique(c(a, b, seq(round(a / h) - 0.5, round(b / h) + 0.5) * h)))
+//     br <- br[br >= a & br <= b]
+//     cv <- sum(sapply(seq_len(length(br) - 1), function(i)
+//       integrate(f, br[i], br[i + 1], rel.tol = 1e-12, abs.tol = 1e-15)$value))
+//     # plus the atoms: integrate (w1(lo1) - e1[1]) * (g2(x) - e2[1]) * dnorm(x, mu1, s1)
+//     # from mu1 - 12 s1 to lo1, and the same from hi1 to mu1 + 12 s1
+//     (cv + atoms) / (e1[2] * e2[2]) }
+// The censored scores' covariance over the written SDs misses the pairs beyond .9 by
+// 4e-6 to 0.02.
+TEST(PopulationModelTest, WrittenCorrelations) {
+    struct Case {
+        const char* name;
+        double mean1, sd1, min1, max1;
+        int decimals1;
+        double mean2, sd2, min2, max2;
+        int decimals2;
+        double rho, expected;
+    };
+    const Case cases[] = {
+        // wr(1, 1, 0, Inf, 0, 10, 0.8, -Inf, Inf, 0, 0.95)
+        {"floor, whole numbers", 1, 1, 0, NoLimit, 0, 10, 0.8, NoLimit, NoLimit, 0, 0.95, 0.83730806576728178},
+        // wr(2, 1.5, 0, 5, 0, 3, 2, 1, Inf, 0, 0.99)
+        {"both censored, .99", 2, 1.5, 0, 5, 0, 3, 2, 1, NoLimit, 0, 0.99, 0.94918763804101247},
+        // wr(2, 1.5, 0, 5, 0, 3, 2, 1, Inf, 0, -0.95)
+        {"negative", 2, 1.5, 0, 5, 0, 3, 2, 1, NoLimit, 0, -0.95, -0.87674467603640338},
+        // wr(50, 10, 40, 65, 1, 60, 12, 45, 70, 1, 0.95)
+        {"fine step", 50, 10, 40, 65, 1, 60, 12, 45, 70, 1, 0.95, 0.916167209317029},
+        // wr(5, 2, 3, 9, 1, 0, 2, -1, Inf, 1, 0.92): a step of 0.05 SD at the largest
+        // correlation that still takes the Euler-Maclaurin terms, and at .95 the edges
+        {"fine step at its coarsest", 5, 2, 3, 9, 1, 0, 2, -1, NoLimit, 1, 0.92, 0.88969058637630394},
+        // wr(5, 2, 3, 9, 1, 0, 2, -1, Inf, 1, 0.95)
+        {"fine step, panels at the edges", 5, 2, 3, 9, 1, 0, 2, -1, NoLimit, 1, 0.95, 0.92142643403139068},
+        // The same written score twice, and a symmetric one against its negative: both
+        // are step functions of one normal score.
+        {"r = 1", 2, 1.5, 0, 5, 0, 2, 1.5, 0, 5, 0, 1, 1},
+        {"r = -1", 0, 1.5, -2, 2, 0, 0, 1.5, -2, 2, 0, -1, -1},
+        // Limits on halves, written away from the scores just inside them (-0.5 as -1, a
+        // score just above it as -0; 1.5 as 2): a step at the limit. At .3 the Hermite
+        // series takes it (without that step it gave 0.126).
+        // wr(0.2, 0.5, -0.5, 1.5, 0, 0.7, 0.4, -0.5, 1, 0, 0.3)
+        {"limits on halves", 0.2, 0.5, -0.5, 1.5, 0, 0.7, 0.4, -0.5, 1, 0, 0.3, 0.19775118795409799},
+        // wr(0.2, 0.5, -0.5, 1.5, 0, 0.7, 0.4, -0.5, 1, 0, 0.95)
+        {"limits on halves, .95", 0.2, 0.5, -0.5, 1.5, 0, 0.7, 0.4, -0.5, 1, 0, 0.95, 0.53684037928489114},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto design = testing::WorkedExampleDesign();
+        DesignState& d = *design;
+        const double sds[] = {c.sd1, c.sd2};
+        const double mins[] = {c.min1, c.min2};
+        const double maxs[] = {c.max1, c.max2};
+        const int decimals[] = {c.decimals1, c.decimals2};
+        for (int v = 1; v <= 2; ++v) {
+            d.VarParams.PopSD[v] = sds[v - 1];
+            d.VarParams.Reliability[v] = 1;
+            d.VarParams.Decimals[v] = decimals[v - 1];
+            d.VarParams.MinScore[v] = mins[v - 1];
+            d.VarParams.MaxScore[v] = maxs[v - 1];
+        }
+        d.GenCorrMatrix[2][1] = d.GenCorrMatrix[1][2] = c.rho;
+        d.CellTable[1][3] = c.mean1;
+        d.CellTable[1][4] = c.mean2;
+        const PopulationModel model = ComputePopulationModel(d);
+        ASSERT_TRUE(model.pooled_correlations[0]);
+        EXPECT_NEAR(*model.pooled_correlations[0], c.expected, 1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace vorn
