@@ -406,10 +406,15 @@ std::string RightAligned(std::string text, int width) {
 std::string FileField(double x, int width, int decimals) {
     // The in-place form where it applies (the same characters as FileNumber's), which
     // spares the report's thousands of fields FileNumber's digit strings.
-    std::array<char, kFileNumberRoom> room{};
-    if (char* end = TryWriteFileNumber(room.data(), x, decimals))
-        return RightAligned(std::string(room.data(), static_cast<std::size_t>(end - room.data())), width);
-    return RightAligned(FileNumber(x, decimals), width);
+    // The blanks come first into the one string, so the digits are copied once.
+    char room[kFileNumberRoom];
+    const char* const end = TryWriteFileNumber(room, x, decimals);
+    if (end == nullptr)
+        return RightAligned(FileNumber(x, decimals), width);
+    const auto size = static_cast<int>(end - room);
+    std::string text(static_cast<std::size_t>(std::max(width - size, 0)), ' ');
+    text.append(room, static_cast<std::size_t>(size));
+    return text;
 }
 
 std::string IntField(long long n, int width) { return RightAligned(std::to_string(n), width); }
