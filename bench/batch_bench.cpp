@@ -21,6 +21,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/design_state.h"
@@ -191,6 +192,31 @@ void BM_AnswerKeyParts(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(buffer.Size());
 }
 BENCHMARK(BM_AnswerKeyParts)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
+
+// The floor of the key's files: the bytes of both keys, rendered beforehand, written
+// through WriteTextFile to their own files as --summary writes them.
+void BM_KeyFilesPlainWrite(benchmark::State& state) {
+    auto design = FullDesign();
+    Generate(*design);
+    const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+    const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model, vorn::ComputePopulationEffects(*design, model));
+    std::ostringstream text;
+    std::ostringstream csv;
+    vorn::WriteAnswerKey(text, *design, key);
+    vorn::WriteAnswerKeyCsv(csv, *design, key);
+    const std::string text_bytes = text.str();
+    const std::string csv_bytes = csv.str();
+    TempFolder folder("vorn_batch_bench_key_files");
+    for (auto _ : state) {
+        const std::string data = folder.NextFile();
+        for (const auto& [suffix, bytes] :
+             {std::pair{"_SUMMARY.TXT", &text_bytes}, std::pair{"_SUMMARY.csv", &csv_bytes}})
+            vorn::WriteTextFile(data + suffix, [bytes = bytes](std::ostream& out) {
+                out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+            });
+    }
+}
+BENCHMARK(BM_KeyFilesPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The population effects and power of the full design, computed once per study.
 void BM_PopulationEffects(benchmark::State& state) {

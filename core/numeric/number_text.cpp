@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -406,15 +407,20 @@ std::string RightAligned(std::string text, int width) {
 std::string FileField(double x, int width, int decimals) {
     // The in-place form where it applies (the same characters as FileNumber's), which
     // spares the report's thousands of fields FileNumber's digit strings.
-    // The blanks come first into the one string, so the digits are copied once.
-    char room[kFileNumberRoom];
-    const char* const end = TryWriteFileNumber(room, x, decimals);
+    // The digits go after room for kBlanks blanks, so a field up to that wide is made
+    // in place and copied into its string once.
+    constexpr int kBlanks = 16;
+    char room[kBlanks + kFileNumberRoom];
+    char* const digits = room + kBlanks;
+    const char* const end = TryWriteFileNumber(digits, x, decimals);
     if (end == nullptr)
         return RightAligned(FileNumber(x, decimals), width);
-    const auto size = static_cast<int>(end - room);
-    std::string text(static_cast<std::size_t>(std::max(width - size, 0)), ' ');
-    text.append(room, static_cast<std::size_t>(size));
-    return text;
+    const auto size = static_cast<int>(end - digits);
+    if (width > kBlanks)
+        return RightAligned(std::string(digits, static_cast<std::size_t>(size)), width);
+    std::memset(room, ' ', kBlanks);
+    const int blanks = std::max(width - size, 0);
+    return {digits - blanks, static_cast<std::size_t>(blanks + size)};
 }
 
 std::string IntField(long long n, int width) { return RightAligned(std::to_string(n), width); }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -14,6 +13,7 @@
 #include "numeric/number_text.h"
 #include "truth/csv_number.h"
 #include "truth/key_sums.h"
+#include "truth/piece_writer.h"
 
 namespace vorn {
 
@@ -50,45 +50,6 @@ std::string Padded(const std::string& text, int width) {
     std::string out(static_cast<std::size_t>(std::max<int>(0, width - static_cast<int>(text.size()))), ' ');
     return out + text;
 }
-
-// Collects text and hands it to the stream in pieces of up to 32 kB: one insertion per
-// field would cost the stream's checks each time, one string for the whole key fresh
-// pages each time.
-class PieceWriter {
-public:
-    explicit PieceWriter(std::ostream& out) : out_(out) {}
-    PieceWriter(const PieceWriter&) = delete;
-    PieceWriter& operator=(const PieceWriter&) = delete;
-    ~PieceWriter() { Flush(); }
-
-    PieceWriter& operator<<(std::string_view piece) {
-        if (piece.size() > kPiece - size_) {
-            Flush();
-            if (piece.size() > kPiece) {
-                out_.write(piece.data(), static_cast<std::streamsize>(piece.size()));
-                return *this;
-            }
-        }
-        std::memcpy(text_.data() + size_, piece.data(), piece.size());
-        size_ += piece.size();
-        return *this;
-    }
-    PieceWriter& operator<<(char c) { return *this << std::string_view(&c, 1); }
-    template <typename Integer, typename = std::enable_if_t<std::is_integral_v<Integer>>>
-    PieceWriter& operator<<(Integer n) {
-        return *this << std::string_view(std::to_string(n));
-    }
-
-private:
-    void Flush() {
-        out_.write(text_.data(), static_cast<std::streamsize>(size_));
-        size_ = 0;
-    }
-    static constexpr std::size_t kPiece = 32768;
-    std::ostream& out_;
-    std::array<char, kPiece> text_;  // the first size_ bytes are the text
-    std::size_t size_ = 0;
-};
 
 }  // namespace
 
