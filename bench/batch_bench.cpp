@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/design_state.h"
@@ -118,22 +120,35 @@ BENCHMARK(BM_Replication)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // (a) with --summary: the answer keys NAME_SUMMARY.TXT and NAME_SUMMARY.csv written
 // beside the data file, with their tests. The population model and effects do not
-// depend on the seed, so a batch computes them once, as here before the loop. Target: at most 25% over BM_Replication.
+// depend on the seed, so a batch computes them once, as here before the loop. Target:
+// at most 25% over BM_Replication. key_share: the time from the data file's commit to
+// the CSV key's, over the rest of the iteration, both timed in the same iterations.
 void BM_ReplicationWithSummary(benchmark::State& state) {
     auto design = FullDesign();
     TempFolder folder("vorn_batch_bench_summary");
     const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
     const vorn::PopulationEffects effects = vorn::ComputePopulationEffects(*design, model);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration replication{};
+    Clock::duration key_files{};
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         Generate(*design);
         const std::string data = folder.NextFile();
         vorn::WriteTextFile(data, [&](std::ostream& out) { vorn::WriteDataFile(out, *design); });
+        const Clock::time_point data_written = Clock::now();
         const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model, effects);
         vorn::WriteTextFile(data + "_SUMMARY.TXT", [&](std::ostream& out) { vorn::WriteAnswerKey(out, *design, key); });
         vorn::WriteTextFile(data + "_SUMMARY.csv",
                             [&](std::ostream& out) { vorn::WriteAnswerKeyCsv(out, *design, key); });
+        const Clock::time_point end = Clock::now();
+        replication += data_written - start;
+        key_files += end - data_written;
     }
     SetFileCounters(state, DataFileBytes().size());
+    if (replication.count() > 0)
+        state.counters["key_share"] =
+            std::chrono::duration<double>(key_files) / std::chrono::duration<double>(replication);
 }
 BENCHMARK(BM_ReplicationWithSummary)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -155,6 +170,55 @@ void BM_AnswerKeyToMemory(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AnswerKeyToMemory)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1);
+
+// The key's parts, each alone: /0 the figures without the tests, /1 with them, /2 the
+// text key and /3 the CSV key written into memory reserved beforehand. bytes: the
+// written key's size.
+void BM_AnswerKeyParts(benchmark::State& state) {
+    auto design = FullDesign();
+    Generate(*design);
+    const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+    const vorn::PopulationEffects effects = vorn::ComputePopulationEffects(*design, model);
+    const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model, effects);
+    MemoryBuffer buffer(std::size_t{1} << 24);
+    std::ostream out(&buffer);
+    for (auto _ : state) {
+        buffer.Rewind();
+        switch (state.range(0)) {
+            case 0: benchmark::DoNotOptimize(vorn::ComputeAnswerKey(*design, model).cells.size()); break;
+            case 1: benchmark::DoNotOptimize(vorn::ComputeAnswerKey(*design, model, effects).cells.size()); break;
+            case 2: vorn::WriteAnswerKey(out, *design, key); break;
+            default: vorn::WriteAnswerKeyCsv(out, *design, key); break;
+        }
+    }
+    state.counters["bytes"] = static_cast<double>(buffer.Size());
+}
+BENCHMARK(BM_AnswerKeyParts)->Unit(benchmark::kMillisecond)->DenseRange(0, 3);
+
+// The floor of the key's files: the bytes of both keys, rendered beforehand, written
+// through WriteTextFile to their own files as --summary writes them.
+void BM_KeyFilesPlainWrite(benchmark::State& state) {
+    auto design = FullDesign();
+    Generate(*design);
+    const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+    const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model, vorn::ComputePopulationEffects(*design, model));
+    std::ostringstream text;
+    std::ostringstream csv;
+    vorn::WriteAnswerKey(text, *design, key);
+    vorn::WriteAnswerKeyCsv(csv, *design, key);
+    const std::string text_bytes = text.str();
+    const std::string csv_bytes = csv.str();
+    TempFolder folder("vorn_batch_bench_key_files");
+    for (auto _ : state) {
+        const std::string data = folder.NextFile();
+        for (const auto& [suffix, bytes] :
+             {std::pair{"_SUMMARY.TXT", &text_bytes}, std::pair{"_SUMMARY.csv", &csv_bytes}})
+            vorn::WriteTextFile(data + suffix, [bytes = bytes](std::ostream& out) {
+                out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+            });
+    }
+}
+BENCHMARK(BM_KeyFilesPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The population effects and power of the full design, computed once per study.
 void BM_PopulationEffects(benchmark::State& state) {

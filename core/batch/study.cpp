@@ -191,9 +191,13 @@ private:
             WriteRunFiles(design, after_data, set_threads_);
         } else {
             for (std::size_t i = 0; i < table_.size(); ++i) {
+                // The data file's and the CSV key's bytes are made once for the
+                // combined files too.
                 const bool data_file = table_[i].name == &BatchFileNames::data;
-                const std::string bytes = data_file && options_.combined_path
-                                              ? data
+                const bool key_csv_file = table_[i].name == &BatchFileNames::summary_csv && key;
+                const std::string bytes = data_file && options_.combined_path ? data
+                                          : key_csv_file && options_.combined_path
+                                              ? key_csv
                                               : Render([&](std::ostream& out) { table_[i].write(out, sources); });
                 if (!keep)
                     WriteTextFile(paths[i], [&bytes](std::ostream& out) { out << bytes; });

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -406,10 +407,20 @@ std::string RightAligned(std::string text, int width) {
 std::string FileField(double x, int width, int decimals) {
     // The in-place form where it applies (the same characters as FileNumber's), which
     // spares the report's thousands of fields FileNumber's digit strings.
-    std::array<char, kFileNumberRoom> room{};
-    if (char* end = TryWriteFileNumber(room.data(), x, decimals))
-        return RightAligned(std::string(room.data(), static_cast<std::size_t>(end - room.data())), width);
-    return RightAligned(FileNumber(x, decimals), width);
+    // The digits go after room for kBlanks blanks, so a field up to that wide is made
+    // in place and copied into its string once.
+    constexpr int kBlanks = 16;
+    char room[kBlanks + kFileNumberRoom];
+    char* const digits = room + kBlanks;
+    const char* const end = TryWriteFileNumber(digits, x, decimals);
+    if (end == nullptr)
+        return RightAligned(FileNumber(x, decimals), width);
+    const auto size = static_cast<int>(end - digits);
+    if (width > kBlanks)
+        return RightAligned(std::string(digits, static_cast<std::size_t>(size)), width);
+    std::memset(room, ' ', kBlanks);
+    const int blanks = std::max(width - size, 0);
+    return {digits - blanks, static_cast<std::size_t>(blanks + size)};
 }
 
 std::string IntField(long long n, int width) { return RightAligned(std::to_string(n), width); }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <ostream>
 #include <string>
@@ -11,9 +10,11 @@
 
 #include "base/text_lines.h"
 #include "design/var_label.h"
-#include "numeric/file_number_in_place.h"
 #include "numeric/number_text.h"
+#include "truth/csv_number.h"
 #include "truth/inexact_matrix.h"
+#include "truth/key_sums.h"
+#include "truth/piece_writer.h"
 
 namespace vorn {
 
@@ -22,24 +23,6 @@ namespace {
 constexpr int kFieldWidth = 11;
 constexpr int kShareWidth = 9;
 constexpr int kCorrDecimals = 4;
-
-// Powers of ten that a double holds exactly.
-constexpr std::array<double, 13> kPowersOfTen{1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-
-// Sum of x[i] * y[i] over n entries, four partial sums so the products overlap.
-double Dot(const double* x, const double* y, int n) {
-    double a = 0, b = 0, c = 0, d = 0;
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        a += x[i] * y[i];
-        b += x[i + 1] * y[i + 1];
-        c += x[i + 2] * y[i + 2];
-        d += x[i + 3] * y[i + 3];
-    }
-    for (; i < n; ++i)
-        a += x[i] * y[i];
-    return (a + b) + (c + d);
-}
 
 // Figures of variable v carry two more decimals than its data, within 2..8.
 int FigureDecimals(const DesignState& design, int v) { return std::clamp(design.VarParams.Decimals[v] + 2, 2, 8); }
@@ -53,12 +36,11 @@ bool Differs(double requested, double expected) {
 // fills its field or more gets one blank before it, so that two columns never run
 // together ("100.0000000100.0000000"); the columns after it move on by as much.
 std::string FastField(double x, int width, int decimals) {
-    char buffer[kFileNumberRoom];
-    const char* const end = TryWriteFileNumber(buffer, x, decimals);
-    std::string text = end != nullptr ? std::string(static_cast<const char*>(buffer), end) : FileNumber(x, decimals);
-    if (width > 0 && text.size() >= static_cast<std::size_t>(width))
-        return " " + text;
-    return RightAligned(text, width);
+    std::string text = FileField(x, width, decimals);
+    // Right-aligned, a number shorter than its field begins with a blank.
+    if (width > 0 && !text.empty() && text.front() != ' ')
+        text.insert(text.begin(), ' ');
+    return text;
 }
 
 std::string Field(const std::optional<double>& x, int width, int decimals) {
@@ -70,9 +52,7 @@ std::string Field(const std::optional<double>& x, int width, int decimals) {
 std::string ShareField(const std::optional<double>& share) {
     if (!share)
         return RightAligned("-", kShareWidth);
-    const std::string text = FastField(*share * 100.0, 0, 1) + "%";
-    return std::string(static_cast<std::size_t>(std::max<int>(0, kShareWidth - static_cast<int>(text.size()))), ' ') +
-           text;
+    return FastField(*share * 100.0, kShareWidth - 1, 1) + "%";
 }
 
 std::optional<double> SampleMean(const std::optional<SampleMoments>& m) {
@@ -87,61 +67,9 @@ std::string Padded(const std::string& text, int width) {
     return out + text;
 }
 
-// Collects text and hands it to the stream in pieces of about 32 kB: one insertion per
-// field would cost the stream's checks each time, one string for the whole key fresh
-// pages each time.
-class PieceWriter {
-public:
-    explicit PieceWriter(std::ostream& out) : out_(out) { text_.reserve(kPiece + 4096); }
-    PieceWriter(const PieceWriter&) = delete;
-    PieceWriter& operator=(const PieceWriter&) = delete;
-    ~PieceWriter() { Flush(); }
-
-    PieceWriter& operator<<(std::string_view piece) {
-        text_ += piece;
-        if (text_.size() >= kPiece)
-            Flush();
-        return *this;
-    }
-    PieceWriter& operator<<(char c) { return *this << std::string_view(&c, 1); }
-    template <typename Integer, typename = std::enable_if_t<std::is_integral_v<Integer>>>
-    PieceWriter& operator<<(Integer n) {
-        return *this << std::string_view(std::to_string(n));
-    }
-
-private:
-    void Flush() {
-        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
-        text_.clear();
-    }
-    static constexpr std::size_t kPiece = 32768;
-    std::ostream& out_;
-    std::string text_;
-};
-
 }  // namespace
 
-// FileNumber's text is
-// k / 10^decimals for the rounded magnitude k, and dividing the whole k by the exact
-// power of ten rounds as correctly as reading the text does; so where the scaled score
-// is well clear of a half (FileNumber's 18-digit expansion cannot turn the rounding) k
-// is found directly. Ties and large magnitudes go through the text.
-double WrittenScore(double score, int decimals) {
-    // In doubles the scaled score below 1e9 is off by less than 1e-7.
-    const int places = std::max(decimals, 0);
-    if (places < static_cast<int>(kPowersOfTen.size())) {
-        const double scale = kPowersOfTen[static_cast<std::size_t>(places)];
-        const double scaled = std::fabs(score) * scale;
-        if (scaled < 1e9) {
-            const auto rounded = static_cast<double>(static_cast<long long>(scaled + 0.5));
-            if (std::fabs(rounded - scaled) < 0.5 - 1e-5) {
-                const double magnitude = rounded / scale;
-                return score < 0 ? -magnitude : magnitude;
-            }
-        }
-    }
-    return ParseReal(FileNumber(score, decimals), '.').value_or(score);
-}
+double WrittenScore(double score, int decimals) { return QuickWrittenScore(score, decimals); }
 
 AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& model) {
     const int nf = design.NumFactors;
@@ -157,6 +85,7 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
     std::vector<double> pooled(at(nv * nv), 0.0);
     // One cell's written scores, then their deviations, variable by variable.
     std::vector<double> columns;
+    std::vector<double> dots(at(nv));
 
     int first_row = 1;  // cases are laid out cell by cell, CellN[c] rows each (none if <= 0)
     for (int c = 1; c <= design.NumCells(); ++c) {
@@ -169,6 +98,10 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
         const int n = cell.n;
         if (columns.size() < at(nv * n))
             columns.resize(at(nv * n));  // every entry used is written below
+        // The cell's scores, read case by case as they lie in the table.
+        for (int i = 0; i < n; ++i)
+            for (int v = 1; v <= nv; ++v)
+                columns[at((v - 1) * n + i)] = design.GeneratedData(first_row + i, nf + v);
 
         for (int v = 1; v <= nv; ++v) {
             CellVariableKey figures;
@@ -206,9 +139,8 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
                 double sum = 0;
                 int low = 0;
                 int high = 0;
+                ToWrittenScores(column, n, decimals);
                 for (int i = 0; i < n; ++i) {
-                    const double score = design.GeneratedData(first_row + i, nf + v);
-                    column[i] = WrittenScore(score, decimals);
                     sum += column[i];
                     low += column[i] == min_score ? 1 : 0;
                     high += column[i] == max_score ? 1 : 0;
@@ -227,8 +159,9 @@ AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& mod
 
         for (int v = 1; v <= nv && n > 0; ++v) {
             const double* const x = columns.data() + at((v - 1) * n);
+            ColumnDots(x, columns.data(), n, v, dots.data());
             for (int w = 1; w <= v; ++w) {
-                const double local = Dot(x, columns.data() + at((w - 1) * n), n);
+                const double local = dots[at(w - 1)];
                 pooled[at((v - 1) * nv + w - 1)] += local;
                 if (w == v && n > 1)
                     cell.variables[at(v - 1)].achieved_sd = std::sqrt(local / (n - 1));
@@ -519,72 +452,8 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
         WriteTests(out, design, *key.effects, *key.tests);
 }
 
-namespace {
-
-// Where CsvNumber's digits are found directly: 10^e <= |x| < 10^(e + 1) for e in
-// -4..9 prints in fixed notation, and x 10^(9 - e) rounded to a whole number holds its
-// ten significant digits. Within 1e-5 of a half, or where rounding carries into
-// another exponent, the library's conversion decides.
-char* WriteCsvNumber(char* out, double x) {
-    // 10^(k - 4) at k; exact from 10^0 up, the thresholds below 1 only near.
-    static constexpr std::array<double, 18> kPowers{1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1,  1e2,  1e3,  1e4,
-                                                    1e5,  1e6,  1e7,  1e8,  1e9, 1e10, 1e11, 1e12, 1e13};
-    const double magnitude = std::fabs(x);
-    if (magnitude >= 1e-4 && magnitude < 1e10) {
-        int e = -4;
-        while (e < 9 && magnitude >= kPowers[static_cast<std::size_t>(e + 5)])
-            ++e;
-        // Below 1e10, so off by less than 1e-6 from the exact product.
-        const double scaled = magnitude * kPowers[static_cast<std::size_t>(13 - e)];
-        const auto digits = static_cast<unsigned long long>(scaled + 0.5);
-        const double fraction = scaled - static_cast<double>(static_cast<unsigned long long>(scaled));
-        if (std::fabs(fraction - 0.5) > 1e-5 && digits >= 1000000000ULL && digits < 10000000000ULL) {
-            char ten[10];
-            unsigned long long rest = digits;
-            for (int i = 9; i >= 0; --i) {
-                ten[i] = static_cast<char>('0' + rest % 10);
-                rest /= 10;
-            }
-            if (x < 0)
-                *out++ = '-';
-            int last = 9;  // the last significant digit kept: trailing zeros go
-            while (last > 0 && ten[last] == '0' && last > e)
-                --last;
-            if (e >= 0) {
-                for (int i = 0; i <= e; ++i)
-                    *out++ = ten[i];
-                if (last > e) {
-                    *out++ = '.';
-                    for (int i = e + 1; i <= last; ++i)
-                        *out++ = ten[i];
-                }
-            } else {
-                *out++ = '0';
-                *out++ = '.';
-                for (int i = e + 1; i < 0; ++i)
-                    *out++ = '0';
-                for (int i = 0; i <= last; ++i)
-                    *out++ = ten[i];
-            }
-            return out;
-        }
-    }
-    return std::to_chars(out, out + 32, x, std::chars_format::general, 10).ptr;
-}
-
-// A CSV field: ',' then the number, nothing for nothing or a value that is not finite.
-void PutNumber(std::string& line, const std::optional<double>& x) {
-    line += ',';
-    if (!x || !std::isfinite(*x))
-        return;
-    char text[40];
-    line.append(text, WriteCsvNumber(text, *x));
-}
-
-}  // namespace
-
 std::string CsvNumber(double x) {
-    char text[40];
+    char text[kCsvNumberRoom];
     return {text, WriteCsvNumber(text, x)};
 }
 
@@ -607,10 +476,10 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
         names[static_cast<std::size_t>(v)] = "score" + std::to_string(v) + ",";
     const auto figures = [&text, &flush](const std::optional<double>& requested, const std::optional<double>& expected,
                                          const std::optional<double>& observed) {
-        PutNumber(text, requested);
-        PutNumber(text, expected);
-        PutNumber(text, observed);
-        text += '\n';
+        char row[3 * (kCsvNumberRoom + 1) + 1];
+        char* end = WriteCsvField(WriteCsvField(WriteCsvField(row, requested), expected), observed);
+        *end++ = '\n';
+        text.append(row, static_cast<std::size_t>(end - row));
         flush(false);
     };
 

@@ -199,6 +199,18 @@ TEST_F(BatchTest, CountWritesNumberedSetsWithConsecutiveSeeds) {
                   std::string::npos);
     }
     EXPECT_NE(WrittenFileText(folder_ / "study_0001.TXT"), WrittenFileText(folder_ / "study_0002.TXT"));
+
+    // With a combined file each data set's CSV key is made once for both files, and is
+    // the key a study without the combined file writes.
+    BatchOptions combined = options;
+    combined.output_path = (folder_ / "combined.TXT").string();
+    combined.combined_path = (folder_ / "all.csv").string();
+    ASSERT_EQ(RunBatch(combined, sink_), BatchStatus::Success);
+    for (const char* number : {"_0001", "_0002", "_0003"}) {
+        const std::string key = WrittenFileText(folder_ / ("combined" + std::string(number) + "_SUMMARY.csv"));
+        EXPECT_EQ(key, WrittenFileText(folder_ / ("study" + std::string(number) + "_SUMMARY.csv"))) << number;
+        EXPECT_NE(key.find("\nmean,1,"), std::string::npos) << number;
+    }
 }
 
 TEST_F(BatchTest, SeedComesFromTheOptionOrTheFile) {

@@ -338,6 +338,9 @@ TEST(FileField, SameAsTheFileNumberOnEitherSideOfTheFastRange) {
         {-2.5, 3, 0, " -3"},
         {0.125, 6, 2, "  0.13"},
         {1.0, 3, 41, "1." + std::string(41, '0')},
+        {123.5, 16, 2, "          123.50"},
+        {-1234567890123.5, 16, 2, "-1234567890123.50"},
+        {7.0, 17, 0, std::string(16, ' ') + "7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);

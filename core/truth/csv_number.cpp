@@ -1,0 +1,80 @@
+#include "truth/csv_number.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace vorn {
+
+namespace {
+
+// The ten digits of `digits` (below 10^10) at out[0..9]: two halves of five, whose
+// chains of divisions by ten overlap.
+void TenDigits(char* out, unsigned long long digits) {
+    auto high = static_cast<unsigned>(digits / 100000);
+    auto low = static_cast<unsigned>(digits % 100000);
+    for (int k = 4; k >= 0; --k) {
+        out[k] = static_cast<char>('0' + high % 10);
+        out[k + 5] = static_cast<char>('0' + low % 10);
+        high /= 10;
+        low /= 10;
+    }
+}
+
+}  // namespace
+
+// Where the digits are found directly: 10^e <= |x| < 10^(e + 1) for e in -4..9 prints
+// in fixed notation, and x 10^(9 - e) rounded to a whole number holds its ten
+// significant digits. Within 1e-5 of a half, or where rounding carries into another
+// exponent, the library's conversion decides (std::to_chars with the general format
+// and a precision gives printf's %g bytes).
+char* WriteCsvNumber(char* out, double x) {
+    // 10^(k - 4) at k; exact from 10^0 up, the thresholds below 1 only near.
+    static constexpr std::array<double, 18> kPowers{1e-4, 1e-3, 1e-2, 1e-1, 1e0, 1e1,  1e2,  1e3,  1e4,
+                                                    1e5,  1e6,  1e7,  1e8,  1e9, 1e10, 1e11, 1e12, 1e13};
+    const double magnitude = std::fabs(x);
+    if (magnitude >= 1e-4 && magnitude < 1e10) {
+        int e = -4;
+        while (e < 9 && magnitude >= kPowers[static_cast<std::size_t>(e + 5)])
+            ++e;
+        // Below 1e10, so off by less than 1e-6 from the exact product.
+        const double scaled = magnitude * kPowers[static_cast<std::size_t>(13 - e)];
+        const auto digits = static_cast<unsigned long long>(scaled + 0.5);
+        const double fraction = scaled - static_cast<double>(static_cast<unsigned long long>(scaled));
+        if (std::fabs(fraction - 0.5) > 1e-5 && digits >= 1000000000ULL && digits < 10000000000ULL) {
+            // The ten digits, and the last one kept: trailing zeros of a fraction go.
+            char ten[10];
+            TenDigits(ten, digits);
+            int last = 9;
+            while (last > e && last > 0 && ten[last] == '0')
+                --last;
+            if (x < 0)
+                *out++ = '-';
+            // Whole copies of the ten digits, each then cut to its length: the room
+            // holds them.
+            if (e >= 0) {
+                std::memcpy(out, ten, 10);
+                if (last <= e)
+                    return out + e + 1;
+                out[e + 1] = '.';
+                std::memcpy(out + e + 2, ten + e + 1, 9);
+                return out + last + 2;
+            }
+            const int zeros = -e - 1;  // after "0.", 0 to 3
+            std::memcpy(out, "0.000", 5);
+            std::memcpy(out + 2 + zeros, ten, 10);
+            return out + 2 + zeros + last + 1;
+        }
+    }
+    return std::to_chars(out, out + kCsvNumberRoom, x, std::chars_format::general, 10).ptr;
+}
+
+char* WriteCsvField(char* out, const std::optional<double>& x) {
+    *out++ = ',';
+    if (!x || !std::isfinite(*x))
+        return out;
+    return WriteCsvNumber(out, *x);
+}
+
+}  // namespace vorn
