@@ -154,11 +154,7 @@ void SetNames(const DesignInput& input, DesignState& state) {
         for (std::size_t level = 1; level <= labels.size(); ++level)
             names.SetLevel(f, static_cast<int>(level), labels[level - 1]);
     }
-    if (const std::optional<NameRefusal> refusal = CheckNames(names, state.NumVars, factors, state.Levels)) {
-        std::string message = refusal->message + ".";
-        message[0] = static_cast<char>(message[0] - 'a' + 'A');
-        throw InputError(message);
-    }
+    CheckRunNames(state).ValueOrThrow();
 }
 
 // The cell grid's size and mean cells from the input's cells, matched to the grid's rows
