@@ -67,13 +67,17 @@ public:
         const std::size_t equals = text.find('=');
         if (equals == std::string_view::npos)
             Refuse(line, "\"" + VisibleText(text) + "\" is no setting of the form \"label = value\"");
-        const std::string label(Trimmed(text.substr(0, equals)));
+        // The label as the writer writes it, one blank between words, so that a setting
+        // given twice is known whatever its blanks.
+        const std::vector<std::string> words = Words(text.substr(0, equals));
+        std::string label;
+        for (const std::string& word : words)
+            label += (label.empty() ? "" : " ") + word;
         const std::string value(Trimmed(text.substr(equals + 1)));
         const auto [at, added] = lines_.emplace(label, line);
         if (!added)
             Refuse(line,
                    label + " is set twice (lines " + std::to_string(at->second) + " and " + std::to_string(line) + ")");
-        const std::vector<std::string> words = Words(label);
         // An empty value would read back as no name, so no writer writes one.
         const auto name = [&] {
             if (const std::optional<std::string> rule = NameRuleBroken(value))
