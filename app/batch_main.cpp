@@ -86,6 +86,9 @@ int Run(int argc, char** argv) {
     app.add_flag("--allow-inexact-correlations", options.allow_inexact_correlations,
                  "Generate even when the correlation matrix is not positive definite (the correlations "
                  "the generator cannot reproduce are printed as a warning)");
+    app.add_flag("--level-labels", options.level_labels,
+                 "Write the factors' level labels that the setup file names instead of the level numbers "
+                 "in the data files (a level without a label keeps its number)");
     app.add_option("-j,--jobs", options.jobs,
                    "Make N data sets at once (default: as many as the study's data sets pay for, up to the "
                    "processors this process may use); a single data set uses a second thread when N is 2 or "

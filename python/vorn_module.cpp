@@ -229,6 +229,8 @@ PYBIND11_MODULE(_vorn, m) {
         .def(py::init<>())
         .def_readwrite("title", &vorn::DesignInput::title)
         .def_readwrite("factor_levels", &vorn::DesignInput::factor_levels)
+        .def_readwrite("factor_names", &vorn::DesignInput::factor_names)
+        .def_readwrite("level_labels", &vorn::DesignInput::level_labels)
         .def_readwrite("variables", &vorn::DesignInput::variables)
         .def_readwrite("correlations", &vorn::DesignInput::correlations)
         .def_readwrite("cells", &vorn::DesignInput::cells)

@@ -91,6 +91,7 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
         return Fail(sink, prepared.Error());
     if (const Expected<void> names = CheckOutputNames(options); !names)
         return Fail(sink, names.Error());
+    design->LevelLabelsInData = options.level_labels;
 
     const Expected<CorrelationCheck> correlations =
         OnSetupFile(options, "checking the correlations of", [&] { return CheckCorrelations(options, *design); });

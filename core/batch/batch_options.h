@@ -61,6 +61,9 @@ struct BatchOptions {
     // Generate even when the correlation matrix is not positive definite and the
     // generator cannot reproduce some correlations; they are then a warning.
     bool allow_inexact_correlations = false;
+    // The data files write the factors' level labels that the setup file's block gives
+    // instead of the level numbers (a level without a label keeps its number).
+    bool level_labels = false;
     bool quiet = false;  // no seed line and no progress
     // The separator of the number texts that the setup file's numbers are handed to the
     // editors in, and so of the setup file written. The windows give their locale's

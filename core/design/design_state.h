@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/int32.h"
+#include "design/design_extensions.h"
 #include "numeric/random_source.h"
 #include "platform/page_memory.h"
 
@@ -141,6 +142,11 @@ struct DesignState {
     std::string ContactLine;
     std::string SaveFileName;
     std::string OpenFileName;
+    // The settings beyond the setup file's own lines: the names so far.
+    DesignExtensions Extensions;
+    // A run choice, never stored in the setup file: the data file writes the factors'
+    // level labels (LevelText) instead of their numbers.
+    bool LevelLabelsInData = false;
     Int32 CorrFillSeed = 0;
     Int32 CorrFillState = 0;
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "design/design_names.h"
 #include "numeric/file_number_in_place.h"
 #include "numeric/number_text.h"
 #include "platform/two_threads.h"
@@ -117,7 +118,11 @@ void WriteRows(BlockWriter& writer, const DesignState& design, int first, int la
                 *p++ = ',';
             const double x = design.GeneratedData(i, k);
             const int decimals = k <= factors ? 0 : design.VarParams.Decimals[k - factors];
-            if (char* end = TryWriteFileNumber(p, x, decimals)) {
+            if (k <= factors && design.LevelLabelsInData) {
+                writer.Commit(p);
+                writer.Put(LevelText(design, k, static_cast<int>(x)));
+                p = writer.Reserve(line_room);
+            } else if (char* end = TryWriteFileNumber(p, x, decimals)) {
                 p = end;
             } else {
                 writer.Commit(p);
@@ -142,12 +147,13 @@ constexpr int kGroupCases = 64;
 // The header line.
 void WriteHeader(BlockWriter& writer, const DesignState& design) {
     for (int k = 1; k <= design.NumFactors; ++k) {
-        writer.Put(k == 1 ? "factor" : ",factor");
-        writer.Put(std::to_string(k));
+        if (k > 1)
+            writer.Put(",");
+        writer.Put(FactorName(design, k));
     }
     for (int v = 1; v <= design.NumVars; ++v) {
-        writer.Put(",score");
-        writer.Put(std::to_string(v));
+        writer.Put(",");
+        writer.Put(VariableName(design, v));
     }
     writer.Put("\r\n");
 }

@@ -8,9 +8,10 @@
 
 namespace vorn {
 
-// The data file: a header line "factor1,...,score1,..." and one comma-separated line per
+// The data file: a header line of the column names (FactorName and VariableName:
+// "factor1,...,score1,..." without names) and one comma-separated line per
 // case, rows 1..TotalCases of GeneratedData in order. Factor levels are written with 0
-// decimals, the score of variable v with Decimals[v] decimals, in the file number form
+// decimals (their LevelText with LevelLabelsInData), the score of variable v with Decimals[v] decimals, in the file number form
 // (FileNumber). Every line, the last included, ends with CR LF. The header is written
 // even when TotalCases is 0.
 //

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/text_lines.h"
+#include "formats/extension_block.h"
 #include "numeric/number_text.h"
 #include "platform/whole_file_writer.h"
 
@@ -71,6 +72,7 @@ void WriteSetupFile(std::ostream& out, const DesignState& design, const DesignTe
         WriteLine(out, design.NoticeLine);
         WriteLine(out, design.ContactLine);
     }
+    WriteExtensionBlock(out, design, texts);
 }
 
 void SaveSetupFile(const std::string& path, DesignState& design, const DesignTexts& texts) {

@@ -17,7 +17,8 @@ enum class SetupForm { Run, Save };
 // (an empty text is an empty line); only the correlation rows (CorrMatrix, 8-character
 // fields with 4 decimals), TotalRows, TotalColumns and the block counts (NumVars,
 // TotalRows - 1, TotalColumns - 1) come from `design`. Column 0 of the cell grid is
-// never written. Every line ends with CR LF.
+// never written. Last comes the extension block of the design's Extensions, when it
+// uses any (WriteExtensionBlock). Every line ends with CR LF.
 void WriteSetupFile(std::ostream& out, const DesignState& design, const DesignTexts& texts, SetupForm form);
 
 // The Save command after its dialog: SaveFileName := path; the save form of the setup

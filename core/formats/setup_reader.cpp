@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/errors.h"
+#include "formats/extension_block.h"
 #include "formats/setup_file.h"
 #include "numeric/number_text.h"
 #include "platform/bounded_read.h"
@@ -122,9 +123,7 @@ public:
 private:
     static bool IsSeparator(int c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-    [[nodiscard]] std::string Where() const {
-        return file_name_.empty() ? std::string("Setup file") : "Setup file \"" + VisibleText(file_name_) + "\"";
-    }
+    [[nodiscard]] std::string Where() const { return SetupFileWhere(file_name_); }
 
     [[noreturn]] void ThrowEndedEarly() const {
         const int lines = at_line_start_ ? next_line_ - 1 : next_line_;
@@ -225,6 +224,10 @@ void CheckShape(const SetupFileContents& contents) {
 
 }  // namespace
 
+std::string SetupFileWhere(std::string_view file_name) {
+    return file_name.empty() ? std::string("Setup file") : "Setup file \"" + VisibleText(file_name) + "\"";
+}
+
 // The whole file is read and checked before the design is touched, so a file that
 // cannot be taken leaves every box, grid and number as it was.
 std::optional<SetupFileContents> ReadSetupFile(std::istream& in, std::string_view file_name) {
@@ -304,6 +307,12 @@ std::optional<SetupFileContents> ReadSetupFile(std::istream& in, std::string_vie
     scanner.SkipLine();
     contents.seed = scanner.Line();
     contents.seed_line = scanner.CurrentLine();
+
+    ExtensionCounts counts{contents.num_vars, contents.num_factors, {}};
+    for (Int32 f = 1; f <= contents.num_factors; ++f)
+        counts.levels[static_cast<std::size_t>(f)] =
+            *ParseCount(contents.levels[static_cast<std::size_t>(f - 1)], kMaxLevels[static_cast<std::size_t>(f)]);
+    contents.extensions = ReadExtensionBlock(in, contents.seed_line + 1, counts, file_name);
     return contents;
 }
 
@@ -359,6 +368,7 @@ void ApplySetupFile(const SetupFileContents& contents, DesignState& design, Desi
     }
 
     texts.SetBoxText(Box::Seed, WithDecimalSeparator(contents.seed, separator));
+    design.Extensions = contents.extensions;
     host.EnableSaveData();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "design/design_extensions.h"
 #include "design/design_state.h"
 #include "design/design_texts.h"
 #include "platform/bounded_read.h"
@@ -57,6 +58,10 @@ struct SetupFileContents {
 
     std::string seed;
 
+    // The extension block after the seed line (formats/extension_block.h); empty when
+    // the file has none.
+    DesignExtensions extensions;
+
     // The line (from 1) that each field came from, for messages that point into the
     // file; indexed as the fields above. A correlation's line is its number's own, as
     // a row may run on over several lines.
@@ -70,13 +75,18 @@ struct SetupFileContents {
 // Reads a setup file whole. Lines end at LF, a CR before it dropped; lines may be of any
 // length. The correlations and the two table counts are numbers: blanks, tabs and line
 // ends are skipped, the token runs to the next blank, tab or line end and is read with a
-// point or a comma as separator. Label lines are skipped unread; everything after the seed line is
-// never read. `file_name` is used in the messages only.
+// point or a comma as separator. Label lines are skipped unread. After the seed line only
+// the extension block is read (ReadExtensionBlock); the lines before it, the run form's
+// trailer, are skipped. `file_name` is used in the messages only.
 // Returns nothing when line 1 does not begin with "VORN In": no setup file, which the
 // Open command reports with kNotSetupFileMessage. Throws SetupFileError for content
 // that cannot be taken (see SetupFileContents), FileError when the stream fails while
 // reading.
 [[nodiscard]] std::optional<SetupFileContents> ReadSetupFile(std::istream& in, std::string_view file_name = {});
+
+// "Setup file \"name\"", or "Setup file" for an empty name: how the messages about a
+// setup file begin.
+[[nodiscard]] std::string SetupFileWhere(std::string_view file_name);
 
 // What the Open command needs from the windows.
 class SetupHost {
@@ -100,6 +110,7 @@ public:
 // i, row j) as general number text, GenCorrMatrix; txt_l1, txt_l2 (two or more
 // factors), txt_l3 (three); TotalRows and TotalColumns, and host.RequireCellEditor();
 // the cell grid's cells (1..TotalColumns - 1, c); the seed box; host.EnableSaveData().
+// Last, the design's Extensions become the file's (none when it has no block).
 // The variable cells, cell grid cells and the seed go through WithDecimalSeparator
 // with texts.DecimalSeparator(), so a file written with either separator opens in any
 // locale; every other text is set as the file holds it.

@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/expected.h"
 #include "batch/batch_design.h"
+#include "design/design_names.h"
 #include "formats/setup_file.h"
 #include "formats/setup_reader.h"
 #include "platform/whole_file_writer.h"
@@ -121,6 +122,41 @@ std::string LevelsText(const std::vector<int>& levels) {
     return text + ")";
 }
 
+// The names of the input into the design's extensions, once the cell editor has set the
+// levels; a default name ("score<v>", "factor<f>") given as a name is no name, so that a
+// design read from a file without names writes none.
+void SetNames(const DesignInput& input, DesignState& state) {
+    DesignNames& names = state.Extensions.names;
+    for (int v = 1; v <= state.NumVars; ++v) {
+        const std::string& name = input.variables[static_cast<std::size_t>(v - 1)].name;
+        names.SetVariable(v, name == DefaultName(v) ? std::string() : name);
+    }
+    const int factors = state.NumFactors;
+    if (!input.factor_names.empty() && static_cast<int>(input.factor_names.size()) != factors)
+        throw InputError("The factor names must be one per factor: " + std::to_string(input.factor_names.size()) +
+                         " names for " + std::to_string(factors) + " factors.");
+    if (!input.level_labels.empty() && static_cast<int>(input.level_labels.size()) != factors)
+        throw InputError("The level labels must be one list per factor: " + std::to_string(input.level_labels.size()) +
+                         " lists for " + std::to_string(factors) + " factors.");
+    for (int f = 1; f <= factors; ++f) {
+        const auto at = static_cast<std::size_t>(f);
+        if (!input.factor_names.empty()) {
+            const std::string& name = input.factor_names[at - 1];
+            names.SetFactor(f, name == "factor" + std::to_string(f) ? std::string() : name);
+        }
+        if (input.level_labels.empty())
+            continue;
+        const std::vector<std::string>& labels = input.level_labels[at - 1];
+        if (!labels.empty() && static_cast<int>(labels.size()) != state.Levels[at])
+            throw InputError("The level labels of factor " + std::to_string(f) +
+                             " must be one per level: " + std::to_string(labels.size()) + " labels for " +
+                             std::to_string(state.Levels[at]) + " levels.");
+        for (std::size_t level = 1; level <= labels.size(); ++level)
+            names.SetLevel(f, static_cast<int>(level), labels[level - 1]);
+    }
+    CheckRunNames(state).ValueOrThrow();
+}
+
 // The cell grid's size and mean cells from the input's cells, matched to the grid's rows
 // by their levels.
 void TypeCells(const DesignInput& input, const DesignState& design, DesignTexts& texts) {
@@ -218,6 +254,7 @@ Design BuildDesign(const DesignInput& input) {
     if (const Expected<void> refusal = CellSetupRefusal(CellSetupOk(state, texts), state); !refusal.Ok())
         throw InputError(refusal.Message());
 
+    SetNames(input, state);
     CheckRunLayout(state).ValueOrThrow();
     CheckRunDecimals(state).ValueOrThrow();
     return design;
@@ -235,7 +272,7 @@ DesignInput DescribeDesign(const Design& design) {
     for (int v = 1; v <= nv; ++v) {
         const auto at = static_cast<std::size_t>(v);
         VariableInput variable;
-        variable.name = design.Names().size() >= at ? design.Names()[at - 1] : DefaultName(v);
+        variable.name = design.Names().size() >= at ? design.Names()[at - 1] : VariableName(state, v);
         variable.mean = params.PopMean[at];
         variable.sd = params.PopSD[at];
         variable.reliability = params.Reliability[at];
@@ -249,6 +286,23 @@ DesignInput DescribeDesign(const Design& design) {
     for (int i = 1; i <= nv; ++i) {
         const auto& row = state.CorrMatrix[static_cast<std::size_t>(i)];
         input.correlations.emplace_back(row.begin() + 1, row.begin() + 1 + nv);
+    }
+    const DesignNames& names = state.Extensions.names;
+    bool named_factors = false;
+    bool labelled_levels = false;
+    for (int f = 1; f <= nf; ++f) {
+        named_factors = named_factors || !names.Factor(f).empty();
+        for (int level = 1; level <= state.Levels[static_cast<std::size_t>(f)]; ++level)
+            labelled_levels = labelled_levels || !names.Level(f, level).empty();
+    }
+    for (int f = 1; f <= nf; ++f) {
+        if (named_factors)
+            input.factor_names.push_back(names.Factor(f));
+        if (labelled_levels) {
+            input.level_labels.emplace_back();
+            for (int level = 1; level <= state.Levels[static_cast<std::size_t>(f)]; ++level)
+                input.level_labels.back().push_back(names.Level(f, level));
+        }
     }
     for (int c = 1; c <= state.NumCells(); ++c) {
         const auto& row = state.CellTable[static_cast<std::size_t>(c)];

@@ -19,9 +19,9 @@ namespace vorn {
 
 // One variable: a row of the variable editor.
 struct VariableInput {
-    // The variable's label in the packages' data frames. The data file and the setup
-    // file know no names (their columns are score1, score2, ...), so a name never reaches
-    // a file; empty means "score<v>".
+    // The variable's name: its column in the data file and in the packages' data frames,
+    // kept in the setup file's extension block. Empty, or "score<v>" itself, means no
+    // name: the column is "score<v>" and the setup file has no name for it.
     std::string name;
     double mean = 0;
     double sd = 1;
@@ -46,6 +46,13 @@ struct DesignInput {
     // Levels of factors 1..3: the number of factors is the size (1 to 3), each entry
     // within 1..8, 1..4 and 1..2.
     std::vector<int> factor_levels;
+    // The factors' names (the data file's columns instead of "factor<f>", which itself
+    // is no name) and their
+    // levels' labels: each empty, or one entry per factor; a factor's labels empty or one
+    // per level. An empty entry is no name. Checked as the setup file's block checks them
+    // (CheckNames).
+    std::vector<std::string> factor_names;
+    std::vector<std::vector<std::string>> level_labels;
     std::vector<VariableInput> variables;  // 1 to 36
     // The correlations: empty (all 0), the full symmetric matrix with 1 on its diagonal,
     // or its lower triangle as rows 1..n of i entries (diagonal included) or rows 2..n of
@@ -98,7 +105,8 @@ private:
 // or more variables), the cell setup button (the levels) and the cell editor; then the
 // run's own checks of the layout and the decimals. Throws InputError with the message
 // of the first that refuses, exactly as the windows show it, or with a message of its
-// own for an input of the wrong shape (a title of more than one line, a name used twice,
+// own for an input of the wrong shape (a title of more than one line, a name used twice
+// or refused by CheckNames, factor names or level labels not one per factor and level,
 // a correlation matrix of the wrong size or not symmetric, cells missing or given
 // twice, a cell with the wrong number of means). Numbers are typed as the shortest
 // text that reads back as the same double, so the design holds the values given; the
@@ -109,8 +117,10 @@ private:
 
 // The design as values: what the editors stored, the defaults they filled in
 // included, the full correlation matrix, the cells in the cell editor's order (factor
-// 1 varying slowest), the seed box when it holds a seed. BuildDesign of the result
-// gives a design with the same numbers.
+// 1 varying slowest), the seed box when it holds a seed, the names (every variable's,
+// the default where it has none; the factors' names and levels' labels only when the
+// design gives any). BuildDesign of the result gives a design with the same numbers
+// and names.
 [[nodiscard]] DesignInput DescribeDesign(const Design& design);
 
 // A setup file as the Open command and vorn-batch read it, accepted in every editor
@@ -128,7 +138,8 @@ void WriteSetup(const Design& design, const std::string& path);
 
 // Generated data sets as columns of the data file: with replications > 1, first
 // "replication" (1..) and "seed" as vorn-batch --combined writes them, then
-// "factor1".."factorK" and "score1".."scoreN" as the data file's header names them.
+// the factors and the scores as the data file's header names them (FactorName,
+// VariableName).
 struct GeneratedColumns {
     std::vector<std::string> names;   // the data file's (and --combined's) column names
     std::vector<std::string> labels;  // the same with each score column named as its variable

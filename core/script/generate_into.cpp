@@ -11,6 +11,7 @@
 #include "batch/batch_options.h"
 #include "batch/option_checks.h"
 #include "design/about_texts.h"
+#include "design/design_names.h"
 #include "generate/generator.h"
 #include "platform/machine_resources.h"
 #include "platform/ordered_pool.h"
@@ -139,11 +140,11 @@ GeneratedLayout LayOutGenerated(const Design& design, long long first_seed, long
     if (replications > 1)
         layout.names = {"replication", "seed"};
     for (int f = 1; f <= state.NumFactors; ++f)
-        layout.names.push_back("factor" + std::to_string(f));
+        layout.names.push_back(FactorName(state, f));
     layout.whole_columns = layout.names.size();
     layout.labels = layout.names;
     for (int v = 1; v <= state.NumVars; ++v) {
-        layout.names.push_back("score" + std::to_string(v));
+        layout.names.push_back(VariableName(state, v));
         layout.labels.push_back(design.Names()[static_cast<std::size_t>(v - 1)]);
     }
     layout.rows = static_cast<std::size_t>(state.TotalCases) * static_cast<std::size_t>(replications);

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "base/text_lines.h"
+#include "design/design_names.h"
 #include "design/var_label.h"
 #include "numeric/number_text.h"
 #include "truth/csv_number.h"
@@ -470,10 +471,11 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
             text.clear();
         }
     };
-    // "score1," .. "scoreN," as the data file's header names the variables.
+    // The variables as the data file's header names them ("score1," .. "scoreN," without
+    // names); a name never holds a comma or a quote, so it needs no quoting.
     std::vector<std::string> names(static_cast<std::size_t>(design.NumVars) + 1);
     for (int v = 1; v <= design.NumVars; ++v)
-        names[static_cast<std::size_t>(v)] = "score" + std::to_string(v) + ",";
+        names[static_cast<std::size_t>(v)] = VariableName(design, v) + ",";
     const auto figures = [&text, &flush](const std::optional<double>& requested, const std::optional<double>& expected,
                                          const std::optional<double>& observed) {
         char row[3 * (kCsvNumberRoom + 1) + 1];

@@ -1,6 +1,7 @@
 #include "wizard/run.h"
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <ostream>
 
+#include "design/design_names.h"
 #include "formats/data_file.h"
 #include "formats/info_report.h"
 #include "formats/setup_file.h"
@@ -129,6 +131,16 @@ Expected<void> CheckRunDecimals(const DesignState& design) {
     return {};
 }
 
+Expected<void> CheckRunNames(const DesignState& design) {
+    if (const std::optional<NameRefusal> refusal =
+            CheckNames(design.Extensions.names, design.NumVars, design.NumFactors, design.Levels)) {
+        std::string message = refusal->message + ".";
+        message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
+        return Refused(message);
+    }
+    return {};
+}
+
 void StartRun(DesignState& design, DesignTexts& texts, const AboutCaptions& about) {
     design.Title = texts.BoxText(Box::Title);
     if (const std::optional<Int32> seed = SeedFromText(texts.BoxText(Box::Seed), texts.DecimalSeparator())) {
@@ -236,7 +248,7 @@ void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after,
 }
 
 bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about, RunHost& host) {
-    for (const Expected<void>& check : {CheckRunLayout(design), CheckRunDecimals(design)}) {
+    for (const Expected<void>& check : {CheckRunLayout(design), CheckRunDecimals(design), CheckRunNames(design)}) {
         if (!check) {
             host.ReportError(check.Kind(), check.Message());
             return false;

@@ -58,6 +58,12 @@ public:
 // but the values after a cell that is no number keep what an earlier OK stored.
 [[nodiscard]] Expected<void> CheckRunDecimals(const DesignState& design);
 
+// Refuses names that the design's counts make unusable (CheckNames): names kept from a
+// setup file stay when step 1 or the levels change, so a name given to variable 1 as
+// "score3" meets the default of a third variable added later. Such names would write a
+// header with two equal columns and a setup file that does not open again.
+[[nodiscard]] Expected<void> CheckRunNames(const DesignState& design);
+
 // Steps 2 and 3 of a run (below): the title, the seed from the seed box (a clock seed
 // written back into it when the box holds no number), the generator's state and the
 // About copies. For vorn-batch, which then generates and writes the files itself.
@@ -83,8 +89,8 @@ struct RunFile {
 void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after, int threads);
 
 // The generation run of step 4:
-//  1. refuse through host.ReportError(ErrorKind::Input), changing nothing, when CheckRunLayout or
-//     CheckRunDecimals refuses;
+//  1. refuse through host.ReportError(ErrorKind::Input), changing nothing, when CheckRunLayout,
+//     CheckRunDecimals or CheckRunNames refuses;
 //  2. Title := the title box; Seed := SeedFromText(seed box), or when that gives nothing
 //     a ClockSeed() in 0..9999999, written back into the seed box in decimal;
 //  3. GeneratorState := -Seed when Seed >= 0, else Seed; the About copies;

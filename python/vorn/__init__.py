@@ -196,6 +196,19 @@ class Design:
         return list(self._core.names)
 
     @property
+    def factor_names(self):
+        """The factors' names ("" where a factor has none), or None when none has one."""
+        names = self._input().factor_names
+        return list(names) if names else None
+
+    @property
+    def level_labels(self):
+        """The levels' labels, a list per factor ("" where a level has none), or None when
+        no level has one."""
+        labels = self._input().level_labels
+        return [list(factor) for factor in labels] if labels else None
+
+    @property
     def variables(self):
         """The variables as a list of dicts (min and max None where there is none)."""
         return [{"name": v.name, "mean": v.mean, "sd": v.sd, "reliability": v.reliability,
@@ -246,7 +259,7 @@ class Design:
 
 
 def design(variables, cells, correlations=None, levels=None, title="", seed=None,
-           allow_inexact_correlations=False):
+           allow_inexact_correlations=False, factor_names=None, level_labels=None):
     """A design, checked as the VORN windows check it.
 
     variables: a list of dicts, a dict of lists or a DataFrame with the keys name, mean,
@@ -262,6 +275,12 @@ def design(variables, cells, correlations=None, levels=None, title="", seed=None
     seed: recorded in the setup file, and used by generate() when it gets none.
     allow_inexact_correlations: take a matrix that is not positive definite, which the
         generator cannot reproduce (the warning is in Design.warning).
+    factor_names: one name per factor, the data's column instead of factor1, ...; ""
+        or None for a factor without a name.
+    level_labels: one list per factor of one label per level ("" for none), or None for
+        a factor without labels. Names and labels are kept in the setup file; each is at
+        most 32 characters, without comma, double quote or line break, and the columns'
+        names all differ.
 
     Raises DesignError with the editors' message when VORN refuses the design.
     """
@@ -288,6 +307,15 @@ def design(variables, cells, correlations=None, levels=None, title="", seed=None
         if not -2**31 <= seed < 2**31:
             raise DesignError(f"the seed {seed} does not fit in 32 bits")
         input.seed = seed
+    if factor_names is not None:
+        names_given = _sequence(factor_names, "factor_names", "a list of str, one per factor")
+        input.factor_names = ["" if name is None else str(name) for name in names_given]
+    if level_labels is not None:
+        lists = _sequence(level_labels, "level_labels", "a list per factor of str, one per level")
+        input.level_labels = [[] if labels is None else
+                              ["" if label is None else str(label)
+                               for label in _sequence(labels, "level_labels", "a list of str, one per level")]
+                              for labels in lists]
     input.allow_inexact_correlations = bool(allow_inexact_correlations)
     return Design(_vorn.build(input))
 
@@ -303,7 +331,7 @@ def read_setup(path, allow_inexact_correlations=False):
 
 def write_setup(design, path):
     """Writes the setup file that the windows' File > Save VORN File writes for the
-    design; the variables' names are not part of it."""
+    design, its names (variables, factors, levels) in the extension block after it."""
     _vorn.write_setup(_core_of(design), _path(path))
 
 

@@ -127,7 +127,7 @@ vorn_design <- function(variables, correlations = NULL, cells, title = "", seed 
     vorn_stop("allow_inexact must be TRUE or FALSE.", call)
   vars <- variable_columns(variables, call)
   cell_parts <- cell_columns(cells, vars, call)
-  input <- c(list(title = title, levels = cell_parts$levels), vars,
+  input <- c(list(title = title, levels = cell_parts$levels, factor_names = cell_parts$factors), vars,
             list(correlations = correlation_rows(correlations, length(vars$name), call),
                  cell_levels = cell_parts$cell_levels, cell_n = cell_parts$cell_n,
                  cell_means = cell_parts$cell_means,

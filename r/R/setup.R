@@ -5,7 +5,7 @@ vorn_read_setup <- function(path, allow_inexact = FALSE) {
   if (!is.character(path) || length(path) != 1 || is.na(path))
     vorn_stop("path must be one file name.", call)
   d <- vorn_core(.Call(C_vorn_read_setup, path.expand(path)), call)
-  factors <- sprintf("factor%d", seq_along(d$levels))
+  factors <- d$factor_names
   cells <- as.data.frame(d$cell_levels)
   names(cells) <- factors
   cells$n <- d$cell_n

@@ -19,8 +19,9 @@ vorn_design(variables, correlations = NULL, cells, title = "", seed = NULL,
 }
 \arguments{
   \item{variables}{a data frame, one row per variable (1 to 36), with any of the columns
-    \code{name} (the variable's column name in R; the program's files call the
-    variables \code{score1}, \code{score2}, \dots), \code{mean} (default 0), \code{sd}
+    \code{name} (the variable's column name in R and in the data file, kept in the
+    setup file; at most 32 characters, no comma, double quote or line break; by default
+    \code{score1}, \code{score2}, \dots), \code{mean} (default 0), \code{sd}
     (default 1), \code{reliability} (default 1), \code{decimals} (default 2),
     \code{min} and \code{max} (\code{NA}, the default, for no limit).}
   \item{correlations}{the correlation matrix of the variables' true scores, or its lower

@@ -20,8 +20,9 @@ vorn_write_setup(design, path)
 }
 \details{
 A file that is no setup file, or holds a value an editor refuses, is an error with
-\code{vorn-batch}'s message. The variables of a file read are named \code{score1},
-\code{score2}, \dots and its factors \code{factor1}, \dots, as the data file names them.
+\code{vorn-batch}'s message. The variables and factors of a file read are named as the
+file's extension block names them, \code{score1}, \dots and \code{factor1}, \dots where it
+gives no names, as the data file names them.
 The file holds each correlation to 4 decimals: \code{vorn_write_setup} warns when the
 design has finer ones, since the design opened from the file then generates other data.
 }

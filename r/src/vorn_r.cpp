@@ -39,6 +39,8 @@ vorn::DesignInput InputFromList(const List& input) {
     vorn::DesignInput out;
     out.title = Rcpp::as<std::string>(input["title"]);
     out.factor_levels = Rcpp::as<std::vector<int>>(input["levels"]);
+    if (input.containsElementNamed("factor_names"))
+        out.factor_names = Rcpp::as<std::vector<std::string>>(input["factor_names"]);
 
     const auto names = Rcpp::as<std::vector<std::string>>(input["name"]);
     const NumericVector mean = input["mean"], sd = input["sd"], reliability = input["reliability"],
@@ -114,12 +116,18 @@ List ListFromInput(const vorn::DesignInput& input) {
             cell_means(c, v) = cell.means[static_cast<std::size_t>(v)];
     }
 
+    // A factor without a name is named by its column, as the data file's header names it.
+    std::vector<std::string> factor_names;
+    for (std::size_t f = 0; f < input.factor_levels.size(); ++f)
+        factor_names.push_back(f < input.factor_names.size() && !input.factor_names[f].empty()
+                                   ? input.factor_names[f]
+                                   : "factor" + std::to_string(f + 1));
     return List::create(Rcpp::Named("title") = input.title, Rcpp::Named("levels") = input.factor_levels,
-                        Rcpp::Named("name") = name, Rcpp::Named("mean") = mean, Rcpp::Named("sd") = sd,
-                        Rcpp::Named("reliability") = reliability, Rcpp::Named("decimals") = decimals,
-                        Rcpp::Named("min") = min, Rcpp::Named("max") = max, Rcpp::Named("correlations") = correlations,
-                        Rcpp::Named("cell_levels") = cell_levels, Rcpp::Named("cell_n") = cell_n,
-                        Rcpp::Named("cell_means") = cell_means,
+                        Rcpp::Named("factor_names") = factor_names, Rcpp::Named("name") = name,
+                        Rcpp::Named("mean") = mean, Rcpp::Named("sd") = sd, Rcpp::Named("reliability") = reliability,
+                        Rcpp::Named("decimals") = decimals, Rcpp::Named("min") = min, Rcpp::Named("max") = max,
+                        Rcpp::Named("correlations") = correlations, Rcpp::Named("cell_levels") = cell_levels,
+                        Rcpp::Named("cell_n") = cell_n, Rcpp::Named("cell_means") = cell_means,
                         Rcpp::Named("seed") = input.seed ? Rcpp::wrap(*input.seed) : R_NilValue,
                         Rcpp::Named("allow_inexact") = input.allow_inexact_correlations);
 }

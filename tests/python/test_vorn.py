@@ -68,6 +68,40 @@ def test_a_design_in_code_saves_as_the_windows_save_it(tmp_path):
     assert saved.read_bytes() == (SOURCE / "examples" / "two_by_three.TXT").read_bytes()
 
 
+def test_names_save_read_back_and_name_the_columns(tmp_path, batch):
+    design = two_by_three(factor_names=["method", None], level_labels=[["lecture", "seminar"], None])
+    assert design.factor_names == ["method", ""]
+    assert design.level_labels == [["lecture", "seminar"], ["", "", ""]]
+    saved = tmp_path / "named.TXT"
+    vorn.write_setup(design, saved)
+    example = (SOURCE / "examples" / "two_by_three.TXT").read_bytes()
+    assert saved.read_bytes() == example + (b"[VORN extensions 1]\r\nfactor 1 name = method\r\n"
+                                            b"factor 1 level 1 label = lecture\r\n"
+                                            b"factor 1 level 2 label = seminar\r\n")
+    again = vorn.read_setup(saved)
+    assert again.factor_names == design.factor_names and again.level_labels == design.level_labels
+    records = vorn.generate(again, 8, as_frame=False)
+    assert list(records.dtype.names) == ["method", "factor2", "score1", "score2", "score3"]
+    assert_same_values(records, batch(saved, "-s", "8"))
+    labelled = batch(saved, "-s", "8", "--level-labels", folder="labels").read_text().splitlines()
+    assert {line.split(",")[0] for line in labelled[1:]} == {"lecture", "seminar"}
+    assert vorn.read_setup(SOURCE / "examples" / "two_by_three.TXT").factor_names is None
+
+
+@pytest.mark.parametrize("change, message", [
+    ({"factor_names": ["a,b", None]}, 'Factor 1 name "a,b" must not hold a comma.'),
+    ({"factor_names": ["x" * 33, None]}, 'Factor 1 name "' + "x" * 33 + '" must have at most 32 characters, not 33.'),
+    ({"level_labels": [["a", "a"], None]},
+     'Factor 1 level 2 label "a" must differ from the other labels of factor 1; level 1 has it too.'),
+    ({"factor_names": ["score1", None]},
+     'Factor 1 name "score1" must differ from the other column names; column score1 is named so too.'),
+])
+def test_bad_names_are_refused_with_the_field_and_the_rule(change, message):
+    with pytest.raises(vorn.DesignError) as refused:
+        two_by_three(**change)
+    assert str(refused.value) == message
+
+
 @pytest.mark.parametrize("example", EXAMPLES, ids=lambda p: p.stem)
 def test_a_saved_design_gives_the_batch_the_same_files(example, tmp_path, batch):
     saved = tmp_path / "saved.TXT"

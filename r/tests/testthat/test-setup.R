@@ -13,14 +13,30 @@ test_that("the saved file is the windows' save form, line for line", {
   text <- rawToChar(bytes)
   expect_match(text, "\r\n$")
   lines <- strsplit(text, "\r\n", fixed = TRUE)[[1]]
-  # 1 factor of 2 levels, 2 variables: 44 lines.
-  expect_length(lines, 44)
+  # 1 factor of 2 levels, 2 variables: 44 lines, then the names' block.
+  expect_length(lines, 48)
   expect_equal(lines[1:3], c("VORN Input File", "===================Title for Output", "Two groups"))
   expect_equal(lines[8:15], c("====================VAR 1", "5", "1", "1", "2", "", "", "====================VAR 2"))
   expect_equal(lines[22:24], c("====================CORRELATIONS", "  1.0000 -0.2500", " -0.2500  1.0000"))
   expect_equal(lines[31:34], c("===================Total Rows", "3", "===================Total Columns", "4"))
   expect_equal(lines[35:38], c("====================CELL 1", "3", "5", "7.25"))
   expect_equal(lines[43:44], c("===================Seed", "17"))
+  expect_equal(lines[45:48], c("[VORN extensions 1]", "factor 1 name = f", "variable 1 name = x",
+                               "variable 2 name = y"))
+})
+
+test_that("names save, read back and name the data file's columns", {
+  path <- tempfile(fileext = ".TXT")
+  vorn_write_setup(design_1x2(), path)
+  again <- vorn_read_setup(path)
+  expect_equal(names(again$levels), "f")
+  expect_equal(again$variables$name, c("x", "y"))
+  dir <- run_batch(path, "-o", "data.TXT")
+  expect_equal(readLines(file.path(dir, "data.TXT"), n = 1), "f,x,y")
+  expect_equal(names(vorn_generate(again, 1)), c("f", "x", "y"))
+  # Names the file cannot hold are refused with the field and the rule.
+  expect_error(vorn_design(data.frame(name = "a,b"), NULL, data.frame(g = 1, n = 2)),
+               "Variable 1 name \"a,b\" must not hold a comma.", fixed = TRUE, class = "vorn_error")
 })
 
 test_that("a design made in R and saved gives vorn-batch the same data and files", {
@@ -29,10 +45,13 @@ test_that("a design made in R and saved gives vorn-batch the same data and files
   vorn_write_setup(design, path)
   dir <- run_batch(path, "-o", "data.TXT")
   expect_same_values(vorn_generate(design), file.path(dir, "data.TXT"))
-  # The run's setup file is the saved one in its run form.
+  # The run's setup file is the saved one in its run form: the trailer after the seed,
+  # then the same block of names.
   saved <- readLines(path)
   run <- readLines(file.path(dir, "data_SETUP.TXT"))
-  expect_equal(run[-2][seq_along(saved[-2])], saved[-2])
+  block <- seq(which(saved == "[VORN extensions 1]"), length(saved))
+  expect_equal(run[-2][seq_len(min(block) - 2)], saved[-2][seq_len(min(block) - 2)])
+  expect_equal(tail(run, length(block)), saved[block])
   expect_equal(run[2], "===================Title for Setupput")
 
   again <- vorn_read_setup(path)

@@ -652,6 +652,67 @@ TEST_F(BatchTest, CriterionNamesTheKeysRegression) {
     EXPECT_TRUE(FolderFiles().empty());
 }
 
+// Names come from the setup file's block: the data file's header, the combined file's
+// and the CSV key's variables; the study's setup file carries the block on, so a run
+// from it makes the same files. Level labels replace the numbers only with the option.
+TEST_F(BatchTest, NamesFromTheSetupFileNameTheColumns) {
+    const fs::path named = folder_ / "named.TXT";
+    WriteText(named, WrittenFileText(kDesign) +
+                         "[VORN extensions 1]\r\nfactor 1 name = method\r\nfactor 1 level 2 label = seminar\r\n"
+                         "variable 3 name = iq\r\n");
+    fs::create_directories(folder_ / "a");
+    BatchOptions options = Options("a/study.TXT");
+    options.setup_path = named.string();
+    options.summary = true;
+    options.combined_path = (folder_ / "a" / "all.csv").string();
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << ::testing::PrintToString(sink_.errors);
+    const std::vector<std::string> data = Lines(WrittenFileText(folder_ / "a" / "study.TXT"));
+    ASSERT_EQ(data.size(), 46u);
+    EXPECT_EQ(data[0], "method,factor2,score1,score2,iq");
+    EXPECT_EQ(data[45].substr(0, 2), "2,");
+    EXPECT_EQ(Lines(WrittenFileText(folder_ / "a" / "all.csv"))[0], "replication,seed,method,factor2,score1,score2,iq");
+    const std::string csv = WrittenFileText(folder_ / "a" / "study_SUMMARY.csv");
+    EXPECT_NE(csv.find(",iq,"), std::string::npos);
+    EXPECT_EQ(csv.find("score3"), std::string::npos);
+    const std::string setup = WrittenFileText(folder_ / "a" / "study_SETUP.TXT");
+    EXPECT_NE(setup.find("\r\n[VORN extensions 1]\r\nfactor 1 name = method\r\n"), std::string::npos);
+
+    // Opened again from the study's setup file (the run form, its trailer before the block).
+    fs::create_directories(folder_ / "b");
+    BatchOptions again = Options("b/study.TXT");
+    again.setup_path = (folder_ / "a" / "study_SETUP.TXT").string();
+    ASSERT_EQ(RunBatch(again, sink_), BatchStatus::Success) << ::testing::PrintToString(sink_.errors);
+    EXPECT_EQ(WrittenFileText(folder_ / "b" / "study.TXT"), WrittenFileText(folder_ / "a" / "study.TXT"));
+    EXPECT_EQ(WrittenFileText(folder_ / "b" / "study_SETUP.TXT"), setup);
+
+    fs::create_directories(folder_ / "c");
+    BatchOptions labels = Options("c/study.TXT");
+    labels.setup_path = named.string();
+    labels.level_labels = true;
+    ASSERT_EQ(RunBatch(labels, sink_), BatchStatus::Success) << ::testing::PrintToString(sink_.errors);
+    const std::vector<std::string> labelled = Lines(WrittenFileText(folder_ / "c" / "study.TXT"));
+    ASSERT_EQ(labelled.size(), data.size());
+    EXPECT_EQ(labelled[0], data[0]);
+    for (std::size_t i = 1; i < data.size(); ++i) {
+        const std::string& codes = data[i];
+        const std::string expected = codes.substr(0, 2) == "2," ? "seminar," + codes.substr(2) : codes;
+        ASSERT_EQ(labelled[i], expected) << "line " << i + 1;
+    }
+}
+
+// A block the program cannot read stops the run before anything is written.
+TEST_F(BatchTest, ABadBlockIsRefusedNamingTheLine) {
+    const fs::path named = folder_ / "named.TXT";
+    WriteText(named, WrittenFileText(kDesign) + "[VORN extensions 1]\r\nvariable 2 name = a,b\r\n");
+    BatchOptions options = Options("study.TXT");
+    options.setup_path = named.string();
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_NE(sink_.errors[0].find(", line 70: variable 2 name \"a,b\" must not hold a comma."), std::string::npos)
+        << sink_.errors[0];
+    EXPECT_EQ(FolderFiles(), std::set<std::string>{"named.TXT"});
+}
+
 // A data-only study has no file for each data set's answer keys or report.
 TEST_F(BatchTest, OptionsADataOnlyStudyWouldDropAreBadUsage) {
     struct Case {

@@ -102,6 +102,42 @@ TEST(DataFileTest, ScoresUseTheirVariablesDecimals) {
     }
 }
 
+// Names replace the defaults of the columns they are given for, the others keep theirs;
+// level labels replace the numbers only when asked for, and a level without a label
+// keeps its number. Both through the two-thread writer too, which formats its own part.
+TEST(DataFileTest, NamesInTheHeaderAndLevelLabelsOnRequest) {
+    constexpr int kCases = 3000;
+    auto design = PlainDesign(2, 6, kCases);  // enough fields for two threads
+    ASSERT_TRUE(SplitDataFilePays(*design, 2));
+    for (int i = 1; i <= kCases; ++i)
+        design->GeneratedData(i, 2) = i % 3 + 1;
+    DesignNames& names = design->Extensions.names;
+    names.SetFactor(2, "size");
+    names.SetVariable(1, "reading");
+    names.SetLevel(2, 1, "small");
+    names.SetLevel(2, 3, "large class");
+    const std::string header = "factor1,size,reading,score2,score3,score4,score5,score6\r\n";
+    const auto lines = [&](bool labels) {
+        std::string text = header;
+        for (int i = 1; i <= kCases; ++i) {
+            const int level = i % 3 + 1;
+            text += "1,";
+            text += !labels ? std::to_string(level) : level == 1 ? "small" : level == 3 ? "large class" : "2";
+            text += ",0,0,0,0,0,0\r\n";
+        }
+        return text;
+    };
+    for (const bool labels : {false, true})
+        for (const int threads : {1, 2}) {
+            SCOPED_TRACE(::testing::Message() << "labels " << labels << ", threads " << threads);
+            design->LevelLabelsInData = labels;
+            std::ostringstream out;
+            WriteDataFile(out, *design, threads);
+            EXPECT_TRUE(out.str() == lines(labels));  // not printed: some 50 kB
+            EXPECT_EQ(out.str().substr(0, header.size() + 10), lines(labels).substr(0, header.size() + 10));
+        }
+}
+
 // A file large enough to be formatted in two halves on two threads reads as the same
 // lines, in order, as one formatted field by field with FileNumber; fields that the
 // in-place formatter leaves to FileNumber (huge, tiny) stand in both halves.

@@ -83,6 +83,33 @@ TEST_F(DesignInputTest, DesignInCodeSavesAsTheExampleFileAndReadsBack) {
     EXPECT_EQ(Saved(BuildDesign(read)), example);
 }
 
+// Names reach the setup file's block and the generated columns, and come back from the
+// file; the file without its block is the example's, so the names change nothing else.
+TEST_F(DesignInputTest, NamesSaveAndReadBack) {
+    DesignInput input = TwoByThree();
+    input.variables[0].name = "reading";
+    input.variables[1].name = "score2";  // its default: no name
+    input.factor_names = {"method", ""};
+    input.level_labels = {{"lecture", "seminar"}, {}};
+    const vorn::Design design = BuildDesign(input);
+    const std::string saved = Saved(design);
+    const std::string example = FileText(kExamples / "two_by_three.TXT");
+    ASSERT_EQ(saved.substr(0, example.size()), example);
+    EXPECT_EQ(saved.substr(example.size()),
+              "[VORN extensions 1]\r\nfactor 1 name = method\r\nfactor 1 level 1 label = lecture\r\n"
+              "factor 1 level 2 label = seminar\r\nvariable 1 name = reading\r\n");
+
+    const DesignInput read = vorn::ReadSetup((folder_ / "saved.TXT").string());
+    EXPECT_EQ(read.variables[0].name, "reading");
+    EXPECT_EQ(read.variables[1].name, "score2");
+    EXPECT_EQ(read.factor_names, (std::vector<std::string>{"method", ""}));
+    EXPECT_EQ(read.level_labels, (std::vector<std::vector<std::string>>{{"lecture", "seminar"}, {"", "", ""}}));
+    vorn::Design again = BuildDesign(read);
+    EXPECT_EQ(Saved(again), saved);
+    EXPECT_EQ(vorn::Generate(again, 5).names,
+              (std::vector<std::string>{"method", "factor2", "reading", "score2", "score3"}));
+}
+
 TEST_F(DesignInputTest, CorrelationFormsGiveTheSameDesign) {
     const std::vector<std::vector<std::vector<double>>> forms = {
         {{1, 0.5, 0.3}, {0.5, 1, 0.4}, {0.3, 0.4, 1}},
@@ -188,6 +215,26 @@ TEST_F(DesignInputTest, RefusesBadDesignsWithTheEditorsMessages) {
          "factors' levels."},
         {"means short", [](DesignInput& s) { s.cells[0].means.pop_back(); },
          "The cell (2, 3) has 2 means for 3 variables."},
+        {"a bad name", [](DesignInput& s) { s.variables[1].name = "a,b"; },
+         "Variable 2 name \"a,b\" must not hold a comma."},
+        {"a factor named as a variable",
+         [](DesignInput& s) {
+             s.factor_names = {"", "x"};
+             s.variables[0].name = "x";
+         },
+         "Variable 1 name \"x\" must differ from the other column names; factor 2 name is named so too."},
+        {"factor names short", [](DesignInput& s) { s.factor_names = {"method"}; },
+         "The factor names must be one per factor: 1 names for 2 factors."},
+        {"level labels short",
+         [](DesignInput& s) {
+             s.level_labels = {{}, {"small", "large"}};
+         },
+         "The level labels of factor 2 must be one per level: 2 labels for 3 levels."},
+        {"level labels twice",
+         [](DesignInput& s) {
+             s.level_labels = {{"same", "same"}, {}};
+         },
+         "Factor 1 level 2 label \"same\" must differ from the other labels of factor 1; level 1 has it too."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

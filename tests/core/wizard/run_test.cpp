@@ -359,6 +359,20 @@ TEST_F(RunTest, CellSizesThatDoNotFitTheLayoutAreRefused) {
     EXPECT_TRUE(CheckRunLayout(*design_).Ok());
 }
 
+// A name kept from a setup file that a later change of the counts makes clash with a
+// default is refused before anything is written; without the clash the run goes on.
+TEST_F(RunTest, NamesTheCountsMakeClashAreRefused) {
+    design_->Extensions.names.SetVariable(1, "score3");
+    ASSERT_LT(design_->NumVars, 3);
+    EXPECT_TRUE(CheckRunNames(*design_).Ok());
+    design_->Extensions.names.SetVariable(1, "score2");
+    texts_.SetBoxText(Box::Seed, "5");
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(host_.errors, std::vector<std::string>{"Variable 1 name \"score2\" must differ from the other column "
+                                                     "names; column score2 is named so too."});
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
 TEST_F(RunTest, ReadHelperReportsMissingFilesAndFolders) {
     const auto read_nothing = [](std::istream&) {};
     const fs::path missing = folder_ / "missing.txt";

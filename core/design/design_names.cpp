@@ -1,0 +1,113 @@
+#include "design/design_names.h"
+
+#include <map>
+
+#include "base/errors.h"
+
+namespace vorn {
+
+namespace {
+
+// UTF-8 continuation bytes belong to the character before them.
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+std::string Quoted(std::string_view name) { return "\"" + VisibleText(name) + "\""; }
+
+}  // namespace
+
+std::optional<std::string> NameRuleBroken(std::string_view name) {
+    if (name.empty())
+        return "must not be empty";
+    int characters = 0;
+    for (const char c : name) {
+        if (c == ',')
+            return "must not hold a comma";
+        if (c == '"')
+            return "must not hold a double quote";
+        if (c == '\n' || c == '\r')
+            return "must not hold a line break";
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "must not hold a control character";
+        characters += StartsCharacter(c) ? 1 : 0;
+    }
+    if (name.front() == ' ' || name.back() == ' ')
+        return "must not begin or end with a blank";
+    if (characters > kMaxNameLength)
+        return "must have at most " + std::to_string(kMaxNameLength) + " characters, not " + std::to_string(characters);
+    return std::nullopt;
+}
+
+std::string VariableNameField(int v) { return "variable " + std::to_string(v) + " name"; }
+std::string FactorNameField(int f) { return "factor " + std::to_string(f) + " name"; }
+std::string LevelLabelField(int f, int level) {
+    return "factor " + std::to_string(f) + " level " + std::to_string(level) + " label";
+}
+
+std::string FactorName(const DesignNames& names, int f) {
+    const std::string& name = names.Factor(f);
+    return name.empty() ? "factor" + std::to_string(f) : name;
+}
+
+std::string VariableName(const DesignNames& names, int v) {
+    const std::string& name = names.Variable(v);
+    return name.empty() ? "score" + std::to_string(v) : name;
+}
+
+std::string LevelText(const DesignState& design, int f, int level) {
+    const std::string& label = design.Extensions.names.Level(f, level);
+    return label.empty() ? std::to_string(level) : label;
+}
+
+std::optional<NameRefusal> CheckNames(const DesignNames& names, int vars, int factors,
+                                      const std::array<Int32, kMaxFactors + 1>& levels) {
+    const auto broken = [](const std::string& field, const std::string& name) -> std::optional<NameRefusal> {
+        if (name.empty())
+            return std::nullopt;  // no name: the default
+        if (const std::optional<std::string> rule = NameRuleBroken(name))
+            return NameRefusal{field, field + " " + Quoted(name) + " " + *rule};
+        return std::nullopt;
+    };
+    // Each column's name, and the field it came from: empty for a default.
+    std::map<std::string, std::string> columns;
+    const auto column = [&](const std::string& field, const std::string& given,
+                            const std::string& name) -> std::optional<NameRefusal> {
+        const std::string own = given.empty() ? std::string() : field;
+        const auto [at, added] = columns.emplace(name, own);
+        if (added)
+            return std::nullopt;
+        // Two defaults never meet, so one of the two is a given name.
+        const std::string& refused = own.empty() ? at->second : own;
+        const std::string other = own.empty() ? "column " + name : at->second.empty() ? "column " + name : at->second;
+        return NameRefusal{refused, refused + " " + Quoted(name) + " must differ from the other column names; " +
+                                        other + " is named so too"};
+    };
+    for (int f = 1; f <= factors; ++f) {
+        if (auto refused = broken(FactorNameField(f), names.Factor(f)))
+            return refused;
+        if (auto refused = column(FactorNameField(f), names.Factor(f), FactorName(names, f)))
+            return refused;
+        std::map<std::string, int> labels;
+        for (int level = 1; level <= levels[static_cast<std::size_t>(f)]; ++level) {
+            const std::string& label = names.Level(f, level);
+            if (auto refused = broken(LevelLabelField(f, level), label))
+                return refused;
+            if (label.empty())
+                continue;
+            const auto [at, added] = labels.emplace(label, level);
+            if (!added)
+                return NameRefusal{LevelLabelField(f, level), LevelLabelField(f, level) + " " + Quoted(label) +
+                                                                  " must differ from the other labels of factor " +
+                                                                  std::to_string(f) + "; level " +
+                                                                  std::to_string(at->second) + " has it too"};
+        }
+    }
+    for (int v = 1; v <= vars; ++v) {
+        if (auto refused = broken(VariableNameField(v), names.Variable(v)))
+            return refused;
+        if (auto refused = column(VariableNameField(v), names.Variable(v), VariableName(names, v)))
+            return refused;
+    }
+    return std::nullopt;
+}
+
+}  // namespace vorn

@@ -1,0 +1,153 @@
+#include "formats/extension_block.h"
+
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "design/design_names.h"
+#include "formats/setup_file.h"
+#include "formats/setup_reader.h"
+#include "wizard/core_setup_host.h"
+
+namespace vorn {
+namespace {
+
+// Two factors of 2 and 1 levels, two variables, seed on line 46; the save form.
+std::string SaveFormFile() {
+    std::ifstream in(std::string(VORN_TEST_DATA_DIR) + "/two_factors_save.TXT", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+SetupFileContents Read(const std::string& text) {
+    std::istringstream in(text);
+    std::optional<SetupFileContents> contents = ReadSetupFile(in, "study.TXT");
+    if (!contents)
+        throw std::runtime_error("no setup file");
+    return std::move(*contents);
+}
+
+struct OpenedDesign {
+    DesignState design;
+    MemoryDesignTexts texts;
+};
+
+void Open(const std::string& text, OpenedDesign& opened) {
+    CoreSetupHost host(opened.design, opened.texts);
+    ApplySetupFile(Read(text), opened.design, opened.texts, host);
+}
+
+std::string Written(const OpenedDesign& opened, SetupForm form) {
+    std::ostringstream out;
+    WriteSetupFile(out, opened.design, opened.texts, form);
+    return out.str();
+}
+
+// Names set, written in either form, read back as they were; the file is the one
+// written without names with the block appended, so the setup file's own lines, and
+// what a reader of them alone takes, stay as they are.
+TEST(ExtensionBlockTest, NamesRoundTripAfterTheFilesOwnLines) {
+    for (const SetupForm form : {SetupForm::Save, SetupForm::Run}) {
+        SCOPED_TRACE(form == SetupForm::Save ? "save" : "run");
+        OpenedDesign opened;
+        Open(SaveFormFile(), opened);
+        const std::string plain = Written(opened, form);
+        EXPECT_EQ(plain.find("[VORN"), std::string::npos);
+
+        DesignNames& names = opened.design.Extensions.names;
+        names.SetFactor(1, "method");
+        names.SetLevel(1, 2, "seminar = small");  // "=" inside a value stays
+        names.SetLevel(2, 1, "all");
+        names.SetVariable(2,
+                          "r\xC3\xA9"
+                          "ading");
+        names.SetVariable(3, "beyond the variables");  // kept, not written
+        const std::string named = Written(opened, form);
+        ASSERT_EQ(named.substr(0, plain.size()), plain);
+        EXPECT_EQ(named.substr(plain.size()),
+                  "[VORN extensions 1]\r\n"
+                  "factor 1 name = method\r\n"
+                  "factor 1 level 2 label = seminar = small\r\n"
+                  "factor 2 level 1 label = all\r\n"
+                  "variable 2 name = r\xC3\xA9"
+                  "ading\r\n");
+
+        OpenedDesign reopened;
+        Open(named, reopened);
+        EXPECT_EQ(reopened.design.Extensions.names.Factor(1), "method");
+        EXPECT_EQ(reopened.design.Extensions.names.Level(1, 2), "seminar = small");
+        EXPECT_EQ(reopened.design.Extensions.names.Level(2, 1), "all");
+        EXPECT_EQ(reopened.design.Extensions.names.Variable(2),
+                  "r\xC3\xA9"
+                  "ading");
+        EXPECT_EQ(reopened.design.Extensions.names.Variable(3), "");
+        EXPECT_EQ(Written(reopened, form), named);
+
+        // Opening a file without names takes the names away.
+        Open(plain, reopened);
+        EXPECT_EQ(reopened.design.Extensions, DesignExtensions{});
+    }
+}
+
+// Every refusal names the file and the line. The file's own lines end at line 46.
+TEST(ExtensionBlockTest, ABlockThatCannotBeReadIsRefusedNamingTheLine) {
+    struct Case {
+        std::string after_seed;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"[VORN extensions 2]\r\nvariable 1 name = a\r\n",
+         "line 47: the extension block \"[VORN extensions 2]\" comes from another version of VORN; this one reads "
+         "\"[VORN extensions 1]\""},
+        {"[VORN extensions 1]\r\ncolour = red\r\n", "line 48: \"colour\" is no setting this version of VORN knows"},
+        {"[VORN extensions 1]\r\nvariable 01 name = a\r\n",
+         "line 48: \"variable 01 name\" is no setting this version of VORN knows"},
+        {"[VORN extensions 1]\r\n\r\nvariable 1 name a\r\n",
+         "line 49: \"variable 1 name a\" is no setting of the form \"label = value\""},
+        {"[VORN extensions 1]\r\nvariable 3 name = a\r\n", "line 48: variable 3 name: the design has 2 variables"},
+        {"[VORN extensions 1]\r\nfactor 3 name = a\r\n", "line 48: factor 3 name: the design has 2 factors"},
+        {"[VORN extensions 1]\r\nfactor 2 level 2 label = a\r\n",
+         "line 48: factor 2 level 2 label: factor 2 has 1 level"},
+        {"[VORN extensions 1]\r\nvariable 1 name =\r\n", "line 48: variable 1 name \"\" must not be empty"},
+        {"[VORN extensions 1]\r\nvariable 1 name = \"a\"\r\n",
+         "line 48: variable 1 name \"\"a\"\" must not hold a double quote"},
+        {"[VORN extensions 1]\r\nvariable 1 name = a\r\nvariable 1 name = b\r\n",
+         "line 49: variable 1 name is set twice (lines 48 and 49)"},
+        {"[VORN extensions 1]\r\nvariable\t1  name = a\r\nvariable 1 name = b\r\n",
+         "line 49: variable 1 name is set twice (lines 48 and 49)"},
+        {"[VORN extensions 1]\r\nvariable  2 name = score1\r\n",
+         "line 48: variable 2 name \"score1\" must differ from the other column names; column score1 is named so too"},
+        {"[VORN extensions 1]\r\nvariable 2 name = a\r\nfactor 1 name = a\r\n",
+         "line 48: variable 2 name \"a\" must differ from the other column names; factor 1 name is named so too"},
+        {"[VORN extensions 1]\r\nvariable 2 name = score1\r\n",
+         "line 48: variable 2 name \"score1\" must differ from the other column names; column score1 is named so too"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after_seed);
+        try {
+            static_cast<void>(Read(SaveFormFile() + c.after_seed));
+            ADD_FAILURE() << "taken";
+        } catch (const SetupFileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Setup file \"study.TXT\", " + c.message + ".");
+        }
+    }
+}
+
+// The lines before the marker (the run form's trailer) and empty lines in the block
+// are skipped; a file with LF line ends reads the same.
+TEST(ExtensionBlockTest, TrailerAndEmptyLinesAreSkipped) {
+    const std::string file = SaveFormFile() +
+                             "\r\n*****\r\nProduct\r\n[VORN EXTENSIONS 1] is no marker\r\n"
+                             "[VORN extensions 1]\r\n\r\n  factor 2 name   =  size  \r\n\n";
+    EXPECT_EQ(Read(file).extensions.names.Factor(2), "size");
+    std::string lf = file;
+    for (std::size_t at; (at = lf.find("\r\n")) != std::string::npos;)
+        lf.erase(at, 1);
+    EXPECT_EQ(Read(lf).extensions.names.Factor(2), "size");
+}
+
+}  // namespace
+}  // namespace vorn
