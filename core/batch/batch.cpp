@@ -12,6 +12,7 @@
 #include "base/errors.h"
 #include "batch/batch_design.h"
 #include "batch/batch_outputs.h"
+#include "batch/class_set.h"
 #include "batch/manifest.h"
 #include "batch/option_checks.h"
 #include "batch/output_locks.h"
@@ -123,6 +124,8 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
     const Expected<std::vector<FileLock>> locks = LockOutputs(options);
     if (!locks)
         return Fail(sink, locks.Error());
+    if (const Expected<void> leftovers = RefuseEarlierSetLeftovers(options); !leftovers)
+        return Fail(sink, leftovers.Error());
 
     if (!options.quiet) {
         if (options.count)

@@ -5,6 +5,7 @@
 #include <set>
 #include <system_error>
 
+#include "base/errors.h"
 #include "batch/data_set_files.h"
 
 namespace vorn {
@@ -96,6 +97,23 @@ EarlierSetFiles FindEarlierSetFiles(const BatchOptions& options) {
     std::sort(found.replaced.begin(), found.replaced.end());
     std::sort(found.left.begin(), found.left.end());
     return found;
+}
+
+Expected<void> RefuseEarlierSetLeftovers(const BatchOptions& options) {
+    if (!options.key_dir || !options.count || options.resume)
+        return {};
+    const EarlierSetFiles found = FindEarlierSetFiles(options);
+    if (found.left.empty())
+        return {};
+    constexpr std::size_t kShown = 3;
+    std::string names;
+    for (std::size_t i = 0; i < std::min(kShown, found.left.size()); ++i)
+        names += (i == 0 ? "\"" : ", \"") + VisibleText(found.left[i]) + "\"";
+    if (found.left.size() > kShown)
+        names += " and " + std::to_string(found.left.size() - kShown) + " more";
+    return Failure{ErrorKind::File,
+                   "An earlier set's files would be left beside this one: " + names +
+                       "; nothing was written. Remove them first, or make the set as large as before."};
 }
 
 }  // namespace vorn

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "batch/batch_options.h"
 
 namespace vorn {
@@ -28,5 +29,11 @@ struct EarlierSetFiles {
 // "study_0031.TXT" is data set 31 of a set of up to 9999, "study_031.TXT" none. A
 // folder that cannot be listed holds nothing.
 [[nodiscard]] EarlierSetFiles FindEarlierSetFiles(const BatchOptions& options);
+
+// A class set (a count and a key folder, not resumed) refuses to start while an earlier
+// set's files that it would not write lie in its folders (FindEarlierSetFiles' `left`):
+// a student would take them for part of the set, or find an earlier set's answers. A
+// File failure naming the first three and how many more.
+[[nodiscard]] Expected<void> RefuseEarlierSetLeftovers(const BatchOptions& options);
 
 }  // namespace vorn

@@ -545,7 +545,23 @@ TEST_F(BatchTest, KeyDirTakesTheKeysAndReports) {
     options.resume = false;
     options.combined_path.reset();
 
+    // A smaller set would leave the larger one's last data set beside it, where a
+    // student takes it for part of the set: refused before anything is written.
+    options.count = 1;
+    sink_.errors.clear();
+    const std::set<std::string> before = FolderFiles();
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::FileFailure);
+    EXPECT_EQ(FolderFiles(), before);
+    EXPECT_EQ(sink_.errors,
+              std::vector<std::string>{"An earlier set's files would be left beside this one: \"" +
+                                       (keys / "study_0002_INFO.TXT").string() + "\", \"" +
+                                       (keys / "study_0002_SETUP.TXT").string() + "\", \"" +
+                                       (keys / "study_0002_SUMMARY.TXT").string() +
+                                       "\" and 2 more; nothing was written. Remove them first, or make the set as "
+                                       "large as before."});
+
     // A folder that does not exist is a file error, as for the data file's.
+    options.count = 2;
     options.key_dir = (folder_ / "absent").string();
     options.count.reset();
     sink_.errors.clear();
@@ -554,8 +570,6 @@ TEST_F(BatchTest, KeyDirTakesTheKeysAndReports) {
     EXPECT_NE(sink_.errors[0].find("absent"), std::string::npos) << sink_.errors[0];
 }
 
-// --criterion names the answer keys' regression criterion; one beyond the design's
-// variables is bad usage, before anything is written.
 // The grading sheet of a study: a row per data set in replication order whatever the
 // jobs, each figure the one its own long answer key states under the name the column
 // gives (cellC_scoreV_mean is statistic mean of cell C and scoreV, scoreV_F1xF2_F is F
@@ -630,6 +644,8 @@ TEST_F(BatchTest, GradingSheetHoldsEachDataSetsKeyFigures) {
     EXPECT_EQ(WrittenFileText(folder_ / "study_GRADES.csv"), sheet);
 }
 
+// --criterion names the answer keys' regression criterion; one beyond the design's
+// variables is bad usage, before anything is written.
 TEST_F(BatchTest, CriterionNamesTheKeysRegression) {
     BatchOptions options = Options("study.TXT");
     options.summary = true;
