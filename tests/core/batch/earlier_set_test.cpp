@@ -40,11 +40,21 @@ protected:
     }
 
     // `paths` below the folder, as FindEarlierSetFiles names them.
+    // The paths under the folder, in the form Generic gives.
     std::vector<std::string> Paths(const std::vector<std::string>& paths) const {
         std::vector<std::string> full;
         for (const std::string& path : paths)
             full.push_back((folder_ / path).string());
-        return full;
+        return Generic(full);
+    }
+
+    // Paths with one separator, so that a folder given with '/' and a name joined with
+    // '\\' (on Windows) compare equal.
+    static std::vector<std::string> Generic(const std::vector<std::string>& paths) {
+        std::vector<std::string> generic;
+        for (const std::string& path : paths)
+            generic.push_back(fs::path(path).lexically_normal().generic_string());
+        return generic;
     }
 
     fs::path folder_;
@@ -86,17 +96,18 @@ TEST_F(EarlierSetTest, SortsAnEarlierSetIntoReplacedAndLeft) {
     fs::create_directory(folder_ / "data" / "study_0005.TXT");  // a folder, never a file of the set
 
     const EarlierSetFiles found = FindEarlierSetFiles(Options(3, true));
-    EXPECT_EQ(found.replaced,
+    EXPECT_EQ(Generic(found.replaced),
               Paths({"data/study_0001.TXT", "keys/study_0001_SETUP.TXT", "keys/study_0003_SUMMARY.csv"}));
-    EXPECT_EQ(found.left, Paths({"data/study_00001.TXT", "data/study_0001_SUMMARY.TXT", "data/study_0002_SETUP.TXT",
-                                 "data/study_0004.TXT", "keys/study_0004_INFO.TXT", "keys/study_0012_SUMMARY.TXT"}));
+    EXPECT_EQ(Generic(found.left),
+              Paths({"data/study_00001.TXT", "data/study_0001_SUMMARY.TXT", "data/study_0002_SETUP.TXT",
+                     "data/study_0004.TXT", "keys/study_0004_INFO.TXT", "keys/study_0012_SUMMARY.TXT"}));
 }
 
 TEST_F(EarlierSetTest, KeysASetWithoutKeysWouldLeaveAreLeft) {
     Make({"keys/study_0001_SUMMARY.TXT", "keys/study_0001_INFO.TXT"});
     const EarlierSetFiles found = FindEarlierSetFiles(Options(1, false));
-    EXPECT_EQ(found.replaced, Paths({"keys/study_0001_INFO.TXT"}));
-    EXPECT_EQ(found.left, Paths({"keys/study_0001_SUMMARY.TXT"}));
+    EXPECT_EQ(Generic(found.replaced), Paths({"keys/study_0001_INFO.TXT"}));
+    EXPECT_EQ(Generic(found.left), Paths({"keys/study_0001_SUMMARY.TXT"}));
 }
 
 TEST_F(EarlierSetTest, OneFolderForBothIsListedOnce) {
@@ -104,8 +115,8 @@ TEST_F(EarlierSetTest, OneFolderForBothIsListedOnce) {
     BatchOptions options = Options(1, false);
     options.key_dir = (folder_ / "data" / "").string();  // the same folder, spelt with a trailing separator
     const EarlierSetFiles found = FindEarlierSetFiles(options);
-    EXPECT_EQ(found.replaced, Paths({"data/study_0001.TXT", "data/study_0001_INFO.TXT"}));
-    EXPECT_EQ(found.left, Paths({"data/study_0002.TXT"}));
+    EXPECT_EQ(Generic(found.replaced), Paths({"data/study_0001.TXT", "data/study_0001_INFO.TXT"}));
+    EXPECT_EQ(Generic(found.left), Paths({"data/study_0002.TXT"}));
 }
 
 }  // namespace

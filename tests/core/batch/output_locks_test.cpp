@@ -12,6 +12,7 @@
 
 #include "batch/batch.h"
 #include "batch/batch_options.h"
+#include "support/path_text.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -146,9 +147,10 @@ TEST_F(OutputLocksTest, OverlappingRunsMeetOnALock) {
         }
         EXPECT_EQ(status, BatchStatus::FileFailure);
         EXPECT_EQ(Files(), before);
-        EXPECT_EQ(sink_.errors,
-                  std::vector<std::string>{"Another vorn-batch run is writing \"" + (folder_ / c.clash).string() +
-                                           "\"; nothing was written. Run again when it has ended."});
+        EXPECT_EQ(test::OneSeparator(sink_.errors),
+                  test::OneSeparator(
+                      std::vector<std::string>{"Another vorn-batch run is writing \"" + (folder_ / c.clash).string() +
+                                               "\"; nothing was written. Run again when it has ended."}));
     }
 }
 
