@@ -44,7 +44,9 @@ char* WriteCsvNumber(char* out, double x) {
         const double fraction = scaled - static_cast<double>(static_cast<unsigned long long>(scaled));
         if (std::fabs(fraction - 0.5) > 1e-5 && digits >= 1000000000ULL && digits < 10000000000ULL) {
             // The ten digits, and the last one kept: trailing zeros of a fraction go.
-            char ten[10];
+            // The copies below read nine past a point anywhere in the ten, so the array
+            // has room for them.
+            char ten[20] = {};
             TenDigits(ten, digits);
             int last = 9;
             while (last > e && last > 0 && ten[last] == '0')
