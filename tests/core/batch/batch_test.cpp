@@ -42,8 +42,8 @@
 #include "platform/write_stop.h"
 #ifndef _WIN32
 #include "support/file_size_limit.h"
-#include "support/path_text.h"
 #endif
+#include "support/path_text.h"
 #include "support/run_recorder.h"
 #include "wizard/cell_setup_logic.h"
 #include "wizard/core_setup_host.h"
@@ -553,8 +553,8 @@ TEST_F(BatchTest, KeyDirTakesTheKeysAndReports) {
     const std::set<std::string> before = FolderFiles();
     EXPECT_EQ(RunBatch(options, sink_), BatchStatus::FileFailure);
     EXPECT_EQ(FolderFiles(), before);
-    EXPECT_EQ(test::OneSeparator(sink_.errors),
-              test::OneSeparator(std::vector<std::string>{
+    EXPECT_EQ(testing::OneSeparator(sink_.errors),
+              testing::OneSeparator(std::vector<std::string>{
                   "An earlier set's files would be left beside this one: \"" + (keys / "study_0002_INFO.TXT").string() +
                   "\", \"" + (keys / "study_0002_SETUP.TXT").string() + "\", \"" +
                   (keys / "study_0002_SUMMARY.TXT").string() +
@@ -1446,8 +1446,8 @@ TEST_F(BatchTest, SetsPerFolderSpreadsTheStudyAndResumes) {
     // With a key folder the manifest lies there, naming its own sub-folders' files
     // relative to it and the data files by their whole path.
     const std::string manifest = WrittenFileText(folder_ / "keys/s_MANIFEST.csv");
-    EXPECT_NE(test::OneSeparator(manifest).find(
-                  test::OneSeparator("\n5,34," + (folder_ / "spread" / "02" / "s_0005.TXT").string() + ",")),
+    EXPECT_NE(testing::OneSeparator(manifest).find(
+                  testing::OneSeparator("\n5,34," + (folder_ / "spread" / "02" / "s_0005.TXT").string() + ",")),
               std::string::npos)
         << manifest;
     EXPECT_NE(manifest.find(",03/s_0003_INFO.TXT,"), std::string::npos) << manifest;

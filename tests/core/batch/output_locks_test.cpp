@@ -147,8 +147,8 @@ TEST_F(OutputLocksTest, OverlappingRunsMeetOnALock) {
         }
         EXPECT_EQ(status, BatchStatus::FileFailure);
         EXPECT_EQ(Files(), before);
-        EXPECT_EQ(test::OneSeparator(sink_.errors),
-                  test::OneSeparator(
+        EXPECT_EQ(testing::OneSeparator(sink_.errors),
+                  testing::OneSeparator(
                       std::vector<std::string>{"Another vorn-batch run is writing \"" + (folder_ / c.clash).string() +
                                                "\"; nothing was written. Run again when it has ended."}));
     }

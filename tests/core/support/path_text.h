@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace vorn::test {
+namespace vorn::testing {
 
 // A text that names paths, with Windows' '\' as '/': the program joins a folder and a
 // name with the system's separator, where a test may have built the same path with
@@ -22,4 +22,4 @@ inline std::vector<std::string> OneSeparator(std::vector<std::string> texts) {
     return texts;
 }
 
-}  // namespace vorn::test
+}  // namespace vorn::testing
