@@ -51,15 +51,15 @@ std::string FamilyName(const std::string& file_name) {
 }
 
 std::string FamilyLockPath(const std::string& path) {
+    return LockBeside(path, FamilyName(fs::path(path).filename().string()));
+}
+
+std::string SubFolderLockPath(const std::string& path) {
     const fs::path file(path);
-    const std::string family = FamilyName(file.filename().string());
-    // A study spread over sub-folders (--sets-per-folder) writes one family into the
-    // numbered folders 01, 02, ... of its output folder, which need not exist yet; its
-    // lock lies in the output folder, where any run writing into one of them takes it.
     const std::string folder = file.parent_path().filename().string();
-    if (!folder.empty() && std::all_of(folder.begin(), folder.end(), IsDigit))
-        return LockBeside(file.parent_path().string(), "#~" + family);
-    return LockBeside(path, family);
+    if (folder.empty() || !std::all_of(folder.begin(), folder.end(), IsDigit))
+        return {};
+    return LockBeside(file.parent_path().string(), "#~" + FamilyName(file.filename().string()));
 }
 
 std::string OutputLockPath(const std::string& output_path) {
@@ -71,21 +71,37 @@ std::vector<OutputLock> OutputLocks(const BatchOptions& options) {
     // that a lock is taken once however its folder is spelled (as the output plan
     // compares the names of outputs) and every run takes its locks in one order.
     std::map<std::string, OutputLock> resolved;
-    const auto add = [&resolved](std::string path, const std::string& shown) {
+    const auto add = [&resolved](std::string path, const std::string& shown, bool optional = false) {
         const fs::path lock(path);
         std::error_code error;
         const fs::path folder = fs::weakly_canonical(lock.parent_path().empty() ? "." : lock.parent_path(), error);
-        resolved.try_emplace(((error ? lock.parent_path().lexically_normal() : folder) / lock.filename()).string(),
-                             OutputLock{std::move(path), shown});
+        const auto [at, added] =
+            resolved.try_emplace(((error ? lock.parent_path().lexically_normal() : folder) / lock.filename()).string(),
+                                 OutputLock{std::move(path), shown, optional});
+        if (!added && !optional)
+            at->second.optional = false;
+    };
+    // A file in a numbered folder also takes its family's lock in the folder above, where
+    // a study spread over sub-folders takes it; where that folder cannot be written no
+    // such study can be there, so the lock is taken only where it can be made.
+    const auto add_family = [&add](const std::string& path) {
+        add(FamilyLockPath(path), path);
+        if (const std::string above = SubFolderLockPath(path); !above.empty())
+            add(above, path, true);
     };
     add(OutputLockPath(options.output_path), options.output_path);
     // A data set's number is the only part of its names that changes from one data set
-    // to the next, so the first data set's files name every family.
+    // to the next, so the first data set's files name every family. Spread over
+    // sub-folders, which need not exist yet, they are locked in the output folder alone.
     const BatchFileNames first = DataSetFiles(options, 1);
-    for (const std::string& path : PathsOf(DataSetFileTable(options), first))
-        add(FamilyLockPath(path), path);
+    for (const std::string& path : PathsOf(DataSetFileTable(options), first)) {
+        if (options.sets_per_folder && options.count)
+            add(SubFolderLockPath(path), path);
+        else
+            add_family(path);
+    }
     for (const std::string& path : StudyOnceFiles(options))
-        add(FamilyLockPath(path), path);
+        add_family(path);
     std::vector<OutputLock> locks;
     locks.reserve(resolved.size());
     for (auto& [key, lock] : resolved)
@@ -101,6 +117,8 @@ Expected<std::vector<FileLock>> LockOutputs(const BatchOptions& options) {
         try {
             lock = FileLock::TryLock(wanted.path, wanted.shown);
         } catch (const FileError& error) {
+            if (wanted.optional)
+                continue;
             return Failure{ErrorKind::File, error.what()};
         }
         const std::optional<FileIdentity> file = IdentityOf(wanted.path);

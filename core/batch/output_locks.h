@@ -28,10 +28,13 @@ struct BatchOptions;
 // by "#": "d_0001_INFO.TXT" -> "d_#_INFO.TXT", "d_12.TXT" as it is.
 [[nodiscard]] std::string FamilyName(const std::string& file_name);
 
-// The lock file of the family of the file at `path`: ".<family name>.lock" in its folder,
-// or ".#~<family name>.lock" in the folder above where its folder's name is a number, so
-// that every sub-folder of a study (--sets-per-folder) meets on one lock.
+// The lock file of the family of the file at `path`: ".<family name>.lock" in its folder.
 [[nodiscard]] std::string FamilyLockPath(const std::string& path);
+
+// Where the folder of the file at `path` is named by a number, as the sub-folders of
+// --sets-per-folder are, the lock of its family in the folder above,
+// ".#~<family name>.lock", on which every sub-folder of a study meets; otherwise empty.
+[[nodiscard]] std::string SubFolderLockPath(const std::string& path);
 
 // The lock file of the output name `output_path` as given: ".<data file name>.lock"
 // beside it (for a name without such numbers, the lock of its family too).
@@ -41,6 +44,9 @@ struct BatchOptions;
 struct OutputLock {
     std::string path;
     std::string shown;
+    // Taken where the lock file can be made, and passed over where it cannot (a
+    // numbered folder's lock in a folder above that the run may not write).
+    bool optional = false;
 };
 
 // Every lock a run with `options` takes: the output name's, the family of each kind of
@@ -51,9 +57,9 @@ struct OutputLock {
 // takes the first lock they share goes on, never both refused.
 [[nodiscard]] std::vector<OutputLock> OutputLocks(const BatchOptions& options);
 
-// Takes every lock of OutputLocks, or none: a FileError's failure when a lock file is no
-// regular file (naming the lock file) or cannot be created (naming the file it is shown
-// by), and when another run holds one, "Another vorn-batch run is writing "<shown>"; nothing was written. Run again when
+// Takes every lock of OutputLocks (an optional one where it can be made), or none: a
+// FileError's failure when a lock file is no regular file (naming the lock file) or
+// cannot be created (naming the file it is shown by), and when another run holds one, "Another vorn-batch run is writing "<shown>"; nothing was written. Run again when
 // it has ended.". Two spellings of one lock file (a folder named in two ways) are taken
 // once.
 [[nodiscard]] Expected<std::vector<FileLock>> LockOutputs(const BatchOptions& options);

@@ -194,5 +194,25 @@ TEST_F(OutputLocksTest, RefusesALockNameThatIsNoRegularFile) {
 }
 #endif
 
+// A run into a folder named by a number (a year, say) also takes its family's lock in
+// the folder above, for a study spread over sub-folders there; where that lock cannot be
+// made (a folder that cannot be written, here a folder in its place) the run goes on
+// with its own folder's locks, which another run into the same folder still meets.
+TEST_F(OutputLocksTest, ANumberedFolderRunsWhereTheFolderAboveTakesNoLock) {
+    fs::create_directories(folder_ / "2024");
+    fs::create_directory(folder_ / ".#~d_#.TXT.lock");
+    Expected<std::vector<FileLock>> first = LockOutputs(Run("-o 2024/d.TXT -n 2"));
+    ASSERT_TRUE(first) << first.Message();
+    sink_.errors.clear();
+    EXPECT_EQ(RunBatch(Run("-o 2024/d_0002.TXT"), sink_), BatchStatus::FileFailure);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_NE(sink_.errors[0].find("Another vorn-batch run is writing"), std::string::npos) << sink_.errors[0];
+    first = std::vector<FileLock>{};
+    sink_.errors.clear();
+    EXPECT_EQ(RunBatch(Run("-o 2024/d.TXT -n 2"), sink_), BatchStatus::Success)
+        << ::testing::PrintToString(sink_.errors);
+    EXPECT_TRUE(fs::exists(folder_ / "2024" / "d_0002.TXT"));
+}
+
 }  // namespace
 }  // namespace vorn
