@@ -29,6 +29,7 @@
 #include "key_tab.h"
 #include "platform/whole_file_writer.h"
 #include "tests_tab.h"
+#include "truth/effects.h"
 #include "truth/results_figures.h"
 #include "truth/written_histogram.h"
 #include "window_parts.h"
@@ -156,7 +157,9 @@ void ResultsWindow::showResults(const vorn::DesignState& design) {
     // refuses leaves the window showing the former results.
     auto copy = std::make_unique<vorn::DesignState>(design);
     vorn::PopulationModel model = vorn::ComputePopulationModel(*copy);
-    vorn::AnswerKey key = vorn::ComputeAnswerKey(*copy, model);
+    // With the tests, so that the Tests tab and the exported key state what
+    // vorn-batch --summary writes.
+    vorn::AnswerKey key = vorn::ComputeAnswerKey(*copy, model, vorn::ComputePopulationEffects(*copy, model));
     m_design = std::move(copy);
     m_model = std::move(model);
     m_key = std::move(key);
@@ -166,7 +169,7 @@ void ResultsWindow::showResults(const vorn::DesignState& design) {
     drawDistribution();
     drawScatter();
     m_correlations->setKey(*m_design, m_key);
-    m_testsTab->showResults(*m_design, m_model, m_key);
+    m_testsTab->showResults(*m_design, m_key);
 }
 
 void ResultsWindow::fillChoices() {

@@ -109,11 +109,9 @@ TestsTab::TestsTab(QWidget* parent) : QWidget(parent) {
     connect(m_variable, &QComboBox::currentIndexChanged, this, &TestsTab::showVariable);
 }
 
-void TestsTab::showResults(const vorn::DesignState& design, const vorn::PopulationModel& model,
-                           const vorn::AnswerKey& key) {
-    vorn::PopulationEffects effects = vorn::ComputePopulationEffects(design, model);
-    m_tests = vorn::ComputeObservedTests(design, vorn::TestSums(key), effects.criterion);
-    m_effects = std::move(effects);
+void TestsTab::showResults(const vorn::DesignState& design, const vorn::AnswerKey& key) {
+    m_effects = key.effects.value_or(vorn::PopulationEffects{});
+    m_tests = key.tests.value_or(vorn::ObservedTests{});
     m_numVars = design.NumVars;
     m_numCells = design.NumCells();
     {

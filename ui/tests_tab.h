@@ -6,7 +6,6 @@
 #include "truth/anova.h"
 #include "truth/answer_key.h"
 #include "truth/effects.h"
-#include "truth/population_model.h"
 
 class QComboBox;
 class QLabel;
@@ -27,7 +26,7 @@ public:
 
     // The tests of the data set that `key` describes (ComputeAnswerKey of `design` and
     // `model`), with the last variable as the regression's criterion.
-    void showResults(const vorn::DesignState& design, const vorn::PopulationModel& model, const vorn::AnswerKey& key);
+    void showResults(const vorn::DesignState& design, const vorn::AnswerKey& key);
 
     [[nodiscard]] const vorn::PopulationEffects& effects() const { return m_effects; }
     [[nodiscard]] const vorn::ObservedTests& tests() const { return m_tests; }

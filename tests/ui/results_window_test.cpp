@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 #include <QAreaSeries>
 #include <QChartView>
@@ -387,6 +388,10 @@ void ResultsWindowTest::exportsWriteTheirFiles() {
     const QByteArray text = csv.readAll();
     QVERIFY(text.startsWith("statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed\n"));
     QVERIFY(text.contains("\nshare_at_min,2,2,,,score1,,,"));
+    // The key vorn-batch --summary writes for these data, its tests included.
+    std::ostringstream batchKey;
+    vorn::WriteAnswerKeyCsv(batchKey, *design, vorn::ComputeAnswerKey(*design));
+    QCOMPARE(text.toStdString(), batchKey.str());
     // A folder that does not exist is a file error, not a crash.
     QVERIFY_THROWS_EXCEPTION(std::exception, window.writeKeyCsv(folder.filePath(QStringLiteral("no/key.csv"))));
 }

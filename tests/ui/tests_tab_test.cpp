@@ -114,7 +114,7 @@ void TestsTabTest::statesWhatIsLeftOut() {
     vorn::testing::SetCases(*design, rows);
     TestsTab tab;
     const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
-    tab.showResults(*design, model, vorn::ComputeAnswerKey(*design, model));
+    tab.showResults(*design, vorn::ComputeAnswerKey(*design, model, vorn::ComputePopulationEffects(*design, model)));
     auto* anova = tab.findChild<QTableWidget*>(QStringLiteral("TestsAnova"));
     QCOMPARE(anova->rowCount(), 2);
     QCOMPARE(cellText(anova, 0, 0), QStringLiteral("F1"));
@@ -127,7 +127,8 @@ void TestsTabTest::statesWhatIsLeftOut() {
     const auto single = vorn::testing::FactorialDesign({1}, {6}, 1);
     vorn::testing::SetCases(*single, {{1}, {2}, {4}, {3}, {5}, {7}});
     const vorn::PopulationModel singleModel = vorn::ComputePopulationModel(*single);
-    tab.showResults(*single, singleModel, vorn::ComputeAnswerKey(*single, singleModel));
+    tab.showResults(*single,
+                    vorn::ComputeAnswerKey(*single, singleModel, vorn::ComputePopulationEffects(*single, singleModel)));
     QCOMPARE(anova->rowCount(), 0);
     QCOMPARE(tab.findChild<QLabel*>(QStringLiteral("TestsNote"))->text(),
              QStringLiteral("The design has one cell: no effect to test."));
