@@ -51,8 +51,47 @@ private:
     }
 };
 
+// Within-subject factors: the design's variables read as the cells of one to three
+// factors crossed, in the order the between-subjects cells come in: the first factor's
+// level changes slowest, the last one's fastest (with 2 x 3, variable 1 is level 1 of
+// both, variable 2 levels 1 and 2, variable 4 levels 2 and 1, variable 6 levels 2 and 3).
+// A design that declares none is as before: every variable a measure of its own. The
+// product of the levels must equal the number of variables.
+struct WithinFactor {
+    std::string name;                 // empty: the default name (design/design_names.h)
+    int levels = 0;                   // 2 or more
+    std::vector<std::string> labels;  // level l at [l - 1]; a missing or empty entry is no label
+
+    friend bool operator==(const WithinFactor&, const WithinFactor&) = default;
+};
+
+inline constexpr int kMaxWithinFactors = 3;
+
+struct WithinDesign {
+    [[nodiscard]] bool Declared() const { return !factors.empty(); }
+    // The product of the levels: the number of variables the factors need (1 with none).
+    [[nodiscard]] long long Cells() const {
+        long long cells = 1;
+        for (const WithinFactor& factor : factors)
+            cells *= factor.levels;
+        return cells;
+    }
+    // The level (from 1) of within factor w (from 1) that variable v (from 1) stands for.
+    [[nodiscard]] int LevelOf(int v, int w) const {
+        long long stride = 1;
+        for (std::size_t k = factors.size(); k > static_cast<std::size_t>(w); --k)
+            stride *= factors[k - 1].levels;
+        return static_cast<int>(((v - 1) / stride) % factors[static_cast<std::size_t>(w - 1)].levels) + 1;
+    }
+
+    std::vector<WithinFactor> factors;  // within factor w at [w - 1], at most kMaxWithinFactors
+
+    friend bool operator==(const WithinDesign&, const WithinDesign&) = default;
+};
+
 struct DesignExtensions {
     DesignNames names;
+    WithinDesign within;
 
     friend bool operator==(const DesignExtensions&, const DesignExtensions&) = default;
 };

@@ -122,5 +122,20 @@ TEST(DesignNamesTest, CheckNamesRefusesNamingTheFieldAndTheRule) {
     }
 }
 
+// Variables read as within-subject cells in the between cells' order, the last factor
+// fastest: 2 x 3 x 2 = 12 variables, written out by hand.
+TEST(WithinDesign, LevelsOfEachVariableComeLastFactorFastest) {
+    WithinDesign within;
+    within.factors = {{"", 2, {}}, {"", 3, {}}, {"", 2, {}}};
+    ASSERT_EQ(within.Cells(), 12);
+    const int expected[12][3] = {{1, 1, 1}, {1, 1, 2}, {1, 2, 1}, {1, 2, 2}, {1, 3, 1}, {1, 3, 2},
+                                 {2, 1, 1}, {2, 1, 2}, {2, 2, 1}, {2, 2, 2}, {2, 3, 1}, {2, 3, 2}};
+    for (int v = 1; v <= 12; ++v)
+        for (int w = 1; w <= 3; ++w)
+            EXPECT_EQ(within.LevelOf(v, w), expected[v - 1][w - 1]) << "variable " << v << ", factor " << w;
+    EXPECT_FALSE(WithinDesign{}.Declared());
+    EXPECT_EQ(WithinDesign{}.Cells(), 1);
+}
+
 }  // namespace
 }  // namespace vorn
