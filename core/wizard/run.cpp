@@ -14,6 +14,7 @@
 #include <ostream>
 
 #include "design/design_names.h"
+#include "design/within_factors.h"
 #include "formats/data_file.h"
 #include "formats/info_report.h"
 #include "formats/setup_file.h"
@@ -132,8 +133,11 @@ Expected<void> CheckRunDecimals(const DesignState& design) {
 }
 
 Expected<void> CheckRunNames(const DesignState& design) {
-    if (const std::optional<NameRefusal> refusal =
-            CheckNames(design.Extensions.names, design.NumVars, design.NumFactors, design.Levels)) {
+    std::optional<NameRefusal> refusal =
+        CheckNames(design.Extensions.names, design.NumVars, design.NumFactors, design.Levels);
+    if (!refusal)
+        refusal = CheckWithin(design.Extensions.within, design.NumVars, design.Extensions.names, design.NumFactors);
+    if (refusal) {
         std::string message = refusal->message + ".";
         message[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(message[0])));
         return Refused(message);

@@ -61,7 +61,9 @@ public:
 // Refuses names that the design's counts make unusable (CheckNames): names kept from a
 // setup file stay when step 1 or the levels change, so a name given to variable 1 as
 // "score3" meets the default of a third variable added later. Such names would write a
-// header with two equal columns and a setup file that does not open again.
+// header with two equal columns and a setup file that does not open again. Then the
+// within factors (CheckWithin), whose levels no longer fit when step 1 changes the
+// number of variables.
 [[nodiscard]] Expected<void> CheckRunNames(const DesignState& design);
 
 // Steps 2 and 3 of a run (below): the title, the seed from the seed box (a clock seed

@@ -373,6 +373,21 @@ TEST_F(RunTest, NamesTheCountsMakeClashAreRefused) {
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+// Within factors declared for one number of variables no longer fit once step 1 changes
+// it: the run is refused, saying what the levels need.
+TEST_F(RunTest, WithinFactorsThatNoLongerFitAreRefused) {
+    const int vars = design_->NumVars;
+    design_->Extensions.within.factors = {{"time", vars, {}}};
+    EXPECT_TRUE(CheckRunNames(*design_).Ok());
+    design_->Extensions.within.factors = {{"time", 2, {}}, {"", vars, {}}};
+    texts_.SetBoxText(Box::Seed, "5");
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(host_.errors, std::vector<std::string>{"The within factors' 2 x " + std::to_string(vars) +
+                                                     " levels need " + std::to_string(2 * vars) +
+                                                     " variables; the design has " + std::to_string(vars) + "."});
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
 TEST_F(RunTest, ReadHelperReportsMissingFilesAndFolders) {
     const auto read_nothing = [](std::istream&) {};
     const fs::path missing = folder_ / "missing.txt";
