@@ -6,11 +6,13 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errors.h"
 #include "base/text_lines.h"
 #include "design/design_names.h"
+#include "design/within_factors.h"
 #include "formats/setup_reader.h"
 #include "numeric/number_text.h"
 
@@ -100,20 +102,92 @@ public:
                 Refuse(line, label + ": factor " + std::to_string(f) + " has " +
                                  Plural(counts_.levels[static_cast<std::size_t>(f)], "level", "levels"));
             extensions_.names.SetLevel(f, level, name());
+        } else if (words.size() >= 4 && words[0] == "within" && words[1] == "factor" && Index(words[2])) {
+            Within(line, label, words, value);
         } else {
             Refuse(line, "\"" + VisibleText(label) + "\" is no setting this version of VORN knows");
         }
     }
 
-    // The names together: unique where they must be.
+    // The names together: unique where they must be; then the within factors, whose
+    // settings may come in any order, whole.
     DesignExtensions Finish() {
         if (const std::optional<NameRefusal> refusal =
                 CheckNames(extensions_.names, counts_.vars, counts_.factors, counts_.levels))
             Refuse(lines_.at(refusal->field), refusal->message);
+        FinishWithin();
         return std::move(extensions_);
     }
 
 private:
+    // "within factor w name", "within factor w levels", "within factor w level l label".
+    void Within(int line, const std::string& label, const std::vector<std::string>& words, const std::string& value) {
+        const int w = *Index(words[2]);
+        const bool name = words.size() == 4 && words[3] == "name";
+        const bool levels = words.size() == 4 && words[3] == "levels";
+        const bool level_label = words.size() == 6 && words[3] == "level" && words[5] == "label" && Index(words[4]);
+        if (!name && !levels && !level_label)
+            Refuse(line, "\"" + VisibleText(label) + "\" is no setting this version of VORN knows");
+        if (w > kMaxWithinFactors)
+            Refuse(line, label + ": a design has at most " + std::to_string(kMaxWithinFactors) + " within factors");
+        if (static_cast<int>(within_.size()) < w) {
+            within_.resize(static_cast<std::size_t>(w));
+            first_lines_.resize(static_cast<std::size_t>(w), 0);
+        }
+        if (first_lines_[static_cast<std::size_t>(w - 1)] == 0)
+            first_lines_[static_cast<std::size_t>(w - 1)] = line;
+        WithinFactor& factor = within_[static_cast<std::size_t>(w - 1)];
+        if (levels) {
+            const std::optional<int> count = Index(value);
+            if (!count || *count < 2 || *count > kMaxWithinLevels)
+                Refuse(line, label + " must be a whole number from 2 to " + std::to_string(kMaxWithinLevels) +
+                                 ", not \"" + VisibleText(value) + "\"");
+            factor.levels = *count;
+            return;
+        }
+        if (const std::optional<std::string> rule = NameRuleBroken(value))
+            Refuse(line, label + " \"" + VisibleText(value) + "\" " + *rule);
+        if (name) {
+            factor.name = value;
+            return;
+        }
+        const auto level = static_cast<std::size_t>(*Index(words[4]));
+        if (factor.labels.size() < level)
+            factor.labels.resize(level);
+        factor.labels[level - 1] = value;
+        label_lines_.emplace_back(line, std::make_pair(w, static_cast<int>(level)));
+    }
+
+    void FinishWithin() {
+        for (std::size_t at = 0; at < within_.size(); ++at) {
+            if (within_[at].levels != 0)
+                continue;
+            // Named or labelled without its count, or skipped by a later factor: the
+            // line refused is the factor's first, or the later factor's first.
+            std::size_t shown = at;
+            while (first_lines_[shown] == 0)
+                ++shown;
+            const int w = static_cast<int>(at + 1);
+            Refuse(first_lines_[shown], "within factor " + std::to_string(shown + 1) +
+                                            (shown == at ? " has no levels setting (\"" + WithinLevelsField(w) + "\")"
+                                                         : " needs within factor " + std::to_string(w) + " before it"));
+        }
+        for (const auto& [line, at] : label_lines_) {
+            const int levels = within_[static_cast<std::size_t>(at.first - 1)].levels;
+            if (at.second > levels)
+                Refuse(line, WithinLabelField(at.first, at.second) + ": within factor " + std::to_string(at.first) +
+                                 " has " + Plural(levels, "level", "levels"));
+        }
+        // A factor with labels has one entry per level, empty where the block gives none.
+        for (WithinFactor& factor : within_)
+            if (!factor.labels.empty())
+                factor.labels.resize(static_cast<std::size_t>(factor.levels));
+        extensions_.within.factors = within_;
+        if (const std::optional<NameRefusal> refusal =
+                CheckWithin(extensions_.within, counts_.vars, extensions_.names, counts_.factors))
+            Refuse(lines_.at(refusal->field), refusal->message);
+    }
+
     int Factor(int line, const std::string& label, const std::string& word) const {
         const int f = *Index(word);
         if (f > counts_.factors)
@@ -125,6 +199,9 @@ private:
     std::string_view file_name_;
     std::map<std::string, int> lines_;  // each setting's line
     DesignExtensions extensions_;
+    std::vector<WithinFactor> within_;                              // as read, levels 0 until given
+    std::vector<int> first_lines_;                                  // each within factor's first line; 0: none
+    std::vector<std::pair<int, std::pair<int, int>>> label_lines_;  // line, (w, level) of each within label
 };
 
 }  // namespace
@@ -146,6 +223,15 @@ void WriteExtensionBlock(std::ostream& out, const DesignState& design, const Des
     }
     for (int v = 1; v <= design.NumVars; ++v)
         add(VariableNameField(v), names.Variable(v));
+    const std::vector<WithinFactor>& within = design.Extensions.within.factors;
+    for (std::size_t at = 0; at < within.size(); ++at) {
+        const int w = static_cast<int>(at + 1);
+        add(WithinNameField(w), within[at].name);
+        add(WithinLevelsField(w), std::to_string(within[at].levels));
+        for (int level = 1; level <= within[at].levels && static_cast<std::size_t>(level) <= within[at].labels.size();
+             ++level)
+            add(WithinLabelField(w, level), within[at].labels[static_cast<std::size_t>(level - 1)]);
+    }
     if (settings.empty())
         return;
     WriteLine(out, kExtensionMarker);

@@ -29,7 +29,8 @@ inline constexpr std::string_view kExtensionMarker = "[VORN extensions 1]";
 // and NumFactors, and the levels as the level boxes hold them, which is what a reader
 // counts them by (Levels may still be those of the design before a file was opened; a
 // box that holds no count gives its factor no labels). Each given name, factors first
-// with their levels' labels, then the variables. Writes nothing when there is none.
+// with their levels' labels, then the variables; then each within factor declared, its
+// name when given, its levels and its levels' labels. Writes nothing when there is none.
 // Lines end with CR LF.
 void WriteExtensionBlock(std::ostream& out, const DesignState& design, const DesignTexts& texts);
 
@@ -47,7 +48,11 @@ struct ExtensionCounts {
 // for a marker of another version, a line that is no "label = value", an unknown label,
 // a variable, factor or level the counts do not have, a setting given twice, and a value
 // its setting refuses (CheckNames's rules; a clash between two names names the line of
-// the name refused). Throws FileError when the stream fails.
+// the name refused). Within factors are refused as CheckWithin refuses them, at the
+// line of the field refused (levels that do not multiply to the variables at the last
+// factor's levels), and besides: a fourth factor, levels that are no whole number from
+// 2 to kMaxWithinLevels, a factor without its levels or after a gap, a label beyond its
+// factor's levels. Throws FileError when the stream fails.
 [[nodiscard]] DesignExtensions ReadExtensionBlock(std::istream& in, int first_line, const ExtensionCounts& counts,
                                                   std::string_view file_name);
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "design/design_names.h"
+#include "design/within_factors.h"
 #include "formats/setup_file.h"
 #include "formats/setup_reader.h"
 #include "wizard/core_setup_host.h"
@@ -129,6 +130,82 @@ TEST(ExtensionBlockTest, ABlockThatCannotBeReadIsRefusedNamingTheLine) {
         SCOPED_TRACE(c.after_seed);
         try {
             static_cast<void>(Read(SaveFormFile() + c.after_seed));
+            ADD_FAILURE() << "taken";
+        } catch (const SetupFileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Setup file \"study.TXT\", " + c.message + ".");
+        }
+    }
+}
+
+// Within factors written after the names, only when declared, read back whole; the
+// setup file's own lines, and the data they give, stay those of the design without.
+TEST(ExtensionBlockTest, WithinFactorsRoundTripAfterTheNames) {
+    OpenedDesign opened;
+    Open(SaveFormFile(), opened);
+    const std::string plain = Written(opened, SetupForm::Save);
+    opened.design.Extensions.names.SetFactor(1, "group");
+    const std::string named = Written(opened, SetupForm::Save);
+    opened.design.Extensions.within.factors = {{"time", 2, {"pre", ""}}};
+    const std::string within = Written(opened, SetupForm::Save);
+    ASSERT_EQ(within.substr(0, named.size()), named);
+    EXPECT_EQ(within.substr(plain.size()),
+              "[VORN extensions 1]\r\n"
+              "factor 1 name = group\r\n"
+              "within factor 1 name = time\r\n"
+              "within factor 1 levels = 2\r\n"
+              "within factor 1 level 1 label = pre\r\n");
+
+    OpenedDesign reopened;
+    Open(within, reopened);
+    EXPECT_EQ(reopened.design.Extensions.within, opened.design.Extensions.within);
+    EXPECT_EQ(Written(reopened, SetupForm::Save), within);
+
+    // Without a name the factor is within1; settings in any order read the same.
+    const SetupFileContents unnamed = Read(plain +
+                                           "[VORN extensions 1]\r\nwithin factor 1 level 2 label = b\r\n"
+                                           "within factor 1 levels = 2\r\n");
+    ASSERT_EQ(unnamed.extensions.within.factors.size(), 1u);
+    EXPECT_EQ(WithinFactorName(unnamed.extensions.within, 1), "within1");
+    EXPECT_EQ(unnamed.extensions.within.factors[0].labels, (std::vector<std::string>{"", "b"}));
+}
+
+// Refusals of within factors' lines; the design has 2 variables and factor 1 is "group".
+TEST(ExtensionBlockTest, WithinFactorsThatCannotBeReadAreRefusedNamingTheLine) {
+    struct Case {
+        std::string settings;  // from line 49
+        std::string message;
+    };
+    const Case cases[] = {
+        {"within factor 1 levels = 3\r\n", "line 49: The within factor's 3 levels need 3 variables; the design has 2"},
+        {"within factor 1 levels = 2\r\nwithin factor 2 levels = 2\r\n",
+         "line 50: The within factors' 2 x 2 levels need 4 variables; the design has 2"},
+        {"within factor 1 levels = 2.0\r\n",
+         "line 49: within factor 1 levels must be a whole number from 2 to 36, not \"2.0\""},
+        {"within factor 1 levels = 1\r\n",
+         "line 49: within factor 1 levels must be a whole number from 2 to 36, not \"1\""},
+        {"within factor 4 levels = 2\r\n", "line 49: within factor 4 levels: a design has at most 3 within factors"},
+        {"within factor 1 colour = red\r\n",
+         "line 49: \"within factor 1 colour\" is no setting this version of VORN knows"},
+        {"within factor 1 levels = 2\r\nwithin factor 1 levels = 2\r\n",
+         "line 50: within factor 1 levels is set twice (lines 49 and 50)"},
+        {"within factor 1 name = time\r\n",
+         "line 49: within factor 1 has no levels setting (\"within factor 1 levels\")"},
+        {"within factor 2 levels = 2\r\n", "line 49: within factor 2 needs within factor 1 before it"},
+        {"within factor 1 levels = 2\r\nwithin factor 1 level 3 label = c\r\n",
+         "line 50: within factor 1 level 3 label: within factor 1 has 2 levels"},
+        {"within factor 1 levels = 2\r\nwithin factor 1 name = a,b\r\n",
+         "line 50: within factor 1 name \"a,b\" must not hold a comma"},
+        {"within factor 1 levels = 2\r\nwithin factor 1 name = group\r\n",
+         "line 50: within factor 1 name \"group\" must differ from the other factor names; factor 1 name is named so "
+         "too"},
+        {"within factor 1 level 1 label = x\r\nwithin factor 1 level 2 label = x\r\nwithin factor 1 levels = 2\r\n",
+         "line 50: within factor 1 level 2 label \"x\" must differ from the other labels of within factor 1; level 1 "
+         "has it too"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        try {
+            static_cast<void>(Read(SaveFormFile() + "[VORN extensions 1]\r\nfactor 1 name = group\r\n" + c.settings));
             ADD_FAILURE() << "taken";
         } catch (const SetupFileError& error) {
             EXPECT_EQ(std::string(error.what()), "Setup file \"study.TXT\", " + c.message + ".");
