@@ -225,12 +225,19 @@ PYBIND11_MODULE(_vorn, m) {
         .def_readwrite("n", &vorn::CellInput::n)
         .def_readwrite("means", &vorn::CellInput::means);
 
+    py::class_<vorn::WithinFactor>(m, "WithinFactor")
+        .def(py::init<>())
+        .def_readwrite("name", &vorn::WithinFactor::name)
+        .def_readwrite("levels", &vorn::WithinFactor::levels)
+        .def_readwrite("labels", &vorn::WithinFactor::labels);
+
     py::class_<vorn::DesignInput>(m, "DesignInput")
         .def(py::init<>())
         .def_readwrite("title", &vorn::DesignInput::title)
         .def_readwrite("factor_levels", &vorn::DesignInput::factor_levels)
         .def_readwrite("factor_names", &vorn::DesignInput::factor_names)
         .def_readwrite("level_labels", &vorn::DesignInput::level_labels)
+        .def_readwrite("within", &vorn::DesignInput::within)
         .def_readwrite("variables", &vorn::DesignInput::variables)
         .def_readwrite("correlations", &vorn::DesignInput::correlations)
         .def_readwrite("cells", &vorn::DesignInput::cells)

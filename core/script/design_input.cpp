@@ -122,6 +122,23 @@ std::string LevelsText(const std::vector<int>& levels) {
     return text + ")";
 }
 
+// The within factors as the design's record keeps them: a default name as no name.
+void SetWithin(const DesignInput& input, DesignState& state) {
+    WithinDesign& within = state.Extensions.within;
+    within.factors.clear();
+    for (std::size_t at = 0; at < input.within.size(); ++at) {
+        WithinFactor factor = input.within[at];
+        const int w = static_cast<int>(at + 1);
+        if (factor.name == "within" + std::to_string(w))
+            factor.name.clear();
+        if (!factor.labels.empty() && static_cast<int>(factor.labels.size()) != factor.levels)
+            throw InputError("The level labels of within factor " + std::to_string(w) +
+                             " must be one per level: " + std::to_string(factor.labels.size()) + " labels for " +
+                             std::to_string(factor.levels) + " levels.");
+        within.factors.push_back(std::move(factor));
+    }
+}
+
 // The names of the input into the design's extensions, once the cell editor has set the
 // levels; a default name ("score<v>", "factor<f>") given as a name is no name, so that a
 // design read from a file without names writes none.
@@ -154,6 +171,7 @@ void SetNames(const DesignInput& input, DesignState& state) {
         for (std::size_t level = 1; level <= labels.size(); ++level)
             names.SetLevel(f, static_cast<int>(level), labels[level - 1]);
     }
+    SetWithin(input, state);
     CheckRunNames(state).ValueOrThrow();
 }
 
@@ -313,6 +331,7 @@ DesignInput DescribeDesign(const Design& design) {
         cell.means.assign(row.begin() + nf + 2, row.begin() + nf + 2 + nv);
         input.cells.push_back(cell);
     }
+    input.within = state.Extensions.within.factors;
     input.seed = SeedFromText(design.Texts().BoxText(Box::Seed), design.Texts().DecimalSeparator());
     input.allow_inexact_correlations = design.AllowsInexactCorrelations();
     return input;

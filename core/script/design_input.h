@@ -53,6 +53,12 @@ struct DesignInput {
     // (CheckNames).
     std::vector<std::string> factor_names;
     std::vector<std::vector<std::string>> level_labels;
+    // The within-subject factors the variables are the cells of, in order, the last
+    // factor's level changing fastest (design/design_extensions.h): each its name (empty,
+    // or "within<w>" itself, is no name), its levels, and its levels' labels, empty or one
+    // per level (an empty entry is no label). Empty: the variables are measures of their
+    // own. Checked as the setup file's block checks them (CheckWithin).
+    std::vector<WithinFactor> within;
     std::vector<VariableInput> variables;  // 1 to 36
     // The correlations: empty (all 0), the full symmetric matrix with 1 on its diagonal,
     // or its lower triangle as rows 1..n of i entries (diagonal included) or rows 2..n of
@@ -119,7 +125,8 @@ private:
 // included, the full correlation matrix, the cells in the cell editor's order (factor
 // 1 varying slowest), the seed box when it holds a seed, the names (every variable's,
 // the default where it has none; the factors' names and levels' labels only when the
-// design gives any). BuildDesign of the result gives a design with the same numbers
+// design gives any), the within factors as declared (names and labels empty where
+// none is given). BuildDesign of the result gives a design with the same numbers
 // and names.
 [[nodiscard]] DesignInput DescribeDesign(const Design& design);
 

@@ -209,6 +209,17 @@ class Design:
         return [list(factor) for factor in labels] if labels else None
 
     @property
+    def within(self):
+        """The within factors in order, a dict of name ("within1", ... where a factor has
+        none) to its levels' labels ("" where a level has none), or to its number of
+        levels when no level has a label; None when the design declares none."""
+        factors = self._input().within
+        if not factors:
+            return None
+        return {factor.name or f"within{w}": list(factor.labels) if any(factor.labels) else factor.levels
+                for w, factor in enumerate(factors, 1)}
+
+    @property
     def variables(self):
         """The variables as a list of dicts (min and max None where there is none)."""
         return [{"name": v.name, "mean": v.mean, "sd": v.sd, "reliability": v.reliability,
@@ -259,7 +270,7 @@ class Design:
 
 
 def design(variables, cells, correlations=None, levels=None, title="", seed=None,
-           allow_inexact_correlations=False, factor_names=None, level_labels=None):
+           allow_inexact_correlations=False, factor_names=None, level_labels=None, within=None):
     """A design, checked as the VORN windows check it.
 
     variables: a list of dicts, a dict of lists or a DataFrame with the keys name, mean,
@@ -281,6 +292,11 @@ def design(variables, cells, correlations=None, levels=None, title="", seed=None
         a factor without labels. Names and labels are kept in the setup file; each is at
         most 32 characters, without comma, double quote or line break, and the columns'
         names all differ.
+    within: the within-subject factors the variables are the cells of, a dict (in
+        order) of name to its levels' labels ("" for none) or to its number of levels,
+        e.g. {"time": ["pre", "post", "follow-up"]}; the last factor's level changes
+        fastest from one variable to the next, and the levels multiply to the number of
+        variables. Kept in the setup file; the data are generated as without them.
 
     Raises DesignError with the editors' message when VORN refuses the design.
     """
@@ -316,8 +332,28 @@ def design(variables, cells, correlations=None, levels=None, title="", seed=None
                               ["" if label is None else str(label)
                                for label in _sequence(labels, "level_labels", "a list of str, one per level")]
                               for labels in lists]
+    if within is not None:
+        input.within = _within_input(within)
     input.allow_inexact_correlations = bool(allow_inexact_correlations)
     return Design(_vorn.build(input))
+
+
+def _within_input(within):
+    if not isinstance(within, dict):
+        raise DesignError("within must be a dict of name to labels or number of levels, "
+                          f"not {type(within).__name__}")
+    factors = []
+    for name, levels in within.items():
+        factor = _vorn.WithinFactor()
+        factor.name = "" if name is None else str(name)
+        if isinstance(levels, (int, np.integer)) and not isinstance(levels, bool):
+            factor.levels = int(levels)
+        else:
+            labels = _sequence(levels, "within", "a list of str, one per level, or a number of levels")
+            factor.labels = ["" if label is None else str(label) for label in labels]
+            factor.levels = len(factor.labels)
+        factors.append(factor)
+    return factors
 
 
 def read_setup(path, allow_inexact_correlations=False):
@@ -331,7 +367,8 @@ def read_setup(path, allow_inexact_correlations=False):
 
 def write_setup(design, path):
     """Writes the setup file that the windows' File > Save VORN File writes for the
-    design, its names (variables, factors, levels) in the extension block after it."""
+    design, its names (variables, factors, levels) and within factors in the extension
+    block after it."""
     _vorn.write_setup(_core_of(design), _path(path))
 
 

@@ -116,8 +116,41 @@ cell_columns <- function(cells, variables, call) {
        cell_means = matrix(means, nrow = nrow(cells)))
 }
 
+# The within factors as the core takes them: a named list in order, each a character
+# vector of its levels' labels (NA or "" for none) or its number of levels.
+within_parts <- function(within, call) {
+  if (is.null(within)) return(NULL)
+  if (!is.list(within) || is.data.frame(within) || length(within) == 0)
+    vorn_stop(paste("within must be NULL or a named list of within factors, each its levels' labels",
+                    "or its number of levels."), call)
+  names <- if (is.null(names(within))) rep("", length(within)) else names(within)
+  labels <- lapply(seq_along(within), function(w) {
+    levels <- within[[w]]
+    if (is.character(levels)) return(ifelse(is.na(levels), "", levels))
+    if (is_whole_number(levels) && abs(levels) <= .Machine$integer.max) return(character(0))
+    vorn_stop(sprintf("within[[%d]] must be its levels' labels or its number of levels.", w), call)
+  })
+  counts <- vapply(seq_along(within), function(w) {
+    if (is.character(within[[w]])) length(within[[w]]) else as.integer(within[[w]])
+  }, integer(1))
+  list(within_names = ifelse(is.na(names), "", names), within_levels = counts, within_labels = labels)
+}
+
+# The within factors of the core's description as vorn_design takes them: each named
+# ("within1", ... where it has no name), its labels when any level has one ("" where
+# a level has none), else its number of levels. NULL when there are none.
+within_of <- function(d) {
+  if (length(d$within_names) == 0) return(NULL)
+  within <- lapply(seq_along(d$within_names), function(w) {
+    labels <- d$within_labels[[w]]
+    if (length(labels) && any(nzchar(labels))) labels else as.integer(d$within_levels[w])
+  })
+  names(within) <- ifelse(nzchar(d$within_names), d$within_names, sprintf("within%d", seq_along(within)))
+  within
+}
+
 vorn_design <- function(variables, correlations = NULL, cells, title = "", seed = NULL,
-                        allow_inexact = FALSE) {
+                        allow_inexact = FALSE, within = NULL) {
   call <- match.call()
   if (!is.character(title) || length(title) != 1 || is.na(title))
     vorn_stop("title must be one character string.", call)
@@ -132,7 +165,8 @@ vorn_design <- function(variables, correlations = NULL, cells, title = "", seed 
                  cell_levels = cell_parts$cell_levels, cell_n = cell_parts$cell_n,
                  cell_means = cell_parts$cell_means,
                  seed = if (is.null(seed)) NULL else as.integer(seed),
-                 allow_inexact = allow_inexact))
+                 allow_inexact = allow_inexact),
+            within_parts(within, call))
   built <- vorn_core(.Call(C_vorn_build, input), call)
   if (nzchar(built$warning)) warning(built$warning, call. = FALSE)
   new_design(built, cell_parts$factors)
@@ -156,7 +190,7 @@ new_design <- function(built, factors) {
   cells <- cbind(cells, means)
   design <- list(title = d$title, levels = stats::setNames(as.integer(d$levels), factors),
                  variables = variables, correlations = correlations, cells = cells,
-                 seed = d$seed, allow_inexact = d$allow_inexact,
+                 seed = d$seed, allow_inexact = d$allow_inexact, within = within_of(d),
                  warning = if (nzchar(built$warning)) built$warning else NULL)
   core <- new.env(parent = emptyenv())
   core$pointer <- built$pointer
@@ -177,7 +211,8 @@ design_pointer <- function(design, call) {
   if (!is.environment(core) || !identical(plain, core$built_from) ||
       !vorn_core(.Call(C_vorn_is_live, core$pointer), call)) {
     rebuilt <- vorn_core(suppressWarnings(vorn_design(design$variables, design$correlations, design$cells,
-                                                      design$title, design$seed, design$allow_inexact)), call)
+                                                      design$title, design$seed, design$allow_inexact,
+                                                      design$within)), call)
     if (!is.environment(core)) return(rebuilt$core$pointer)
     core$pointer <- rebuilt$core$pointer
     core$built_from <- plain

@@ -11,7 +11,7 @@ editors check them: a value they refuse is an error with their message (class
 }
 \usage{
 vorn_design(variables, correlations = NULL, cells, title = "", seed = NULL,
-            allow_inexact = FALSE)
+            allow_inexact = FALSE, within = NULL)
 
 \method{print}{vorn_design}(x, digits = max(3L, getOption("digits") - 3L), \dots)
 \method{summary}{vorn_design}(object, \dots)
@@ -36,6 +36,13 @@ vorn_design(variables, correlations = NULL, cells, title = "", seed = NULL,
   \item{allow_inexact}{accept a correlation matrix that is not positive definite, which
     the generator cannot reproduce, with a warning (as \code{vorn-batch
     --allow-inexact-correlations}); otherwise it is an error naming the pairs.}
+  \item{within}{the within-subject factors the variables are the repeated measures of:
+    \code{NULL} for none, or a list in order of one to three factors, each named (the
+    factor's name; by default \code{within1}, \dots) and each its levels' labels
+    (\code{NA} or \code{""} for none) or its number of levels, e.g.
+    \code{list(time = c("pre", "post", "follow-up"))}. The last factor's level changes
+    fastest from one variable to the next; the levels must multiply to the number of
+    variables. Kept in the setup file; the data are generated as without them.}
   \item{x, object}{a design, or its summary.}
   \item{digits}{significant digits to print.}
   \item{\dots}{not used.}
@@ -44,7 +51,8 @@ vorn_design(variables, correlations = NULL, cells, title = "", seed = NULL,
 An object of class \code{"vorn_design"}: a list with \code{title}, \code{levels} (of each
 factor), \code{variables}, \code{correlations} and \code{cells} as the editors accepted
 them (defaults filled in, sizes and means of every cell), \code{seed},
-\code{allow_inexact} and \code{warning}. A design whose parts are changed in R is checked
+\code{allow_inexact}, \code{within} (as given, each factor's labels, or its number of
+levels when no level has a label; \code{NULL} for none) and \code{warning}. A design whose parts are changed in R is checked
 again when it is next used. \code{summary} adds the population model pooled over the
 cells: each variable's expected mean, within-cell SD and shares at its limits, and the
 expected pooled within-cell correlations.

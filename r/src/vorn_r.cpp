@@ -76,6 +76,15 @@ vorn::DesignInput InputFromList(const List& input) {
         out.cells.push_back(cell);
     }
 
+    if (input.containsElementNamed("within_names")) {
+        const auto within_names = Rcpp::as<std::vector<std::string>>(input["within_names"]);
+        const auto within_levels = Rcpp::as<std::vector<int>>(input["within_levels"]);
+        const List within_labels = input["within_labels"];
+        for (std::size_t w = 0; w < within_names.size(); ++w)
+            out.within.push_back({within_names[w], within_levels[w],
+                                  Rcpp::as<std::vector<std::string>>(within_labels[static_cast<R_xlen_t>(w)])});
+    }
+
     if (!Rf_isNull(input["seed"]))
         out.seed = Rcpp::as<int>(input["seed"]);
     out.allow_inexact_correlations = Rcpp::as<bool>(input["allow_inexact"]);
@@ -122,12 +131,22 @@ List ListFromInput(const vorn::DesignInput& input) {
         factor_names.push_back(f < input.factor_names.size() && !input.factor_names[f].empty()
                                    ? input.factor_names[f]
                                    : "factor" + std::to_string(f + 1));
+    std::vector<std::string> within_names;
+    std::vector<int> within_levels;
+    List within_labels(static_cast<R_xlen_t>(input.within.size()));
+    for (std::size_t w = 0; w < input.within.size(); ++w) {
+        within_names.push_back(input.within[w].name);
+        within_levels.push_back(input.within[w].levels);
+        within_labels[static_cast<R_xlen_t>(w)] = input.within[w].labels;
+    }
     return List::create(Rcpp::Named("title") = input.title, Rcpp::Named("levels") = input.factor_levels,
-                        Rcpp::Named("factor_names") = factor_names, Rcpp::Named("name") = name,
-                        Rcpp::Named("mean") = mean, Rcpp::Named("sd") = sd, Rcpp::Named("reliability") = reliability,
-                        Rcpp::Named("decimals") = decimals, Rcpp::Named("min") = min, Rcpp::Named("max") = max,
-                        Rcpp::Named("correlations") = correlations, Rcpp::Named("cell_levels") = cell_levels,
-                        Rcpp::Named("cell_n") = cell_n, Rcpp::Named("cell_means") = cell_means,
+                        Rcpp::Named("within_names") = within_names, Rcpp::Named("within_levels") = within_levels,
+                        Rcpp::Named("within_labels") = within_labels, Rcpp::Named("factor_names") = factor_names,
+                        Rcpp::Named("name") = name, Rcpp::Named("mean") = mean, Rcpp::Named("sd") = sd,
+                        Rcpp::Named("reliability") = reliability, Rcpp::Named("decimals") = decimals,
+                        Rcpp::Named("min") = min, Rcpp::Named("max") = max, Rcpp::Named("correlations") = correlations,
+                        Rcpp::Named("cell_levels") = cell_levels, Rcpp::Named("cell_n") = cell_n,
+                        Rcpp::Named("cell_means") = cell_means,
                         Rcpp::Named("seed") = input.seed ? Rcpp::wrap(*input.seed) : R_NilValue,
                         Rcpp::Named("allow_inexact") = input.allow_inexact_correlations);
 }

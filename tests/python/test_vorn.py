@@ -88,7 +88,31 @@ def test_names_save_read_back_and_name_the_columns(tmp_path, batch):
     assert vorn.read_setup(SOURCE / "examples" / "two_by_three.TXT").factor_names is None
 
 
+def test_within_factors_save_read_back_and_leave_the_data(tmp_path, batch):
+    design = two_by_three(factor_names=["group", None], within={"time": ["pre", None, "follow-up"]})
+    assert design.within == {"time": ["pre", "", "follow-up"]}
+    saved = tmp_path / "mixed.TXT"
+    vorn.write_setup(design, saved)
+    example = (SOURCE / "examples" / "two_by_three.TXT").read_bytes()
+    assert saved.read_bytes() == example + (b"[VORN extensions 1]\r\nfactor 1 name = group\r\n"
+                                            b"within factor 1 name = time\r\nwithin factor 1 levels = 3\r\n"
+                                            b"within factor 1 level 1 label = pre\r\n"
+                                            b"within factor 1 level 3 label = follow-up\r\n")
+    again = vorn.read_setup(saved)
+    assert again.within == design.within
+    assert_same_values(vorn.generate(again, 8, as_frame=False), batch(saved, "-s", "8"))
+    plain = vorn.generate(two_by_three(), 8, as_frame=False)
+    assert all(np.array_equal(vorn.generate(again, 8, as_frame=False)[f"score{v}"], plain[f"score{v}"])
+               for v in (1, 2, 3))
+    assert two_by_three(within={None: 3}).within == {"within1": 3}
+    assert two_by_three().within is None
+
+
 @pytest.mark.parametrize("change, message", [
+    ({"within": {"time": 2}}, "The within factor's 2 levels need 2 variables; the design has 3."),
+    ({"within": {"time": ["a", "a", "b"]}},
+     'Within factor 1 level 2 label "a" must differ from the other labels of within factor 1; level 1 has it too.'),
+    ({"within": ["time"]}, "within must be a dict of name to labels or number of levels, not list"),
     ({"factor_names": ["a,b", None]}, 'Factor 1 name "a,b" must not hold a comma.'),
     ({"factor_names": ["x" * 33, None]}, 'Factor 1 name "' + "x" * 33 + '" must have at most 32 characters, not 33.'),
     ({"level_labels": [["a", "a"], None]},

@@ -99,3 +99,30 @@ test_that("files that are no setup file or hold refused values are errors", {
   expect_error(vorn_write_setup(design_1x2(), out), class = "vorn_error")
   expect_false(file.exists(out))
 })
+
+test_that("within factors save, read back and leave the data as they were", {
+  mixed <- function(within) {
+    vorn_design(data.frame(name = c("pre", "post"), mean = c(5, 6)), matrix(c(1, 0.5, 0.5, 1), 2),
+                data.frame(group = 1:2, n = c(3, 4)), seed = 17, within = within)
+  }
+  design <- mixed(list(time = c("before", NA)))
+  expect_equal(design$within, list(time = c("before", "")))
+  path <- tempfile(fileext = ".TXT")
+  vorn_write_setup(design, path)
+  lines <- readLines(path)
+  expect_equal(lines[45:length(lines)],
+               c("[VORN extensions 1]", "factor 1 name = group", "variable 1 name = pre", "variable 2 name = post",
+                 "within factor 1 name = time", "within factor 1 levels = 2",
+                 "within factor 1 level 1 label = before"))
+  again <- vorn_read_setup(path)
+  expect_equal(again$within, design$within)
+  expect_equal(vorn_generate(again, 3), vorn_generate(mixed(NULL), 3))
+  expect_equal(mixed(list(2))$within, list(within1 = 2L))
+  expect_null(mixed(NULL)$within)
+  # Refusals: the core's message, or the argument's shape.
+  expect_error(mixed(list(time = 3)), "The within factor's 3 levels need 3 variables; the design has 2.",
+               fixed = TRUE, class = "vorn_error")
+  expect_error(mixed(list(group = 2)), "Within factor 1 name \"group\" must differ from the other factor names",
+               fixed = TRUE, class = "vorn_error")
+  expect_error(mixed("time"), "within must be NULL or a named list", fixed = TRUE, class = "vorn_error")
+})

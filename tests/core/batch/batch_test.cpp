@@ -730,6 +730,42 @@ TEST_F(BatchTest, ABadBlockIsRefusedNamingTheLine) {
     EXPECT_EQ(FolderFiles(), std::set<std::string>{"named.TXT"});
 }
 
+// Within factors from the setup file's block change no file of the run but the study's
+// setup file, which carries the block on; levels that do not fit the variables stop the
+// run before anything is written, naming the line.
+TEST_F(BatchTest, WithinFactorsFromTheSetupFileChangeNoOtherFile) {
+    const std::string block =
+        "[VORN extensions 1]\r\nwithin factor 1 name = time\r\nwithin factor 1 levels = 3\r\n"
+        "within factor 1 level 1 label = pre\r\n";
+    const fs::path mixed = folder_ / "mixed.TXT";
+    WriteText(mixed, WrittenFileText(kDesign) + block);
+    const auto run = [&](const std::string& folder, const fs::path& setup) {
+        fs::create_directories(folder_ / folder);
+        BatchOptions options = Options(folder + "/study.TXT");
+        options.setup_path = setup.string();
+        options.summary = true;
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << ::testing::PrintToString(sink_.errors);
+    };
+    run("plain", kDesign);
+    run("mixed", mixed);
+    for (const char* file : {"study.TXT", "study_SUMMARY.csv"})
+        EXPECT_EQ(WrittenFileText(folder_ / "mixed" / file), WrittenFileText(folder_ / "plain" / file)) << file;
+    EXPECT_EQ(WrittenFileText(folder_ / "mixed" / "study_SETUP.TXT"),
+              WrittenFileText(folder_ / "plain" / "study_SETUP.TXT") + block);
+
+    const fs::path wrong = folder_ / "wrong.TXT";
+    WriteText(wrong, WrittenFileText(kDesign) + "[VORN extensions 1]\r\nwithin factor 1 levels = 2\r\n");
+    fs::create_directories(folder_ / "wrong");
+    BatchOptions options = Options("wrong/study.TXT");
+    options.setup_path = wrong.string();
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+    ASSERT_EQ(sink_.errors.size(), 1u);
+    EXPECT_NE(sink_.errors[0].find(", line 70: The within factor's 2 levels need 2 variables; the design has 3."),
+              std::string::npos)
+        << sink_.errors[0];
+    EXPECT_TRUE(fs::is_empty(folder_ / "wrong"));
+}
+
 // A data-only study has no file for each data set's answer keys or report.
 TEST_F(BatchTest, OptionsADataOnlyStudyWouldDropAreBadUsage) {
     struct Case {

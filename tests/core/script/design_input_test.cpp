@@ -110,6 +110,30 @@ TEST_F(DesignInputTest, NamesSaveAndReadBack) {
               (std::vector<std::string>{"method", "factor2", "reading", "score2", "score3"}));
 }
 
+// Within factors reach the block after the names and come back from the file; the
+// data are those of the design without them.
+TEST_F(DesignInputTest, WithinFactorsSaveAndReadBack) {
+    DesignInput input = TwoByThree();
+    input.within = {{"time", 3, {"pre", "", "follow"}}};
+    vorn::Design design = BuildDesign(input);
+    const std::string saved = Saved(design);
+    const std::string example = FileText(kExamples / "two_by_three.TXT");
+    ASSERT_EQ(saved.substr(0, example.size()), example);
+    EXPECT_EQ(saved.substr(example.size()),
+              "[VORN extensions 1]\r\nwithin factor 1 name = time\r\nwithin factor 1 levels = 3\r\n"
+              "within factor 1 level 1 label = pre\r\nwithin factor 1 level 3 label = follow\r\n");
+    const DesignInput read = vorn::ReadSetup((folder_ / "saved.TXT").string());
+    EXPECT_EQ(read.within, input.within);
+    vorn::Design again = BuildDesign(read);
+    EXPECT_EQ(Saved(again), saved);
+    vorn::Design plain = BuildDesign(TwoByThree());
+    EXPECT_EQ(vorn::Generate(again, 5).columns, vorn::Generate(plain, 5).columns);
+
+    // A default name given is no name.
+    input.within = {{"within1", 3, {}}};
+    EXPECT_EQ(DescribeDesign(BuildDesign(input)).within, (std::vector<vorn::WithinFactor>{{"", 3, {}}}));
+}
+
 TEST_F(DesignInputTest, CorrelationFormsGiveTheSameDesign) {
     const std::vector<std::vector<std::vector<double>>> forms = {
         {{1, 0.5, 0.3}, {0.5, 1, 0.4}, {0.3, 0.4, 1}},
@@ -235,6 +259,22 @@ TEST_F(DesignInputTest, RefusesBadDesignsWithTheEditorsMessages) {
              s.level_labels = {{"same", "same"}, {}};
          },
          "Factor 1 level 2 label \"same\" must differ from the other labels of factor 1; level 1 has it too."},
+        {"within levels that do not fit",
+         [](DesignInput& s) {
+             s.within = {{"", 2, {}}, {"", 2, {}}};
+         },
+         "The within factors' 2 x 2 levels need 4 variables; the design has 3."},
+        {"within labels short",
+         [](DesignInput& s) {
+             s.within = {{"time", 3, {"pre"}}};
+         },
+         "The level labels of within factor 1 must be one per level: 1 labels for 3 levels."},
+        {"a within factor named as a between factor",
+         [](DesignInput& s) {
+             s.factor_names = {"time", ""};
+             s.within = {{"time", 3, {}}};
+         },
+         "Within factor 1 name \"time\" must differ from the other factor names; factor 1 name is named so too."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
