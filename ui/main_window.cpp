@@ -43,6 +43,7 @@
 #include "var_info_editor.h"
 #include "window_look.h"
 #include "window_parts.h"
+#include "within_dialog.h"
 #include "wizard/cell_setup_logic.h"
 #include "wizard/corr_logic.h"
 #include "wizard/run.h"
@@ -392,8 +393,10 @@ void TForm1::createStep2() {
                           box_step2, "Label4");
     btnVarInfo = named(new QPushButton(tr("Change &Variable Parameters"), box_step2), "btnVarInfo");
     btnCorrs = named(new QPushButton(tr("Change &Correlations"), box_step2), "btnCorrs");
+    btnWithin = named(new QPushButton(tr("&Within Factors..."), box_step2), "btnWithin");
     btnVarInfo->setMinimumWidth(220);
     btnCorrs->setMinimumWidth(220);
+    btnWithin->setMinimumWidth(220);
     lbl_step2 = wrappedLabel(tr("Move to Step 3 (Factor/Group Settings) by Clicking OK "
                                 "------------------------------->"),
                              box_step2, "lbl_step2");
@@ -405,6 +408,7 @@ void TForm1::createStep2() {
     layout->addWidget(Label4);
     layout->addWidget(btnVarInfo, 0, Qt::AlignHCenter);
     layout->addWidget(btnCorrs, 0, Qt::AlignHCenter);
+    layout->addWidget(btnWithin, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     layout->addLayout(promptRow(lbl_step2, ok_step2));
 }
@@ -492,6 +496,7 @@ void TForm1::connectHandlers() {
     connect(txt_var, &QLineEdit::textChanged, this, &TForm1::txt_varChange);
     connect(btnVarInfo, &QPushButton::clicked, this, &TForm1::btnVarInfoClick);
     connect(btnCorrs, &QPushButton::clicked, this, &TForm1::btnCorrsClick);
+    connect(btnWithin, &QPushButton::clicked, this, &TForm1::btnWithinClick);
     connect(ok_step2, &QPushButton::clicked, this, &TForm1::ok_step2Click);
     connect(txt_l1, &QLineEdit::textChanged, this, &TForm1::txt_l1Change);
     connect(txt_l2, &QLineEdit::textChanged, this, &TForm1::txt_l2Change);
@@ -554,6 +559,12 @@ void TForm1::btnVarInfoClick() {
 void TForm1::btnCorrsClick() {
     openStep2Editor(m_windows.correlations, m_windows.correlations->StringGrid1, kCorrColumnWidth,
                     &vorn::PrepareCorrGrid);
+}
+
+// The within factors change no step's state: the data are generated as without them.
+void TForm1::btnWithinClick() {
+    WithinDialog dialog(m_design, m_dialogs, this);
+    dialog.exec();
 }
 
 void TForm1::ok_step2Click() {

@@ -65,6 +65,7 @@ public slots:
     void txt_varChange();
     void btnVarInfoClick();
     void btnCorrsClick();
+    void btnWithinClick();
     void ok_step2Click();
     void txt_l1Change();
     void txt_l2Change();
@@ -117,6 +118,7 @@ private:
     QLabel* Label4 = nullptr;
     QPushButton* btnVarInfo = nullptr;
     QPushButton* btnCorrs = nullptr;
+    QPushButton* btnWithin = nullptr;  // the within factors editor (within_dialog.h)
     QLabel* lbl_step2 = nullptr;
     QPushButton* ok_step2 = nullptr;
 
