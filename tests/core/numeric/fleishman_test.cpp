@@ -1,11 +1,11 @@
 #include "numeric/fleishman.h"
 
 #include <cmath>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "numeric/random_source.h"
+#include "support/batched_correlation.h"
 
 namespace vorn {
 namespace {
@@ -205,35 +205,14 @@ TEST(FleishmanTest, SamplesAtTheIntermediateCorrelationHaveTheTarget) {
     const double rho = *IntermediateCorrelation(x, y, target);
     RandomModuleState module;
     Int32 state = -20261231;
-    constexpr int kBatches = 50;
-    constexpr int kPerBatch = 8000;
-    std::vector<double> rs;
-    for (int batch = 0; batch < kBatches; ++batch) {
-        double s1 = 0, s2 = 0, s11 = 0, s22 = 0, s12 = 0;
-        for (int i = 0; i < kPerBatch; ++i) {
-            const double z1 = NormalDeviate(module, state);
-            const double z2 = rho * z1 + std::sqrt(1 - rho * rho) * NormalDeviate(module, state);
-            const double y1 = x.Value(z1);
-            const double y2 = y.Value(z2);
-            s1 += y1;
-            s2 += y2;
-            s11 += y1 * y1;
-            s22 += y2 * y2;
-            s12 += y1 * y2;
-        }
-        const double n = kPerBatch;
-        rs.push_back((s12 - s1 * s2 / n) / std::sqrt((s11 - s1 * s1 / n) * (s22 - s2 * s2 / n)));
-    }
-    double mean = 0;
-    for (const double r : rs)
-        mean += r / kBatches;
-    double spread = 0;
-    for (const double r : rs)
-        spread += (r - mean) * (r - mean) / (kBatches - 1);
-    const double standard_error = std::sqrt(spread / kBatches);
-    EXPECT_NEAR(mean, target, 4 * standard_error);
+    const testing::BatchedCorrelation sample = testing::CorrelationInBatches(50, 8000, [&] {
+        const double z1 = NormalDeviate(module, state);
+        const double z2 = rho * z1 + std::sqrt(1 - rho * rho) * NormalDeviate(module, state);
+        return std::pair{x.Value(z1), y.Value(z2)};
+    });
+    EXPECT_NEAR(sample.mean, target, 4 * sample.standard_error);
     // The normal-scale correlation itself would miss by far more.
-    EXPECT_GT(std::fabs(FleishmanCorrelation(x, y, target) - target), 8 * standard_error);
+    EXPECT_GT(std::fabs(FleishmanCorrelation(x, y, target) - target), 8 * sample.standard_error);
 }
 
 }  // namespace

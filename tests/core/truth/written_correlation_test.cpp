@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "numeric/random_source.h"
+#include "support/batched_correlation.h"
 #include "truth/answer_key.h"
 
 namespace vorn {
@@ -102,34 +103,13 @@ TEST(WrittenCorrelationTest, SamplesOfTheItemPairCorrelateAsRequested) {
     const double rho = NormalScaleCorrelation(item, item, 0.5).value_or(0);
     RandomModuleState module;
     Int32 state = -5;
-    constexpr int kBatches = 50;
-    constexpr int kPerBatch = 4000;
     const auto written = [](double z) { return WrittenScore(std::clamp(3 + z, 1.0, 5.0), 0); };
-    std::vector<double> rs;
-    for (int batch = 0; batch < kBatches; ++batch) {
-        double s1 = 0, s2 = 0, s11 = 0, s22 = 0, s12 = 0;
-        for (int i = 0; i < kPerBatch; ++i) {
-            const double z1 = NormalDeviate(module, state);
-            const double y1 = written(z1);
-            const double y2 = written(rho * z1 + std::sqrt(1 - rho * rho) * NormalDeviate(module, state));
-            s1 += y1;
-            s2 += y2;
-            s11 += y1 * y1;
-            s22 += y2 * y2;
-            s12 += y1 * y2;
-        }
-        const double n = kPerBatch;
-        rs.push_back((s12 - s1 * s2 / n) / std::sqrt((s11 - s1 * s1 / n) * (s22 - s2 * s2 / n)));
-    }
-    double mean = 0;
-    for (const double r : rs)
-        mean += r / kBatches;
-    double spread = 0;
-    for (const double r : rs)
-        spread += (r - mean) * (r - mean) / (kBatches - 1);
-    const double standard_error = std::sqrt(spread / kBatches);
-    EXPECT_NEAR(mean, 0.5, 4 * standard_error);
-    EXPECT_GT(0.5 - WrittenCorrelation(item, item, 0.5), 8 * standard_error);
+    const testing::BatchedCorrelation sample = testing::CorrelationInBatches(50, 4000, [&] {
+        const double z1 = NormalDeviate(module, state);
+        return std::pair{written(z1), written(rho * z1 + std::sqrt(1 - rho * rho) * NormalDeviate(module, state))};
+    });
+    EXPECT_NEAR(sample.mean, 0.5, 4 * sample.standard_error);
+    EXPECT_GT(0.5 - WrittenCorrelation(item, item, 0.5), 8 * sample.standard_error);
 }
 
 }  // namespace
