@@ -17,22 +17,22 @@ namespace vorn {
 // scores (and so the correlations built on them) is kept: b > 0 and a derivative
 // b + 2cz + 3dz^2 without a sign change, that is c^2 <= 3bd (equality is a stationary
 // inflection, still rising). That region of (g1, g2) is narrower than the bound
-// g2 >= g1^2 - 2 of every distribution: |g1| is at most kMaxMonotoneSkewness, and at a
+// g2 >= g1^2 - 2 of every distribution: |g1| is at most MaxMonotoneSkewness(), and at a
 // given g1 the excess kurtosis lies in a closed interval (MonotoneKurtosisRange), 0 to
 // 43.2 at g1 = 0 (so a symmetric shape is never flatter than the normal).
 //
 // How it is solved (deterministic: bisections to the last bit, from fixed brackets, with
 // + - * / and square roots only, so every IEEE machine that does not fuse multiply-adds
 // gives the same bits). For g1 >= 0 (a negative g1 mirrors c and a), fix d. The variance
-// equation gives c(b) = sqrt((1 - b^2 - 6bd - 15d^2) / 2), the monotone part of that
-// curve is b from b_m(d) = sqrt(21d^2 + 1) - 6d (where c^2 = 3bd) up to
-// b_max(d) = sqrt(1 - 6d^2) - 3d (where c = 0), and the skewness equation is bisected
-// there for b. On the boundary c^2 = 3bd the skewness is a function of d alone, rising
-// from 0 at d = 0 to kMaxMonotoneSkewness and falling back to 0 at d = 1 / sqrt(15); its
-// two crossings of g1, d_low and d_high, end the monotone solutions at that skewness, and
-// between them the kurtosis rises with d. The kurtosis equation is bisected in d on
+// equation gives b(c) = sqrt(1 - 6d^2 - 2c^2) - 3d; the monotone part of that curve runs
+// from c = 0 to the c where c^2 = 3bd, b = b_m(d) = sqrt(21d^2 + 1) - 6d, and the
+// skewness equation is bisected there for c. On that edge c^2 = 3bd the skewness is a
+// function of d alone, rising from 0 at d = 0 to MaxMonotoneSkewness() and falling back
+// to 0 at d = 1 / sqrt(15); its two crossings of g1, d_low and d_high, end the monotone
+// solutions at that skewness, and between them the kurtosis rises with d (a scan of the
+// family shows it at every skewness). The kurtosis equation is bisected in d on
 // [d_low, d_high]. The monotone solution is therefore unique: there is no choice among
-// several (the non-monotone solutions, at d < d_low or d < 0, are never considered).
+// several (the non-monotone solutions, at d outside [d_low, d_high], are never looked at).
 
 struct FleishmanCoefficients {
     double a = 0;
