@@ -663,6 +663,9 @@ void TForm1::OpenVORNFile1Click() {
 
 void TForm1::SaveVORNFile1Click() {
     guardedAction(m_dialogs, this, [this] {
+        // Names or within factors that step 1 made unusable would be written into a file
+        // that is then refused on opening; the run refuses them the same way.
+        vorn::CheckRunNames(m_design).ValueOrThrow();
         const QString path =
             m_dialogs.saveFileName(this, tr("Text Files (*.TXT)"), QStringLiteral("VORN_INPUT"), QStringLiteral("TXT"));
         if (path.isEmpty())
@@ -702,6 +705,7 @@ void TForm1::MakeClassSet1Click() {
         // Saving records the file's name in the design; the temporary file is not the
         // user's, so the name the user last saved under is put back.
         const std::string savedName = m_design.SaveFileName;
+        vorn::CheckRunNames(m_design).ValueOrThrow();
         vorn::SaveSetupFile(setup, m_design, *m_windows.texts);
         m_design.SaveFileName = savedName;
         const QString name = QFileInfo(QString::fromStdString(m_design.DataFileName)).fileName();

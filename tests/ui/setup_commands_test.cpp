@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -96,6 +97,7 @@ private slots:
     void rejectedFileChangesNothing_data();
     void rejectedFileChangesNothing();
     void saveReportsFileErrorInErrorBox();
+    void saveRefusesWithinFactorsThatNoLongerFit();
     void longTitleIsShownInPartAndWrittenWhole_data();
     void longTitleIsShownInPartAndWrittenWhole();
 
@@ -486,6 +488,25 @@ void SetupCommandsTest::saveReportsFileErrorInErrorBox() {
     m_program->dialogs.fileAnswers.clear();  // the dialog cancelled: nothing written
     m_program->form.SaveVORNFile1->trigger();
     QCOMPARE(m_program->dialogs.errors.size(), 1);
+}
+
+// Within factors kept from before step 1 changed the variables would be saved into a
+// file that does not open again: Save refuses them before asking for a file name.
+void SetupCommandsTest::saveRefusesWithinFactorsThatNoLongerFit() {
+    reachStepFour(Fixture{});
+    if (QTest::currentTestFailed())
+        return;
+    m_program->design.Extensions.within.factors = {{"", 2, {}}, {"", 4, {}}};
+    QVERIFY(m_program->design.NumVars != 8);
+    const QString path = m_folder->filePath(QStringLiteral("saved.TXT"));
+    m_program->dialogs.fileAnswers = QStringList{path};
+    m_program->dialogs.fileRequests.clear();
+    m_program->form.SaveVORNFile1->trigger();
+    const QStringList shown = m_program->dialogs.errors + m_program->dialogs.messages;
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains(QStringLiteral("2 x 4 levels need 8 variables")), qPrintable(shown[0]));
+    QVERIFY(m_program->dialogs.fileRequests.isEmpty());
+    QVERIFY(!QFileInfo::exists(path));
 }
 
 // A title too long for a box shows only its beginning, so that the box's layout costs
