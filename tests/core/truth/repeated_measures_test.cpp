@@ -1,6 +1,7 @@
 #include "truth/repeated_measures.h"
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -286,6 +287,63 @@ TEST(RepeatedMeasuresTest, PopulationEffectsMatchRNoncentralF) {
         EXPECT_NEAR(*row.power_gg_05, expected[i].gg_05, 1e-8);
         EXPECT_NEAR(*row.power_gg_01, expected[i].gg_01, 1e-8);
     }
+}
+
+TEST(RepeatedMeasuresTest, KeysStateTheTests) {
+    // The mixed design of MixedDesignMatchesR: the text key shows its tests beside the
+    // between ones, and the CSV key has one row per figure, the variable blank.
+    auto design = FactorialDesign({2}, {4, 4}, 3);
+    SetCases(*design, {{5.1, 6.0, 7.2},
+                       {4.3, 5.5, 5.9},
+                       {6.2, 6.8, 8.1},
+                       {5.0, 5.2, 6.6},
+                       {4.8, 4.9, 5.3},
+                       {6.1, 5.7, 6.4},
+                       {5.5, 6.3, 5.8},
+                       {4.2, 4.6, 5.1}});
+    SetCellMean(*design, 2, 3, 1);
+    SetWithin(*design, {3});
+    const AnswerKey key = ComputeAnswerKey(*design);
+    ASSERT_TRUE(key.repeated_tests && key.effects->repeated);
+    std::ostringstream text;
+    WriteAnswerKey(text, *design, key);
+    const std::string written = text.str();
+    for (const char* line : {"  Var02 W1 = 2\r\n",
+                             "  F1              6.48000000     1      29.11500000     6       1.3354   0.2918   0.1820"
+                             "        -        -        -        -\r\n",
+                             "  W1              5.34333333     2       1.07000000    12      29.9626   0.0000   0.8332"
+                             "   0.7265   0.0002   0.8985   0.0001\r\n",
+                             // Sum 1'Sigma 1 = 3, type III SS 1 / (1/4 + 1/4): lambda 2/3.
+                             "  F1            1     6       0.6667"})
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+    EXPECT_LT(written.find("Regression of"), written.find("Repeated Measures: Population"));
+
+    std::ostringstream csv;
+    WriteAnswerKeyCsv(csv, *design, key);
+    std::istringstream lines(csv.str());
+    std::vector<std::string> repeated;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(",,,,,,") != std::string::npos)
+            repeated.push_back(line);
+    const RepeatedTestRow& w1 = key.repeated_tests->rows[1];
+    const RepeatedPopulationRow& pop_w1 = key.effects->repeated->rows[1];
+    // F1: 11 rows; W1 and F1:W1: 17 each, the corrections' among them.
+    ASSERT_EQ(repeated.size(), 11u + 17u + 17u);
+    EXPECT_EQ(repeated[0], "effect_df1,,,,,,F1,,1,1");
+    EXPECT_EQ(repeated[11 + 4],
+              "partial_eta_sq,,,,,,W1,," + CsvNumber(pop_w1.partial_eta_sq) + "," + CsvNumber(w1.partial_eta_sq));
+    EXPECT_EQ(repeated[11 + 7], "epsilon_gg,,,,,,W1,,1," + CsvNumber(*w1.gg_epsilon));
+    EXPECT_EQ(repeated[11 + 8], "epsilon_hf,,,,,,W1,,," + CsvNumber(*w1.hf_epsilon));
+    EXPECT_EQ(repeated[11 + 14], "p_hf,,,,,,W1,,," + CsvNumber(*w1.p_hf));
+    EXPECT_EQ(repeated[11 + 16], "error_ss,,,,,,W1,,,1.07");
+
+    // Without within factors the key has none of it.
+    design->Extensions.within.factors.clear();
+    const AnswerKey plain = ComputeAnswerKey(*design);
+    EXPECT_FALSE(plain.repeated_tests || plain.effects->repeated);
+    std::ostringstream plain_text;
+    WriteAnswerKey(plain_text, *design, plain);
+    EXPECT_EQ(plain_text.str().find("Repeated"), std::string::npos);
 }
 
 }  // namespace
