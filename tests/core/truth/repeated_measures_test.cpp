@@ -90,6 +90,11 @@ void ExpectRows(const ObservedRepeatedTests& tests, const std::vector<Expected>&
 
 constexpr double kNone = std::nan("");
 
+// Two groups of 4 cases over three variables (the R lines below).
+const std::vector<std::vector<double>> kMixedCases = {{5.1, 6.0, 7.2}, {4.3, 5.5, 5.9}, {6.2, 6.8, 8.1},
+                                                      {5.0, 5.2, 6.6}, {4.8, 4.9, 5.3}, {6.1, 5.7, 6.4},
+                                                      {5.5, 6.3, 5.8}, {4.2, 4.6, 5.1}};
+
 TEST(RepeatedMeasuresTest, MixedDesignMatchesR) {
     // A 2 x 3 mixed design, 4 cases a group. R:
     //   Y <- rbind(c(5.1,6.0,7.2), c(4.3,5.5,5.9), c(6.2,6.8,8.1), c(5.0,5.2,6.6),
@@ -100,14 +105,7 @@ TEST(RepeatedMeasuresTest, MixedDesignMatchesR) {
     //   5.34333, A:time 1.72, residual 1.07; A 2.16 of residual 9.705 on the cases'
     //   means, which is 6.48 of 29.115 on their sums (typeIII(rowSums(Y), d, ~ A)).
     auto design = FactorialDesign({2}, {4, 4}, 3);
-    SetCases(*design, {{5.1, 6.0, 7.2},
-                       {4.3, 5.5, 5.9},
-                       {6.2, 6.8, 8.1},
-                       {5.0, 5.2, 6.6},
-                       {4.8, 4.9, 5.3},
-                       {6.1, 5.7, 6.4},
-                       {5.5, 6.3, 5.8},
-                       {4.2, 4.6, 5.1}});
+    SetCases(*design, kMixedCases);
     SetWithin(*design, {3});
     ASSERT_TRUE(HasRepeatedMeasures(*design));
     const double gg = 0.72649012225559428;
@@ -293,14 +291,7 @@ TEST(RepeatedMeasuresTest, KeysStateTheTests) {
     // The mixed design of MixedDesignMatchesR: the text key shows its tests beside the
     // between ones, and the CSV key has one row per figure, the variable blank.
     auto design = FactorialDesign({2}, {4, 4}, 3);
-    SetCases(*design, {{5.1, 6.0, 7.2},
-                       {4.3, 5.5, 5.9},
-                       {6.2, 6.8, 8.1},
-                       {5.0, 5.2, 6.6},
-                       {4.8, 4.9, 5.3},
-                       {6.1, 5.7, 6.4},
-                       {5.5, 6.3, 5.8},
-                       {4.2, 4.6, 5.1}});
+    SetCases(*design, kMixedCases);
     SetCellMean(*design, 2, 3, 1);
     SetWithin(*design, {3});
     const AnswerKey key = ComputeAnswerKey(*design);
