@@ -287,6 +287,20 @@ TEST(RepeatedMeasuresTest, PopulationEffectsMatchRNoncentralF) {
     }
 }
 
+TEST(RepeatedMeasuresTest, CensoredScoresMakeThePowerApproximate) {
+    auto design = FactorialDesign({2}, {20, 20}, 2);
+    SetWithin(*design, {2});
+    const auto approximate = [&design] {
+        return ComputePopulationRepeatedEffects(*design, ComputePopulationModel(*design)).approximate;
+    };
+    EXPECT_FALSE(approximate());
+    design->VarParams.MinScore[2] = -0.5;
+    EXPECT_TRUE(approximate());
+    // Factors whose cells are not the variables declare nothing the tests can read.
+    SetWithin(*design, {3});
+    EXPECT_FALSE(HasRepeatedMeasures(*design));
+}
+
 TEST(RepeatedMeasuresTest, KeysStateTheTests) {
     // The mixed design of MixedDesignMatchesR: the text key shows its tests beside the
     // between ones, and the CSV key has one row per figure, the variable blank.
