@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "generate/generator.h"
 #include "support/factorial_design.h"
 #include "truth/answer_key.h"
 #include "truth/population_model.h"
@@ -285,6 +286,53 @@ TEST(RepeatedMeasuresTest, PopulationEffectsMatchRNoncentralF) {
         EXPECT_NEAR(*row.power_gg_05, expected[i].gg_05, 1e-8);
         EXPECT_NEAR(*row.power_gg_01, expected[i].gg_01, 1e-8);
     }
+}
+
+// The generator against the computed power: 4000 data sets of two groups of 6 and 9
+// cases over three within cells correlated .5 with equal SDs, so that sphericity holds
+// and the tests' F is exactly noncentral F. The groups differ by .6 on every variable,
+// the cells rise by .3 a step alike in both groups (no interaction, whose rejection
+// rate is then the type I error). Each rate lies within 3.5 binomial standard errors of
+// the computed power. The seeds are fixed, so the outcome is too.
+TEST(RepeatedMeasuresTest, MonteCarloPowerWithSphericity) {
+    auto design = FactorialDesign({2}, {6, 9}, 3);
+    for (int v = 1; v <= 3; ++v) {
+        SetCellMean(*design, 1, v, 0.3 * (v - 1));
+        SetCellMean(*design, 2, v, 0.3 * (v - 1) + 0.6);
+        for (int w = 1; w < v; ++w)
+            design->GenCorrMatrix[v][w] = 0.5;
+    }
+    SetWithin(*design, {3});
+    const PopulationModel model = ComputePopulationModel(*design);
+    const PopulationEffects effects = ComputePopulationEffects(*design, model);
+    ASSERT_TRUE(effects.repeated);
+    const std::vector<RepeatedPopulationRow>& rows = effects.repeated->rows;
+    ASSERT_EQ(rows.size(), 3u);
+    constexpr int kReplications = 4000;
+    int rejected[3][2] = {};
+    for (int seed = 1; seed <= kReplications; ++seed) {
+        design->GeneratorState = -seed;
+        GenerateData(*design, 1);
+        const AnswerKey key = ComputeAnswerKey(*design, model, effects);
+        for (std::size_t e = 0; e < 3; ++e) {
+            rejected[e][0] += key.repeated_tests->rows[e].p < 0.05;
+            rejected[e][1] += key.repeated_tests->rows[e].p < 0.01;
+        }
+    }
+    for (std::size_t e = 0; e < 3; ++e) {
+        const double power[] = {rows[e].power_05, rows[e].power_01};
+        for (int a = 0; a < 2; ++a) {
+            const double rate = static_cast<double>(rejected[e][a]) / kReplications;
+            const double se = std::sqrt(power[a] * (1 - power[a]) / kReplications);
+            SCOPED_TRACE(::testing::Message() << rows[e].effect << " alpha " << (a == 0 ? ".05" : ".01") << ": rate "
+                                              << rate << ", power " << power[a]);
+            EXPECT_LT(std::fabs(rate - power[a]) / se, 3.5);
+        }
+    }
+    // The time effect is a real one, the interaction none.
+    EXPECT_NEAR(*rows[1].epsilon, 1, 1e-12);
+    EXPECT_GT(rows[1].power_05, 0.3);
+    EXPECT_NEAR(rows[2].power_05, 0.05, 1e-12);
 }
 
 TEST(RepeatedMeasuresTest, CensoredScoresMakeThePowerApproximate) {
