@@ -110,15 +110,17 @@ struct EffectFigures {
     double hypothesis_ss = 0;
 };
 
+// The figures of every effect of the design for one set of cell sizes, cell means and
+// covariance (or cross-product) matrix: the data's or the population's.
 class RepeatedAnalysis {
 public:
     RepeatedAnalysis(const DesignState& design, const std::vector<double>& cell_sizes,
                      const std::vector<std::vector<double>>& cell_means, const std::vector<double>& matrix,
-                     double total_n)
-        : effects_(RepeatedEffects(design)) {
+                     double total_n) {
+        const std::vector<RepeatedEffect> effects = RepeatedEffects(design);
         const int cells = design.NumCells();
         reason_ = DesignUntestable(cell_sizes, total_n - cells);
-        for (const RepeatedEffect& effect : effects_) {
+        for (const RepeatedEffect& effect : effects) {
             const auto found = std::find_if(subsets_.begin(), subsets_.end(),
                                             [&](const Subset& s) { return s.within == effect.within; });
             if (found == subsets_.end())
@@ -126,7 +128,7 @@ public:
                     {effect.within, FiguresOf(ContrastColumns(design.Extensions.within, effect.within, design.NumVars),
                                               cell_means, matrix, design.NumVars)});
         }
-        for (const RepeatedEffect& effect : effects_) {
+        for (const RepeatedEffect& effect : effects) {
             EffectFigures figures;
             figures.effect = effect;
             for (const Subset& s : subsets_)
@@ -165,7 +167,6 @@ private:
         std::vector<int> within;
         ContrastFigures figures;
     };
-    std::vector<RepeatedEffect> effects_;
     std::optional<std::string> reason_;
     std::vector<Subset> subsets_;  // filled before figures_ points into it, never grown after
     std::vector<EffectFigures> figures_;
