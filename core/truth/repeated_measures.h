@@ -33,9 +33,10 @@ namespace vorn {
 //
 // The corrections for a within effect follow from S = M' E M: Greenhouse and Geisser's
 // epsilon trace(S)^2 / (q trace(S^2)), and Huynh and Feldt's ((n + 1) q GG - 2) /
-// (q (n - q GG)) with n = N - cells, capped at 1 (also where n - q GG is not positive,
-// where the formula grows without bound); the corrected p values take both degrees of
-// freedom times the epsilon. This is R's stats:::sphericity (which anova.mlm uses, with
+// (q (n - q GG)) with n = N - cells, capped at 1. S has rank n at most, so GG <= n / q
+// and n - q GG is never negative; where it is 0 (fewer cases than contrasts and S's
+// eigenvalues all alike) the formula grows without bound, and the cap gives 1 there
+// too. The corrected p values take both degrees of freedom times the epsilon. This is R's stats:::sphericity (which anova.mlm uses, with
 // min(1, HF) in its p values), and the formula afex and car use.
 
 // One effect of the repeated-measures ANOVA, named by its factors: the between factors
