@@ -40,6 +40,27 @@ enum AnovaColumn {
     kAnovaColumns
 };
 
+enum RepeatedColumn {
+    kRmEffect,
+    kRmDf1,
+    kRmDf2,
+    kRmLambda,
+    kRmPopEta,
+    kRmEpsilon,
+    kRmPower05,
+    kRmPower01,
+    kRmPowerGg05,
+    kRmSs,
+    kRmErrorSs,
+    kRmF,
+    kRmP,
+    kRmDataEta,
+    kRmGg,
+    kRmPGg,
+    kRmHf,
+    kRmPHf,
+};
+
 QString number(const std::optional<double>& x) {
     if (!x || !std::isfinite(*x))
         return QStringLiteral("-");
@@ -77,6 +98,24 @@ void putPower(QTableWidget* view, int row, int column, double power) {
     put(view, row, column, QString());
 }
 
+// The tests left out and why, one a line, the data's after the population's; a test
+// left out for the same reason in both is named once.
+QStringList leftOutLines(const std::vector<vorn::LeftOutTest>& population,
+                         const std::vector<vorn::LeftOutTest>* observed) {
+    const auto line = [](const vorn::LeftOutTest& test) {
+        return TestsTab::tr("%1 left out: %2")
+            .arg(QString::fromStdString(test.effect), QString::fromStdString(test.reason));
+    };
+    QStringList lines;
+    for (const vorn::LeftOutTest& test : population)
+        lines << line(test);
+    if (observed != nullptr)
+        for (const vorn::LeftOutTest& test : *observed)
+            if (!lines.contains(line(test)))
+                lines << TestsTab::tr("Data: %1").arg(line(test));
+    return lines;
+}
+
 }  // namespace
 
 TestsTab::TestsTab(QWidget* parent) : QWidget(parent) {
@@ -98,6 +137,23 @@ TestsTab::TestsTab(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_anova, 3);
     m_leftOut = wrappedLabel(QString(), this, "TestsLeftOut");
     layout->addWidget(m_leftOut);
+    m_repeatedTitle = named(new QLabel(tr("Repeated measures: the within factors' ANOVA"), this), "TestsRepeatedTitle");
+    layout->addWidget(m_repeatedTitle);
+    m_repeatedNote =
+        wrappedLabel(tr("The between effects (F) test the sum of the variables; a within effect (W) and its "
+                        "interactions test orthonormal contrasts of them against the effect by subjects within cells, "
+                        "type III. Eps: the population's epsilon; GG Power .05: the power of the Greenhouse-Geisser "
+                        "corrected test (Muller and Barton's approximation). GG, HF: the data's epsilons (HF capped "
+                        "at 1) and their corrected p values."),
+                     this, "TestsRepeatedNote");
+    layout->addWidget(m_repeatedNote);
+    m_repeated = table(this, "TestsRepeated",
+                       {tr("Effect"), tr("df1"), tr("df2"), tr("Lambda"), tr("Pop Eta2"), tr("Eps"), tr("Power .05"),
+                        tr("Power .01"), tr("GG Power .05"), tr("SS"), tr("Error SS"), tr("F"), tr("p"),
+                        tr("Data Eta2"), tr("GG"), tr("p GG"), tr("HF"), tr("p HF")});
+    layout->addWidget(m_repeated, 3);
+    m_repeatedLeftOut = wrappedLabel(QString(), this, "TestsRepeatedLeftOut");
+    layout->addWidget(m_repeatedLeftOut);
     m_regressionTitle = named(new QLabel(this), "TestsRegressionTitle");
     layout->addWidget(m_regressionTitle);
     m_regression = table(
@@ -112,6 +168,7 @@ TestsTab::TestsTab(QWidget* parent) : QWidget(parent) {
 void TestsTab::showResults(const vorn::DesignState& design, const vorn::AnswerKey& key) {
     m_effects = key.effects.value_or(vorn::PopulationEffects{});
     m_tests = key.tests.value_or(vorn::ObservedTests{});
+    m_repeatedTests = key.repeated_tests;
     m_numVars = design.NumVars;
     m_numCells = design.NumCells();
     {
@@ -123,6 +180,7 @@ void TestsTab::showResults(const vorn::DesignState& design, const vorn::AnswerKe
     }
     showVariable();
     showRegression();
+    showRepeated();
 }
 
 void TestsTab::showVariable() {
@@ -130,7 +188,10 @@ void TestsTab::showVariable() {
     m_leftOut->clear();
     const int v = m_variable->currentIndex() + 1;
     if (m_numCells <= 1 || v < 1 || static_cast<std::size_t>(v) > m_effects.variables.size()) {
-        m_note->setText(tr("The design has one cell: no effect to test."));
+        m_note->setText(m_effects.repeated
+                            ? tr("The design has one cell: no between effect to test; its within factors' tests "
+                                 "are below.")
+                            : tr("The design has one cell: no effect to test."));
         return;
     }
     const vorn::VariableEffects& population = m_effects.variables[static_cast<std::size_t>(v - 1)];
@@ -193,18 +254,8 @@ void TestsTab::showVariable() {
         }
     }
 
-    // A test left out for the same reason in both is named once.
-    QStringList lines;
-    for (const vorn::LeftOutTest& test : population.left_out)
-        lines << tr("%1 left out: %2").arg(QString::fromStdString(test.effect), QString::fromStdString(test.reason));
-    if (observed != nullptr)
-        for (const vorn::LeftOutTest& test : observed->left_out) {
-            const QString line =
-                tr("%1 left out: %2").arg(QString::fromStdString(test.effect), QString::fromStdString(test.reason));
-            if (!lines.contains(line))
-                lines << tr("Data: %1").arg(line);
-        }
-    m_leftOut->setText(lines.join(QLatin1Char('\n')));
+    m_leftOut->setText(
+        leftOutLines(population.left_out, observed != nullptr ? &observed->left_out : nullptr).join(QLatin1Char('\n')));
 }
 
 void TestsTab::showRegression() {
@@ -254,4 +305,61 @@ void TestsTab::showRegression() {
     if (m_tests.regression_left_out)
         lines << tr("Data: left out: %1").arg(QString::fromStdString(m_tests.regression_left_out->reason));
     m_regressionNote->setText(lines.join(QLatin1Char('\n')));
+}
+
+void TestsTab::showRepeated() {
+    const bool shown = m_effects.repeated.has_value();
+    for (QWidget* widget : {static_cast<QWidget*>(m_repeatedTitle), static_cast<QWidget*>(m_repeatedNote),
+                            static_cast<QWidget*>(m_repeated), static_cast<QWidget*>(m_repeatedLeftOut)})
+        widget->setVisible(shown);
+    m_repeated->setRowCount(0);
+    m_repeatedLeftOut->clear();
+    if (!shown)
+        return;
+    const vorn::PopulationRepeatedEffects& population = *m_effects.repeated;
+    // The effects in the population's order, then any the data tests alone.
+    std::vector<std::string> names;
+    for (const vorn::RepeatedPopulationRow& row : population.rows)
+        names.push_back(row.effect);
+    if (m_repeatedTests)
+        for (const vorn::RepeatedTestRow& row : m_repeatedTests->rows)
+            if (std::find(names.begin(), names.end(), row.effect) == names.end())
+                names.push_back(row.effect);
+    m_repeated->setRowCount(static_cast<int>(names.size()));
+    for (int r = 0; r < static_cast<int>(names.size()); ++r) {
+        const std::string& name = names[static_cast<std::size_t>(r)];
+        put(m_repeated, r, kRmEffect, QString::fromStdString(name));
+        for (const vorn::RepeatedPopulationRow& row : population.rows) {
+            if (row.effect != name)
+                continue;
+            put(m_repeated, r, kRmDf1, QString::number(row.df1));
+            put(m_repeated, r, kRmDf2, QString::number(row.df2));
+            put(m_repeated, r, kRmLambda, number(row.lambda));
+            put(m_repeated, r, kRmPopEta, number(row.partial_eta_sq));
+            put(m_repeated, r, kRmEpsilon, number(row.epsilon));
+            putPower(m_repeated, r, kRmPower05, row.power_05);
+            putPower(m_repeated, r, kRmPower01, row.power_01);
+            if (row.power_gg_05)
+                putPower(m_repeated, r, kRmPowerGg05, *row.power_gg_05);
+        }
+        if (!m_repeatedTests)
+            continue;
+        for (const vorn::RepeatedTestRow& row : m_repeatedTests->rows) {
+            if (row.effect != name)
+                continue;
+            put(m_repeated, r, kRmSs, number(row.ss));
+            put(m_repeated, r, kRmErrorSs, number(row.error_ss));
+            put(m_repeated, r, kRmF, number(row.f));
+            put(m_repeated, r, kRmP, number(row.p));
+            put(m_repeated, r, kRmDataEta, number(row.partial_eta_sq));
+            put(m_repeated, r, kRmGg, number(row.gg_epsilon));
+            put(m_repeated, r, kRmPGg, number(row.p_gg));
+            put(m_repeated, r, kRmHf, number(row.hf_epsilon));
+            put(m_repeated, r, kRmPHf, number(row.p_hf));
+        }
+    }
+    QStringList lines = leftOutLines(population.left_out, m_repeatedTests ? &m_repeatedTests->left_out : nullptr);
+    if (population.approximate)
+        lines.prepend(tr("A variable is censored at a limit in some cell: the power shown is approximate."));
+    m_repeatedLeftOut->setText(lines.join(QLatin1Char('\n')));
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <optional>
+
 #include <QWidget>
 
 #include "design/design_state.h"
 #include "truth/anova.h"
 #include "truth/answer_key.h"
 #include "truth/effects.h"
+#include "truth/repeated_measures.h"
 
 class QComboBox;
 class QLabel;
@@ -18,6 +21,9 @@ class QTableWidget;
 // criterion on the other variables, population beside observed. One variable at a
 // time, so that a design of 36 variables and 64 cells stays readable. The figures are
 // the core's (ComputePopulationEffects, ComputeObservedTests); this tab lays them out.
+// A design with declared within factors shows its repeated-measures ANOVA below,
+// population beside observed with the epsilons and corrected p values
+// (ComputePopulationRepeatedEffects, ComputeObservedRepeatedTests).
 class TestsTab final : public QWidget {
     Q_OBJECT
 
@@ -34,11 +40,13 @@ public:
 private:
     void showVariable();
     void showRegression();
+    void showRepeated();
 
     int m_numVars = 0;
     int m_numCells = 0;
     vorn::PopulationEffects m_effects;
     vorn::ObservedTests m_tests;
+    std::optional<vorn::ObservedRepeatedTests> m_repeatedTests;
 
     QComboBox* m_variable = nullptr;
     QLabel* m_note = nullptr;
@@ -47,4 +55,8 @@ private:
     QLabel* m_regressionTitle = nullptr;
     QTableWidget* m_regression = nullptr;
     QLabel* m_regressionNote = nullptr;
+    QLabel* m_repeatedTitle = nullptr;
+    QLabel* m_repeatedNote = nullptr;
+    QTableWidget* m_repeated = nullptr;
+    QLabel* m_repeatedLeftOut = nullptr;
 };

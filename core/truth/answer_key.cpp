@@ -203,7 +203,10 @@ AnswerKey ComputeAnswerKey(const DesignState& design) {
 AnswerKey ComputeAnswerKey(const DesignState& design, const PopulationModel& model, const PopulationEffects& effects) {
     AnswerKey key = ComputeAnswerKey(design, model);
     key.effects = effects;
-    key.tests = ComputeObservedTests(design, TestSums(key), effects.criterion);
+    const WithinCellSums sums = TestSums(key);
+    key.tests = ComputeObservedTests(design, sums, effects.criterion);
+    if (effects.repeated)
+        key.repeated_tests = ComputeObservedRepeatedTests(design, sums);
     return key;
 }
 
@@ -350,6 +353,81 @@ void WriteTests(PieceWriter& out, const DesignState& design, const PopulationEff
     }
 }
 
+// The repeated-measures ANOVA of a design with declared within factors: which cells
+// of the within factors the variables are, the population figures, then the observed.
+void WriteRepeatedTests(PieceWriter& out, const DesignState& design, const PopulationRepeatedEffects& population,
+                        const std::optional<ObservedRepeatedTests>& observed) {
+    const WithinDesign& within = design.Extensions.within;
+    std::size_t longest = 0;
+    for (const RepeatedEffect& effect : RepeatedEffects(design))
+        longest = std::max(longest, effect.name.size());
+    const int name_width = std::max(10, static_cast<int>(longest) + 1);
+    const auto left_out = [&](const std::vector<LeftOutTest>& tests) {
+        for (const LeftOutTest& test : tests)
+            out << "  " << LeftField(test.effect, name_width) << "left out: " << test.reason << kLineEnd;
+    };
+    int decimals = 2;
+    for (int v = 1; v <= design.NumVars; ++v)
+        decimals = std::max(decimals, FigureDecimals(design, v));
+
+    out << kLineEnd << "Repeated Measures: Population Effects and Power" << kLineEnd;
+    out << "The variables are the cells of the within factors";
+    for (std::size_t w = 0; w < within.factors.size(); ++w)
+        out << (w == 0 ? " " : ", ") << "W" << std::to_string(w + 1) << " (" << std::to_string(within.factors[w].levels)
+            << " levels)";
+    out << ":" << kLineEnd;
+    for (int v = 1; v <= design.NumVars; ++v) {
+        out << "  " << VarLabel(v);
+        for (int w = 1; w <= static_cast<int>(within.factors.size()); ++w)
+            out << (w == 1 ? " " : ", ") << "W" << std::to_string(w) << " = " << std::to_string(within.LevelOf(v, w));
+        out << kLineEnd;
+    }
+    out << "The between effects (F) test the sum of the variables, on N - cells df; a" << kLineEnd;
+    out << "     within effect (W) and its interactions test orthonormal contrasts of the" << kLineEnd;
+    out << "     variables, against the effect by subjects within cells, type III with" << kLineEnd;
+    out << "     sum-to-zero coding (as afex::aov_ez and car::Anova give them)." << kLineEnd;
+    out << "Lambda: the effect's sum of squares of the expected cell means over the" << kLineEnd;
+    out << "     contrasts' mean within-cell variance (true covariance plus error);" << kLineEnd;
+    out << "     f: sqrt(Lambda / (q N)), Eta2: Lambda / (Lambda + q N), q the within df." << kLineEnd;
+    out << "Eps: Box's epsilon of the contrasts' within-cell covariance (1: sphericity)." << kLineEnd;
+    out << "Power at alpha .05 and .01 of the test that assumes sphericity, and GG of the" << kLineEnd;
+    out << "     Greenhouse-Geisser corrected test, from the noncentral F with Eps df1," << kLineEnd;
+    out << "     Eps df2 and Eps Lambda (Muller and Barton's approximation; exact with" << kLineEnd;
+    out << "     Eps 1).";
+    if (population.approximate)
+        out << " A variable is censored at a limit: the power is approximate.";
+    out << kLineEnd;
+    out << "  " << LeftField("Effect", name_width) << "  df1   df2" << Padded("Lambda", 13) << Padded("f", 11)
+        << Padded("Eta2", 11) << Padded("Eps", 11) << Padded("Power .05", 11) << Padded("Power .01", 11)
+        << Padded("GG .05", 11) << Padded("GG .01", 11) << kLineEnd;
+    for (const RepeatedPopulationRow& row : population.rows)
+        out << "  " << LeftField(row.effect, name_width) << Padded(std::to_string(row.df1), 5) << " "
+            << Padded(std::to_string(row.df2), 5) << TestField(row.lambda, 12, kTestDecimals)
+            << TestField(row.f, 10, kTestDecimals) << TestField(row.partial_eta_sq, 10, kTestDecimals)
+            << TestField(row.epsilon, 10, kTestDecimals) << TestField(row.power_05, 10, kTestDecimals)
+            << TestField(row.power_01, 10, kTestDecimals) << TestField(row.power_gg_05, 10, kTestDecimals)
+            << TestField(row.power_gg_01, 10, kTestDecimals) << kLineEnd;
+    left_out(population.left_out);
+
+    if (!observed)
+        return;
+    out << kLineEnd << "Observed Tests: Repeated-Measures ANOVA" << kLineEnd;
+    out << "From the data file's scores. Error: the effect's error term; Eta2: SS / (SS +" << kLineEnd;
+    out << "     Error SS). GG, HF: the Greenhouse-Geisser and Huynh-Feldt epsilons (HF" << kLineEnd;
+    out << "     capped at 1) and the p values with both df times them." << kLineEnd;
+    out << "  " << LeftField("Effect", name_width) << Padded("SS", 16) << Padded("df", 6) << Padded("Error SS", 17)
+        << Padded("df", 6) << Padded("F", 13) << Padded("p", 9) << Padded("Eta2", 9) << Padded("GG", 9)
+        << Padded("p GG", 9) << Padded("HF", 9) << Padded("p HF", 9) << kLineEnd;
+    for (const RepeatedTestRow& row : observed->rows)
+        out << "  " << LeftField(row.effect, name_width) << TestField(row.ss, 15, decimals) << " "
+            << Padded(std::to_string(row.df), 5) << TestField(row.error_ss, 16, decimals) << " "
+            << Padded(std::to_string(row.error_df), 5) << TestField(row.f, 12, kTestDecimals)
+            << TestField(row.p, 8, kTestDecimals) << TestField(row.partial_eta_sq, 8, kTestDecimals)
+            << TestField(row.gg_epsilon, 8, kTestDecimals) << TestField(row.p_gg, 8, kTestDecimals)
+            << TestField(row.hf_epsilon, 8, kTestDecimals) << TestField(row.p_hf, 8, kTestDecimals) << kLineEnd;
+    left_out(observed->left_out);
+}
+
 }  // namespace
 
 void WriteAnswerKey(std::ostream& stream, const DesignState& design, const AnswerKey& key) {
@@ -451,7 +529,71 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
     }
     if (key.effects && key.tests)
         WriteTests(out, design, *key.effects, *key.tests);
+    if (key.effects && key.effects->repeated)
+        WriteRepeatedTests(out, design, *key.effects->repeated, key.repeated_tests);
 }
+
+namespace {
+
+// The repeated-measures rows of the CSV key, "statistic,,,,,,EFFECT" and the figures
+// through `figures` (requested, expected, observed): the test reads all the variables,
+// so the variable column is blank.
+template <typename Figures>
+void WriteRepeatedCsv(const DesignState& design, const PopulationRepeatedEffects& population,
+                      const std::optional<ObservedRepeatedTests>& observed, std::string& text, const Figures& figures) {
+    const std::optional<double> none;
+    for (const RepeatedEffect& effect : RepeatedEffects(design)) {
+        const RepeatedPopulationRow* pop = nullptr;
+        const RepeatedTestRow* data = nullptr;
+        for (const RepeatedPopulationRow& row : population.rows)
+            pop = row.effect == effect.name ? &row : pop;
+        if (observed)
+            for (const RepeatedTestRow& row : observed->rows)
+                data = row.effect == effect.name ? &row : data;
+        if (pop == nullptr && data == nullptr)
+            continue;
+        const auto row = [&](const char* statistic, const std::optional<double>& expected,
+                             const std::optional<double>& value) {
+            text += statistic;
+            text += ",,,,,,";
+            text += effect.name;
+            figures(none, expected, value);
+        };
+        const auto from_pop = [pop](auto member) -> std::optional<double> {
+            return pop != nullptr ? std::optional<double>(pop->*member) : std::nullopt;
+        };
+        const auto from_data = [data](auto member) -> std::optional<double> {
+            return data != nullptr ? std::optional<double>(data->*member) : std::nullopt;
+        };
+        row("effect_df1", from_pop(&RepeatedPopulationRow::df1), from_data(&RepeatedTestRow::df));
+        row("effect_df2", from_pop(&RepeatedPopulationRow::df2), from_data(&RepeatedTestRow::error_df));
+        row("lambda", from_pop(&RepeatedPopulationRow::lambda), none);
+        row("f", from_pop(&RepeatedPopulationRow::f), none);
+        row("partial_eta_sq", from_pop(&RepeatedPopulationRow::partial_eta_sq),
+            from_data(&RepeatedTestRow::partial_eta_sq));
+        row("power_05", from_pop(&RepeatedPopulationRow::power_05), none);
+        row("power_01", from_pop(&RepeatedPopulationRow::power_01), none);
+        const bool within = !effect.within.empty();
+        if (within) {
+            row("epsilon_gg", pop != nullptr ? pop->epsilon : none, data != nullptr ? data->gg_epsilon : none);
+            row("epsilon_hf", none, data != nullptr ? data->hf_epsilon : none);
+            row("power_gg_05", pop != nullptr ? pop->power_gg_05 : none, none);
+            row("power_gg_01", pop != nullptr ? pop->power_gg_01 : none, none);
+        }
+        if (data == nullptr)
+            continue;
+        row("F", none, data->f);
+        row("p", none, data->p);
+        if (within) {
+            row("p_gg", none, data->p_gg);
+            row("p_hf", none, data->p_hf);
+        }
+        row("ss", none, data->ss);
+        row("error_ss", none, data->error_ss);
+    }
+}
+
+}  // namespace
 
 std::string CsvNumber(double x) {
     char text[kCsvNumberRoom];
@@ -642,6 +784,8 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
             }
         }
     }
+    if (key.effects && key.effects->repeated)
+        WriteRepeatedCsv(design, *key.effects->repeated, key.repeated_tests, text, figures);
     flush(true);
 }
 

@@ -9,6 +9,7 @@
 #include "truth/anova.h"
 #include "truth/effects.h"
 #include "truth/population_model.h"
+#include "truth/repeated_measures.h"
 #include "truth/sample_figures.h"
 
 namespace vorn {
@@ -86,6 +87,10 @@ struct AnswerKey {
     // with the effects' criterion).
     std::optional<PopulationEffects> effects;
     std::optional<ObservedTests> tests;
+    // With the tests of a design with declared within factors (the effects' repeated
+    // figures): the repeated-measures ANOVA of the data file's scores
+    // (ComputeObservedRepeatedTests of TestSums(key)).
+    std::optional<ObservedRepeatedTests> repeated_tests;
 };
 
 // Reads the design and rows 1..TotalCases of GeneratedData as the last run left them.
@@ -107,7 +112,9 @@ struct AnswerKey {
 // The answer key as plain text for printing: a heading with the title, data file, seed
 // and size, one table per cell, then the correlations; with the tests, then the
 // population effects and power, the observed ANOVA tables and the regression, each test
-// that cannot be made named with the reason. An expected figure that differs
+// that cannot be made named with the reason; with declared within factors, then the
+// repeated-measures ANOVA: the variables' within cells, its population effects, power
+// and epsilons, and its observed tests with their corrections. An expected figure that differs
 // from the requested one (beyond 1e-9 relative) is marked with "*". Lines end with CR
 // LF like the program's other files; every fixed text is ASCII.
 void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKey& key);
@@ -128,7 +135,13 @@ void WriteAnswerKey(std::ostream& out, const DesignState& design, const AnswerKe
 // (observed), and ss and effect_df2 of "Residual"; then the regression of the criterion
 // (variable) on each predictor (variable2): beta, b (population and observed), se, t,
 // p (observed), and r_squared (both) and adjusted_r_squared (observed) with variable2
-// blank. A test that cannot be made has no rows.
+// blank. A test that cannot be made has no rows. With declared within factors, then
+// the repeated-measures ANOVA per effect (RepeatedEffects' order; the effect, "W1" or
+// "F1:W1", in variable2, the variable blank): effect_df1, effect_df2, lambda, f,
+// partial_eta_sq, power_05, power_01 as above, for a within effect epsilon_gg
+// (population epsilon in expected, Greenhouse-Geisser's in observed), epsilon_hf
+// (observed), power_gg_05 and power_gg_01 (expected), then F, p, p_gg and p_hf (within
+// effects), ss and error_ss (observed).
 // Numbers as C's %.10g, whatever the locale.
 void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const AnswerKey& key);
 

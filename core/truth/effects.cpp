@@ -149,6 +149,8 @@ PopulationEffects ComputePopulationEffects(const DesignState& design, const Popu
         else
             result.regression = std::move(regression);
     }
+    if (HasRepeatedMeasures(design))
+        result.repeated = ComputePopulationRepeatedEffects(design, model);
     return result;
 }
 

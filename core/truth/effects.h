@@ -7,6 +7,7 @@
 #include "design/design_state.h"
 #include "truth/anova.h"
 #include "truth/population_model.h"
+#include "truth/repeated_measures.h"
 
 namespace vorn {
 
@@ -61,6 +62,9 @@ struct PopulationEffects {
     std::optional<PopulationRegression> regression;
     std::optional<LeftOutTest> regression_left_out;
     int criterion = 0;  // the regression's criterion, 1..NumVars (0 with one variable)
+    // The repeated-measures ANOVA's figures, for a design with declared within factors
+    // (HasRepeatedMeasures); nothing otherwise.
+    std::optional<PopulationRepeatedEffects> repeated;
 };
 
 // The cell sizes are CellN, the cell means and SDs the model's. `criterion` as

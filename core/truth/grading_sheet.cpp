@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "truth/anova.h"
+#include "truth/repeated_measures.h"
 
 namespace vorn {
 
@@ -49,6 +50,28 @@ void EachColumn(const DesignState& design, int criterion, const AnswerKey* key, 
                 [&] { return row != nullptr ? row->partial_eta_sq : std::nullopt; });
         }
     }
+
+    // The repeated-measures ANOVA of declared within factors, every effect of a positive df.
+    if (HasRepeatedMeasures(design))
+        for (const RepeatedEffect& effect : RepeatedEffects(design)) {
+            if (effect.df <= 0)
+                continue;
+            const RepeatedTestRow* row = nullptr;
+            if (key != nullptr && key->repeated_tests)
+                for (const RepeatedTestRow& candidate : key->repeated_tests->rows)
+                    row = candidate.effect == effect.name ? &candidate : row;
+            const auto pick = [&row](double RepeatedTestRow::*member) -> std::optional<double> {
+                return row != nullptr ? std::optional<double>(row->*member) : std::nullopt;
+            };
+            const std::string stem = "rm_" + ColumnEffect(effect.name);
+            put([&] { return stem + "_F"; }, [&] { return pick(&RepeatedTestRow::f); });
+            put([&] { return stem + "_p"; }, [&] { return pick(&RepeatedTestRow::p); });
+            if (!effect.within.empty()) {
+                put([&] { return stem + "_p_gg"; }, [&] { return row != nullptr ? row->p_gg : std::nullopt; });
+                put([&] { return stem + "_p_hf"; }, [&] { return row != nullptr ? row->p_hf : std::nullopt; });
+            }
+            put([&] { return stem + "_partial_eta_sq"; }, [&] { return pick(&RepeatedTestRow::partial_eta_sq); });
+        }
 
     if (design.NumVars < 2)
         return;

@@ -20,6 +20,11 @@ namespace vorn {
 //                                 each variable and effect of the design with a positive
 //                                 df, in FactorialEffects' order, the effect named with
 //                                 "x" between its factors (F1xF2)
+//   rm_EFFECT_F, _p, _p_gg, _p_hf, _partial_eta_sq
+//                                 with declared within factors, each effect of the
+//                                 repeated-measures ANOVA with a positive df, in
+//                                 RepeatedEffects' order ("rm_F1xW1_p_gg"); the corrected
+//                                 p values for the within effects and their interactions
 //   scoreY_on_scoreX_b, _beta, _p each predictor X of the regression of the criterion Y,
 //   scoreY_r_squared              and its R squared (with two variables or more)
 // Numbers as CsvNumber writes them.

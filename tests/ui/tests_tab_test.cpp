@@ -29,6 +29,7 @@ class TestsTabTest : public QObject {
 private slots:
     void showsTheChosenVariablesTestsPopulationBesideData();
     void statesWhatIsLeftOut();
+    void showsTheRepeatedMeasuresTests();
 };
 
 namespace {
@@ -133,6 +134,61 @@ void TestsTabTest::statesWhatIsLeftOut() {
     QCOMPARE(tab.findChild<QLabel*>(QStringLiteral("TestsNote"))->text(),
              QStringLiteral("The design has one cell: no effect to test."));
     QVERIFY(tab.findChild<QTableWidget*>(QStringLiteral("TestsRegression"))->isHidden());
+    QVERIFY(tab.findChild<QTableWidget*>(QStringLiteral("TestsRepeated"))->isHidden());
+}
+
+// Two groups of 4 and 3 cases over three within cells: the table shows the core's
+// figures per effect, the population's beside the data's, the corrections for the
+// within effects alone. An empty cell leaves every test out, each named once.
+void TestsTabTest::showsTheRepeatedMeasuresTests() {
+    const auto design = vorn::testing::FactorialDesign({2}, {4, 3}, 3);
+    vorn::testing::SetCases(*design, {{5.1, 6.0, 7.2},
+                                      {4.3, 5.5, 5.9},
+                                      {6.2, 6.8, 8.1},
+                                      {5.0, 5.2, 6.6},
+                                      {4.8, 4.9, 5.3},
+                                      {6.1, 5.7, 6.4},
+                                      {5.5, 6.3, 5.8}});
+    vorn::testing::SetCellMean(*design, 2, 3, 1);
+    design->Extensions.within.factors = {{"", 3, {}}};
+    const vorn::PopulationModel model = vorn::ComputePopulationModel(*design);
+    const vorn::AnswerKey key = vorn::ComputeAnswerKey(*design, model, vorn::ComputePopulationEffects(*design, model));
+    TestsTab tab;
+    tab.showResults(*design, key);
+    auto* table = tab.findChild<QTableWidget*>(QStringLiteral("TestsRepeated"));
+    QVERIFY(!table->isHidden());
+    QCOMPARE(table->rowCount(), 3);
+    const auto& population = key.effects->repeated->rows;
+    const auto& observed = key.repeated_tests->rows;
+    for (int r = 0; r < 3; ++r) {
+        const auto& pop = population[static_cast<std::size_t>(r)];
+        const auto& data = observed[static_cast<std::size_t>(r)];
+        QCOMPARE(cellText(table, r, 0), QString::fromStdString(pop.effect));
+        QCOMPARE(cellText(table, r, 2), QString::number(pop.df2));
+        QCOMPARE(cellText(table, r, 3), fixed(pop.lambda));
+        auto* bar = qobject_cast<QProgressBar*>(table->cellWidget(r, 6));
+        QVERIFY(bar != nullptr);
+        QCOMPARE(bar->value(), static_cast<int>(std::lround(pop.power_05 * 1000)));
+        QCOMPARE(cellText(table, r, 10), fixed(data.error_ss));
+        QCOMPARE(cellText(table, r, 11), fixed(data.f));
+        QCOMPARE(cellText(table, r, 14), data.gg_epsilon ? fixed(*data.gg_epsilon) : QStringLiteral("-"));
+        QCOMPARE(cellText(table, r, 17), data.p_hf ? fixed(*data.p_hf) : QStringLiteral("-"));
+        QCOMPARE(table->cellWidget(r, 8) != nullptr, pop.within);
+    }
+    QCOMPARE(cellText(table, 1, 0), QStringLiteral("W1"));
+    QCOMPARE(cellText(table, 1, 5), QStringLiteral("1.0000"));
+
+    // An empty cell: every test left out, named once.
+    const auto empty = vorn::testing::FactorialDesign({2}, {3, 0}, 2);
+    vorn::testing::SetCases(*empty, {{1, 2}, {2, 3}, {3, 5}});
+    empty->Extensions.within.factors = {{"", 2, {}}};
+    const vorn::PopulationModel emptyModel = vorn::ComputePopulationModel(*empty);
+    tab.showResults(*empty,
+                    vorn::ComputeAnswerKey(*empty, emptyModel, vorn::ComputePopulationEffects(*empty, emptyModel)));
+    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(tab.findChild<QLabel*>(QStringLiteral("TestsRepeatedLeftOut"))->text(),
+             QStringLiteral("F1 left out: Cell 2 has no cases.\nW1 left out: Cell 2 has no cases.\n"
+                            "F1:W1 left out: Cell 2 has no cases."));
 }
 
 QTEST_MAIN(TestsTabTest)

@@ -39,6 +39,7 @@ TEST(GradingSheetTest, ColumnsFollowTheDesignAndMissingFiguresAreEmpty) {
         std::vector<std::string> header;  // empty: only the count and the blanks are checked
         std::size_t columns;
         std::set<std::string> blank;
+        std::vector<int> within = {};  // levels of declared within factors
     };
     const Case cases[] = {
         {"one-level factor",
@@ -65,6 +66,41 @@ TEST(GradingSheetTest, ColumnsFollowTheDesignAndMissingFiguresAreEmpty) {
           "score2_F1_p",       "score2_F1_partial_eta_sq",    "score2_F2_F",
           "score2_F2_p",       "score2_F2_partial_eta_sq",    "score2_F1xF2_F",
           "score2_F1xF2_p",    "score2_F1xF2_partial_eta_sq"}},
+        {"mixed design",
+         {2},
+         {3, 3},
+         2,
+         {"",
+          "cell1_score1_mean",
+          "cell1_score2_mean",
+          "cell2_score1_mean",
+          "cell2_score2_mean",
+          "score1_F1_F",
+          "score1_F1_p",
+          "score1_F1_partial_eta_sq",
+          "score2_F1_F",
+          "score2_F1_p",
+          "score2_F1_partial_eta_sq",
+          "rm_F1_F",
+          "rm_F1_p",
+          "rm_F1_partial_eta_sq",
+          "rm_W1_F",
+          "rm_W1_p",
+          "rm_W1_p_gg",
+          "rm_W1_p_hf",
+          "rm_W1_partial_eta_sq",
+          "rm_F1xW1_F",
+          "rm_F1xW1_p",
+          "rm_F1xW1_p_gg",
+          "rm_F1xW1_p_hf",
+          "rm_F1xW1_partial_eta_sq",
+          "score2_on_score1_b",
+          "score2_on_score1_beta",
+          "score2_on_score1_p",
+          "score2_r_squared"},
+         28,
+         {},
+         {2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -76,6 +112,8 @@ TEST(GradingSheetTest, ColumnsFollowTheDesignAndMissingFiguresAreEmpty) {
         for (int i = 0; i < total; ++i)
             rows.push_back({i * 0.7 + (i % 3), (i * i) % 5 + 0.5});
         SetCases(*design, rows);
+        for (const int k : c.within)
+            design->Extensions.within.factors.push_back({"", k, {}});
         const AnswerKey key = ComputeAnswerKey(*design);
         const std::vector<std::string> header = Fields(GradingSheetHeader(*design, key.effects->criterion));
         const std::vector<std::string> figures = Fields(GradingSheetFigures(*design, key));
@@ -94,6 +132,13 @@ TEST(GradingSheetTest, ColumnsFollowTheDesignAndMissingFiguresAreEmpty) {
             EXPECT_EQ(figures[i].find_first_of("ni"), std::string::npos) << header[i] << ": " << figures[i];
         }
         EXPECT_EQ(blank, c.blank);
+        // The repeated-measures columns hold the key's figures.
+        if (key.repeated_tests)
+            for (std::size_t i = 1; i < header.size(); ++i)
+                if (header[i] == "rm_F1xW1_p_gg") {
+                    EXPECT_EQ(figures[i], CsvNumber(*key.repeated_tests->rows[2].p_gg));
+                    EXPECT_EQ(figures[i - 2], CsvNumber(key.repeated_tests->rows[2].f));
+                }
     }
 }
 
