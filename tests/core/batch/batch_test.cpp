@@ -731,7 +731,8 @@ TEST_F(BatchTest, ABadBlockIsRefusedNamingTheLine) {
 }
 
 // Within factors from the setup file's block change no file of the run but the study's
-// setup file, which carries the block on; levels that do not fit the variables stop the
+// setup file, which carries the block on, and the answer key, which adds the
+// repeated-measures tests after the rest; levels that do not fit the variables stop the
 // run before anything is written, naming the line.
 TEST_F(BatchTest, WithinFactorsFromTheSetupFileChangeNoOtherFile) {
     const std::string block =
@@ -748,8 +749,11 @@ TEST_F(BatchTest, WithinFactorsFromTheSetupFileChangeNoOtherFile) {
     };
     run("plain", kDesign);
     run("mixed", mixed);
-    for (const char* file : {"study.TXT", "study_SUMMARY.csv"})
-        EXPECT_EQ(WrittenFileText(folder_ / "mixed" / file), WrittenFileText(folder_ / "plain" / file)) << file;
+    EXPECT_EQ(WrittenFileText(folder_ / "mixed" / "study.TXT"), WrittenFileText(folder_ / "plain" / "study.TXT"));
+    const std::string plain_key = WrittenFileText(folder_ / "plain" / "study_SUMMARY.csv");
+    const std::string mixed_key = WrittenFileText(folder_ / "mixed" / "study_SUMMARY.csv");
+    EXPECT_EQ(mixed_key.substr(0, plain_key.size()), plain_key);
+    EXPECT_NE(mixed_key.find(",W1,"), std::string::npos);
     EXPECT_EQ(WrittenFileText(folder_ / "mixed" / "study_SETUP.TXT"),
               WrittenFileText(folder_ / "plain" / "study_SETUP.TXT") + block);
 
