@@ -89,6 +89,13 @@ int Run(int argc, char** argv) {
     app.add_flag("--level-labels", options.level_labels,
                  "Write the factors' level labels that the setup file names instead of the level numbers "
                  "in the data files (a level without a label keeps its number)");
+    std::string format = "wide";
+    app.add_option("--format", format,
+                   "The data files' form: wide, a line per case with a column per variable (the default), or "
+                   "long, a line per case and variable: case,<between factors>,<within factors, or variable "
+                   "holding the variable's name>,score; --combined takes the same lines")
+        ->type_name("FORM")
+        ->check(CLI::IsMember({"wide", "long"}));
     app.add_option("-j,--jobs", options.jobs,
                    "Make N data sets at once (default: as many as the study's data sets pay for, up to the "
                    "processors this process may use); a single data set uses a second thread when N is 2 or "
@@ -138,6 +145,7 @@ int Run(int argc, char** argv) {
 
     if (app.count("--seed") > 0)
         options.seed_text = seed;
+    options.format = format == "long" ? vorn::DataFormat::Long : vorn::DataFormat::Wide;
     if (app.count("--key-dir") > 0)
         options.key_dir = key_dir;
     if (app.count("--count") > 0)

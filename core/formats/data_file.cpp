@@ -240,6 +240,14 @@ void SharedDataFile::Write(std::ostream& out) {
     writer.Flush();
 }
 
+std::string DataFileHeader(const DesignState& design) {
+    if (design.DataFileFormat == DataFormat::Long)
+        return LongDataHeader(design);
+    BlockWriter writer(nullptr, 0);
+    WriteHeader(writer, design);
+    return std::string(writer.Text());
+}
+
 bool SplitDataFilePays(const DesignState& design, int threads) {
     const long long fields = static_cast<long long>(design.TotalCases) * (design.NumFactors + design.NumVars);
     return threads >= 2 && fields >= kParallelMinFields && design.DataFileFormat == DataFormat::Wide;

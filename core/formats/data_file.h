@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "design/design_state.h"
 #include "generate/generator.h"
@@ -19,6 +20,9 @@ namespace vorn {
 // With `threads` 2 or more and a file large enough to pay for it, a second thread
 // formats part of the lines (SharedDataFile); the text is the same either way.
 void WriteDataFile(std::ostream& out, const DesignState& design, int threads = DefaultGenerationThreads());
+
+// The data file's header line, its CR LF included, as WriteDataFile writes it.
+[[nodiscard]] std::string DataFileHeader(const DesignState& design);
 
 // For a data file written by two threads: whether the file is large enough to pay for
 // a second one, given `threads`; never for the long file.

@@ -72,12 +72,16 @@ std::optional<std::string> LongDataRefusal(const DesignState& design) {
     return std::nullopt;
 }
 
-void WriteLongDataFile(std::ostream& out, const DesignState& design) {
-    std::string text;
+std::string LongDataHeader(const DesignState& design) {
+    std::string header;
     const std::vector<std::string> columns = LongDataColumns(design);
     for (std::size_t k = 0; k < columns.size(); ++k)
-        text += (k == 0 ? "" : ",") + columns[k];
-    text += "\r\n";
+        header += (k == 0 ? "" : ",") + columns[k];
+    return header + "\r\n";
+}
+
+void WriteLongDataFile(std::ostream& out, const DesignState& design) {
+    std::string text = LongDataHeader(design);
 
     const std::vector<std::string> within = WithinFields(design);
     std::string lead;

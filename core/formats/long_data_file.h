@@ -22,6 +22,9 @@ namespace vorn {
 // name (VariableName). Lines end with CR LF; the header is written even with no cases.
 void WriteLongDataFile(std::ostream& out, const DesignState& design);
 
+// Its header line, CR LF included.
+[[nodiscard]] std::string LongDataHeader(const DesignState& design);
+
 // The long file's column names, in order.
 [[nodiscard]] std::vector<std::string> LongDataColumns(const DesignState& design);
 
