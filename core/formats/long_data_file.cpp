@@ -64,6 +64,14 @@ std::vector<std::string> LongDataColumns(const DesignState& design) {
 }
 
 std::optional<std::string> LongDataRefusal(const DesignState& design) {
+    // A within factor named "variable" would pass for the column of variable names
+    // where the packages and readers of the file look for it.
+    if (LongDataUsesWithinFactors(design))
+        for (int w = 1; w <= static_cast<int>(design.Extensions.within.factors.size()); ++w)
+            if (WithinFactorName(design.Extensions.within, w) == "variable")
+                return std::string(
+                    "The long data file keeps the name \"variable\" for its column of variable names: "
+                    "give the within factor another name.");
     std::set<std::string> seen;
     for (const std::string& column : LongDataColumns(design))
         if (!seen.insert(column).second)

@@ -34,7 +34,8 @@ void WriteLongDataFile(std::ostream& out, const DesignState& design);
 
 // What keeps the design from a long data file, or nothing: two of its columns would
 // share a name, as a factor named "case" or "score" does ("The long data file would have
-// two columns named \"case\": give the factor or within factor another name.").
+// two columns named \"case\": give the factor or within factor another name."), or a
+// within factor named "variable", the name of the column of variable names.
 [[nodiscard]] std::optional<std::string> LongDataRefusal(const DesignState& design);
 
 }  // namespace vorn

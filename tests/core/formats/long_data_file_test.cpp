@@ -206,9 +206,13 @@ TEST(LongDataFileTest, RefusesColumnsOfOneName) {
         EXPECT_EQ(LongDataRefusal(*design), std::string("The long data file would have two columns named \"") +
                                                 c.column + "\": give the factor or within factor another name.");
     }
-    auto fine = FactorialDesign({2}, {1, 1}, 2);
-    fine->Extensions.within.factors = {{"variable", 2, {}}};  // no variable column beside within factors
-    EXPECT_EQ(LongDataRefusal(*fine), std::nullopt);
+    auto within = FactorialDesign({2}, {1, 1}, 2);
+    within->Extensions.within.factors = {{"variable", 2, {}}};
+    EXPECT_EQ(LongDataRefusal(*within),
+              "The long data file keeps the name \"variable\" for its column of variable "
+              "names: give the within factor another name.");
+    within->Extensions.within.factors[0].name = "time";
+    EXPECT_EQ(LongDataRefusal(*within), std::nullopt);
 }
 
 }  // namespace
