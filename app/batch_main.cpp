@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -17,10 +18,13 @@
 
 namespace {
 
-// `status`, or the file status with a message when what went to standard output (the
-// help or the version) could not be written there, a closed pipe included.
-int WithStandardOutputChecked(int status) {
+// The status `write` returns, or the file status with a message when what it wrote to
+// standard output (the help or the version) could not be written there, a closed pipe
+// included. The error is taken from the first write that failed: a text longer than the
+// stream's buffer is written while `write` runs, not at the flush.
+int WithStandardOutputChecked(const std::function<int()>& write) {
     errno = 0;
+    const int status = write();
     std::cout.flush();
     if (std::cout)
         return status;
@@ -135,9 +139,9 @@ int Run(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return WithStandardOutputChecked(app.exit(e));
+        return WithStandardOutputChecked([&] { return app.exit(e); });
     } catch (const CLI::CallForVersion& e) {
-        return WithStandardOutputChecked(app.exit(e));
+        return WithStandardOutputChecked([&] { return app.exit(e); });
     } catch (const CLI::ParseError& e) {
         static_cast<void>(app.exit(e));
         return static_cast<int>(vorn::StatusOf(vorn::ErrorKind::Input));
