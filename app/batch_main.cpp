@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -17,10 +18,13 @@
 
 namespace {
 
-// `status`, or the file status with a message when what went to standard output (the
-// help or the version) could not be written there, a closed pipe included.
-int WithStandardOutputChecked(int status) {
+// The status `write` returns, or the file status with a message when what it wrote to
+// standard output (the help or the version) could not be written there, a closed pipe
+// included. The error is taken from the first write that failed: a text longer than the
+// stream's buffer is written while `write` runs, not at the flush.
+int WithStandardOutputChecked(const std::function<int()>& write) {
     errno = 0;
+    const int status = write();
     std::cout.flush();
     if (std::cout)
         return status;
@@ -89,6 +93,13 @@ int Run(int argc, char** argv) {
     app.add_flag("--level-labels", options.level_labels,
                  "Write the factors' level labels that the setup file names instead of the level numbers "
                  "in the data files (a level without a label keeps its number)");
+    std::string format = "wide";
+    app.add_option("--format", format,
+                   "The data files' form: wide, a line per case with a column per variable (the default), or "
+                   "long, a line per case and variable: case,<between factors>,<within factors, or variable "
+                   "holding the variable's name>,score; --combined takes the same lines")
+        ->type_name("FORM")
+        ->check(CLI::IsMember({"wide", "long"}));
     app.add_option("-j,--jobs", options.jobs,
                    "Make N data sets at once (default: as many as the study's data sets pay for, up to the "
                    "processors this process may use); a single data set uses a second thread when N is 2 or "
@@ -128,9 +139,9 @@ int Run(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
-        return WithStandardOutputChecked(app.exit(e));
+        return WithStandardOutputChecked([&] { return app.exit(e); });
     } catch (const CLI::CallForVersion& e) {
-        return WithStandardOutputChecked(app.exit(e));
+        return WithStandardOutputChecked([&] { return app.exit(e); });
     } catch (const CLI::ParseError& e) {
         static_cast<void>(app.exit(e));
         return static_cast<int>(vorn::StatusOf(vorn::ErrorKind::Input));
@@ -138,6 +149,7 @@ int Run(int argc, char** argv) {
 
     if (app.count("--seed") > 0)
         options.seed_text = seed;
+    options.format = format == "long" ? vorn::DataFormat::Long : vorn::DataFormat::Wide;
     if (app.count("--key-dir") > 0)
         options.key_dir = key_dir;
     if (app.count("--count") > 0)

@@ -81,16 +81,20 @@ void Fill(vorn::Design& design, const vorn::GeneratedLayout& layout, const std::
 
 // The layout of a call, refused before anything is allocated when it is larger than
 // the memory available.
-vorn::GeneratedLayout LayoutOf(const vorn::Design& design, long long seed, long long replications) {
-    return vorn::LayOutGenerated(design, seed, replications, vorn::AvailableMemoryBytes());
+// `format` is "wide" or "long" (the layer above checks it).
+vorn::GeneratedLayout LayoutOf(const vorn::Design& design, long long seed, long long replications,
+                               const std::string& format) {
+    return vorn::LayOutGenerated(design, seed, replications, vorn::AvailableMemoryBytes(),
+                                 format == "long" ? vorn::DataFormat::Long : vorn::DataFormat::Wide);
 }
 
 // Generated data sets as a structured array, written by the core straight into its
 // records: "replication" and "seed" (with more than one data set) and the factors as
 // int32, the scores as float64, each score column named as its variable when `labels`,
-// else as the data file names it.
-py::array GenerateRecords(vorn::Design& design, long long seed, long long replications, bool labels, int jobs) {
-    const vorn::GeneratedLayout layout = LayoutOf(design, seed, replications);
+// else as the data file names it. Long, the score is the one float64.
+py::array GenerateRecords(vorn::Design& design, long long seed, long long replications, bool labels, int jobs,
+                          const std::string& format) {
+    const vorn::GeneratedLayout layout = LayoutOf(design, seed, replications, format);
     py::array records = Records(layout, labels);
     char* first = static_cast<char*>(records.mutable_data());
     const auto width = static_cast<std::ptrdiff_t>(records.itemsize());
@@ -109,8 +113,9 @@ py::array GenerateRecords(vorn::Design& design, long long seed, long long replic
 // keeps them: the whole-number columns as int32 arrays, and the scores as one float64
 // array of rows x variables in column order, which pandas takes as its block of floats
 // without a copy. Returns (names, whole columns, scores).
-py::tuple GenerateColumns(vorn::Design& design, long long seed, long long replications, bool labels, int jobs) {
-    const vorn::GeneratedLayout layout = LayoutOf(design, seed, replications);
+py::tuple GenerateColumns(vorn::Design& design, long long seed, long long replications, bool labels, int jobs,
+                          const std::string& format) {
+    const vorn::GeneratedLayout layout = LayoutOf(design, seed, replications, format);
     const auto rows = static_cast<py::ssize_t>(layout.rows);
     const auto score_columns = static_cast<py::ssize_t>(layout.names.size() - layout.whole_columns);
     py::list whole;
@@ -258,9 +263,9 @@ PYBIND11_MODULE(_vorn, m) {
         [](const vorn::Design& design, const std::string& path) { vorn::WriteSetup(design, SystemPath(path)); },
         py::arg("design"), py::arg("path"));
     m.def("generate", &GenerateRecords, py::arg("design"), py::arg("seed"), py::arg("replications") = 1,
-          py::arg("labels") = true, py::arg("jobs") = 0);
+          py::arg("labels") = true, py::arg("jobs") = 0, py::arg("format") = "wide");
     m.def("generate_columns", &GenerateColumns, py::arg("design"), py::arg("seed"), py::arg("replications") = 1,
-          py::arg("labels") = true, py::arg("jobs") = 0);
+          py::arg("labels") = true, py::arg("jobs") = 0, py::arg("format") = "wide");
     m.def("truth", &TruthColumns, py::arg("design"));
     m.def(
         "truth_table",

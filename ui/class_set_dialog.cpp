@@ -84,6 +84,7 @@ struct Fields {
     QString dataFolder;  // empty: class_data in the working directory
     QString keyFolder;   // empty: class_keys there
     bool writeKeys = true;
+    bool longData = false;
 };
 
 Fields& lastFields() {
@@ -152,6 +153,10 @@ ClassSetDialog::ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::s
     writeKeysBox = named(new QCheckBox(tr("Write answer &keys"), this), "ClassSetWriteKeys");
     writeKeysBox->setChecked(last.writeKeys);
     grid->addWidget(writeKeysBox, 4, 1, 1, 2);
+    longDataBox =
+        named(new QCheckBox(tr("Write the data files &long: a line per case and variable"), this), "ClassSetLongData");
+    longDataBox->setChecked(last.longData);
+    grid->addWidget(longDataBox, 5, 1, 1, 2);
     grid->setColumnMinimumWidth(1, 320);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -167,8 +172,8 @@ ClassSetDialog::ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::s
 }
 
 void ClassSetDialog::done(int result) {
-    lastFields() = {countBox->text(), seedBox->text(), dataFolderBox->text(), keyFolderBox->text(),
-                    writeKeysBox->isChecked()};
+    lastFields() = {countBox->text(),     seedBox->text(),           dataFolderBox->text(),
+                    keyFolderBox->text(), writeKeysBox->isChecked(), longDataBox->isChecked()};
     QDialog::done(result);
 }
 
@@ -231,6 +236,7 @@ std::optional<vorn::BatchOptions> ClassSetDialog::readOptions() {
     options.seed_text = std::to_string(*seed);
     options.count = *count;
     options.summary = writeKeysBox->isChecked();
+    options.format = longDataBox->isChecked() ? vorn::DataFormat::Long : vorn::DataFormat::Wide;
     options.key_dir = keyFolder.toStdString();
     options.quiet = false;  // the progress comes only when not quiet; the seed line is dropped
     options.decimal_separator = vorn::LocaleDecimalSeparator();

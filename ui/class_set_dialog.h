@@ -42,6 +42,7 @@ public:
     QLineEdit* dataFolderBox = nullptr;
     QLineEdit* keyFolderBox = nullptr;
     QCheckBox* writeKeysBox = nullptr;
+    QCheckBox* longDataBox = nullptr;  // --format long
 
     // Asks a yes-or-no question (replace an earlier set?); true for yes. A message box
     // unless replaced.

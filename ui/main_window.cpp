@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -477,6 +478,9 @@ void TForm1::createStep4() {
                              box_step4, "lbl_step4");
     ok_step4 = okButton(box_step4, "ok_step4");
 
+    chkLongData =
+        named(new QCheckBox(tr("Write the data file &long: a line per case and variable"), box_step4), "chkLongData");
+
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(Label5, 1);
     fileRow->addWidget(btnSaveData);
@@ -486,6 +490,7 @@ void TForm1::createStep4() {
     layout->setSpacing(4);
     layout->addWidget(GroupBox3);
     layout->addLayout(fileRow);
+    layout->addWidget(chkLongData);
     layout->addStretch(1);
     layout->addLayout(promptRow(lbl_step4, ok_step4));
 }
@@ -631,6 +636,7 @@ void TForm1::btnSaveDataClick() {
 void TForm1::btnGenerateClick() {
     guardedAction(m_dialogs, this, [this] {
         WindowRunHost host(m_dialogs, this);
+        m_design.DataFileFormat = chkLongData->isChecked() ? vorn::DataFormat::Long : vorn::DataFormat::Wide;
         vorn::RunGeneration(m_design, *m_windows.texts, m_windows.about->captions(), host);
         if (!host.finished())
             return;

@@ -11,6 +11,7 @@
 
 class EditorWindow;
 class QAction;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -141,6 +142,8 @@ private:
     QPushButton* btn_random = nullptr;
     QLabel* Label5 = nullptr;
     QPushButton* btnSaveData = nullptr;
+    // The data file long (a line per case and variable) instead of wide, for this run.
+    QCheckBox* chkLongData = nullptr;
     QLabel* lbl_step4 = nullptr;
     QPushButton* ok_step4 = nullptr;
 

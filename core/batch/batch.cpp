@@ -20,6 +20,7 @@
 #include "batch/study.h"
 #include "design/design_state.h"
 #include "design/design_texts.h"
+#include "formats/long_data_file.h"
 #include "formats/setup_reader.h"
 #include "platform/file_identity.h"
 #include "platform/file_lock.h"
@@ -93,6 +94,10 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
     if (const Expected<void> names = CheckOutputNames(options); !names)
         return Fail(sink, names.Error());
     design->LevelLabelsInData = options.level_labels;
+    design->DataFileFormat = options.format;
+    if (options.format == DataFormat::Long)
+        if (const std::optional<std::string> refusal = LongDataRefusal(*design))
+            return Fail(sink, Refused(VisibleText(options.setup_path) + ": " + *refusal));
 
     const Expected<CorrelationCheck> correlations =
         OnSetupFile(options, "checking the correlations of", [&] { return CheckCorrelations(options, *design); });

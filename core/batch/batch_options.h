@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "design/design_state.h"
+
 namespace vorn {
 
 // What a vorn-batch run is asked to do, and the names of the files it writes.
@@ -64,6 +66,9 @@ struct BatchOptions {
     // The data files write the factors' level labels that the setup file's block gives
     // instead of the level numbers (a level without a label keeps its number).
     bool level_labels = false;
+    // --format: the data files wide (a line per case, the default) or long (a line per
+    // case and variable, formats/long_data_file.h); the combined file takes their lines.
+    DataFormat format = DataFormat::Wide;
     bool quiet = false;  // no seed line and no progress
     // The separator of the number texts that the setup file's numbers are handed to the
     // editors in, and so of the setup file written. The windows give their locale's

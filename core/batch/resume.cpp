@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <istream>
 #include <iterator>
+#include <limits>
 #include <system_error>
 
 #include "base/errors.h"
@@ -54,6 +55,21 @@ std::optional<std::string> EarlierRun::WholeRows(long long index, Int32 seed,
     if (rows != set->rows)
         return std::nullopt;
     return rows;
+}
+
+bool FileBeginsWith(const std::string& path, const std::string& bytes) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error) || fs::file_size(path, error) < bytes.size() || error)
+        return false;
+    std::string text(bytes.size(), '\0');
+    try {
+        ReadTextFile(
+            path, [&text](std::istream& in) { in.read(text.data(), static_cast<std::streamsize>(text.size())); },
+            std::numeric_limits<std::uintmax_t>::max());
+    } catch (const FileError&) {
+        return false;
+    }
+    return text == bytes;
 }
 
 bool FileHolds(const std::string& path, const std::string& bytes) {

@@ -42,6 +42,9 @@ private:
     std::string manifest_path_;
 };
 
+// Whether the file at `path` is a regular file whose first bytes are `bytes`.
+[[nodiscard]] bool FileBeginsWith(const std::string& path, const std::string& bytes);
+
 // Whether the file at `path` is a regular file holding exactly `bytes`.
 [[nodiscard]] bool FileHolds(const std::string& path, const std::string& bytes);
 

@@ -151,6 +151,12 @@ private:
         std::optional<std::string> kept_rows = options_.resume ? earlier_.WholeRows(index, seed, paths) : std::nullopt;
         if (kept_rows && !options_.data_only && !FileHolds(names.setup, RunSetupText(design, texts)))
             kept_rows.reset();
+        // The setup file does not hold the data file's form: a data file of the other
+        // form is made anew.
+        const bool data_file = std::any_of(table_.begin(), table_.end(),
+                                           [](const DataSetFile& file) { return file.name == &BatchFileNames::data; });
+        if (kept_rows && data_file && !FileBeginsWith(names.data, DataFileHeader(design)))
+            kept_rows.reset();
         const bool keep = kept_rows.has_value();
         MadeDataSet result;
         // The combined files and the grading sheet take the rows of every data set, those

@@ -100,6 +100,10 @@ struct VarParamsTable {
     std::array<double, kMaxVars + 1> MaxScore{};
 };
 
+// The shape of the data file: one line per case with every variable a column (the
+// default), or one line per case and variable with the score in one column.
+enum class DataFormat { Wide, Long };
+
 // The one design record of the program: the numbers that the generator and the
 // writers read, the editors' flags, the run's strings and the working storage.
 // The texts that the user typed live beside it, behind DesignTexts.
@@ -147,6 +151,9 @@ struct DesignState {
     // A run choice, never stored in the setup file: the data file writes the factors'
     // level labels (LevelText) instead of their numbers.
     bool LevelLabelsInData = false;
+    // A run choice, never stored in the setup file: the data file's shape
+    // (formats/long_data_file.h for the long one).
+    DataFormat DataFileFormat = DataFormat::Wide;
     Int32 CorrFillSeed = 0;
     Int32 CorrFillState = 0;
 

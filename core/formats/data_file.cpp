@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "design/design_names.h"
+#include "formats/long_data_file.h"
 #include "numeric/file_number_in_place.h"
 #include "numeric/number_text.h"
 #include "platform/two_threads.h"
@@ -239,12 +240,24 @@ void SharedDataFile::Write(std::ostream& out) {
     writer.Flush();
 }
 
+std::string DataFileHeader(const DesignState& design) {
+    if (design.DataFileFormat == DataFormat::Long)
+        return LongDataHeader(design);
+    BlockWriter writer(nullptr, 0);
+    WriteHeader(writer, design);
+    return std::string(writer.Text());
+}
+
 bool SplitDataFilePays(const DesignState& design, int threads) {
     const long long fields = static_cast<long long>(design.TotalCases) * (design.NumFactors + design.NumVars);
-    return threads >= 2 && fields >= kParallelMinFields;
+    return threads >= 2 && fields >= kParallelMinFields && design.DataFileFormat == DataFormat::Wide;
 }
 
 void WriteDataFile(std::ostream& out, const DesignState& design, int threads) {
+    if (design.DataFileFormat == DataFormat::Long) {
+        WriteLongDataFile(out, design);
+        return;
+    }
     if (!SplitDataFilePays(design, threads)) {
         BlockWriter writer(&out);
         WriteHeader(writer, design);

@@ -2,6 +2,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "design/design_state.h"
 #include "generate/generator.h"
@@ -13,14 +14,18 @@ namespace vorn {
 // case, rows 1..TotalCases of GeneratedData in order. Factor levels are written with 0
 // decimals (their LevelText with LevelLabelsInData), the score of variable v with Decimals[v] decimals, in the file number form
 // (FileNumber). Every line, the last included, ends with CR LF. The header is written
-// even when TotalCases is 0.
+// even when TotalCases is 0. With DataFileFormat Long the file is the long one instead
+// (WriteLongDataFile), on one thread.
 //
 // With `threads` 2 or more and a file large enough to pay for it, a second thread
 // formats part of the lines (SharedDataFile); the text is the same either way.
 void WriteDataFile(std::ostream& out, const DesignState& design, int threads = DefaultGenerationThreads());
 
+// The data file's header line, its CR LF included, as WriteDataFile writes it.
+[[nodiscard]] std::string DataFileHeader(const DesignState& design);
+
 // For a data file written by two threads: whether the file is large enough to pay for
-// a second one, given `threads`.
+// a second one, given `threads`; never for the long file.
 [[nodiscard]] bool SplitDataFilePays(const DesignState& design, int threads);
 
 // The data file WriteDataFile writes, made by two threads: the writing thread takes

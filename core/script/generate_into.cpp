@@ -12,6 +12,7 @@
 #include "batch/option_checks.h"
 #include "design/about_texts.h"
 #include "design/design_names.h"
+#include "formats/long_data_file.h"
 #include "generate/generator.h"
 #include "platform/machine_resources.h"
 #include "platform/ordered_pool.h"
@@ -54,8 +55,36 @@ void MakeDataSet(DesignState& state, MemoryDesignTexts& texts, const GeneratedLa
             std::memcpy(at, &value, sizeof value);
         }
     };
+    const bool within = LongDataUsesWithinFactors(state);
+    const auto within_count = static_cast<int>(state.Extensions.within.factors.size());
+    // Case i's rows in the long form: one per variable, from the long file's columns on.
+    const auto put_long = [&](int i) {
+        for (int v = 1; v <= nv; ++v) {
+            const std::size_t row = (first_row + static_cast<std::size_t>(i - 1)) * static_cast<std::size_t>(nv) +
+                                    static_cast<std::size_t>(v - 1);
+            std::size_t column = 0;
+            if (extra != 0) {
+                put(column++, row, static_cast<double>(index));
+                put(column++, row, seed);
+            }
+            put(column++, row, i);
+            for (int f = 1; f <= nf; ++f)
+                put(column++, row, state.GeneratedData(i, f));
+            if (within)
+                for (int w = 1; w <= within_count; ++w)
+                    put(column++, row, state.Extensions.within.LevelOf(v, w));
+            else
+                put(column++, row, v);
+            put(column, row,
+                WrittenScore(state.GeneratedData(i, nf + v), state.VarParams.Decimals[static_cast<std::size_t>(v)]));
+        }
+    };
     const auto put_cases = [&](int first, int last) {
         for (int i = first; i <= last; ++i) {
+            if (layout.format == DataFormat::Long) {
+                put_long(i);
+                continue;
+            }
             const std::size_t row = first_row + static_cast<std::size_t>(i - 1);
             if (extra != 0) {
                 put(0, row, static_cast<double>(index));
@@ -124,7 +153,7 @@ void MakeAtOnce(const Design& design, const GeneratedLayout& layout, const std::
 }  // namespace
 
 GeneratedLayout LayOutGenerated(const Design& design, long long first_seed, long long replications,
-                                std::optional<std::uint64_t> available_bytes) {
+                                std::optional<std::uint64_t> available_bytes, DataFormat format) {
     if (replications < 1 || replications > kMaxBatchCount)
         throw InputError(CountOptionMessage());
     BatchOptions options;
@@ -137,17 +166,28 @@ GeneratedLayout LayOutGenerated(const Design& design, long long first_seed, long
     layout.first_seed = seed.ValueOrThrow();
     layout.replications = replications;
     const DesignState& state = design.State();
+    layout.format = format;
     if (replications > 1)
         layout.names = {"replication", "seed"};
-    for (int f = 1; f <= state.NumFactors; ++f)
-        layout.names.push_back(FactorName(state, f));
-    layout.whole_columns = layout.names.size();
-    layout.labels = layout.names;
-    for (int v = 1; v <= state.NumVars; ++v) {
-        layout.names.push_back(VariableName(state, v));
-        layout.labels.push_back(design.Names()[static_cast<std::size_t>(v - 1)]);
-    }
     layout.rows = static_cast<std::size_t>(state.TotalCases) * static_cast<std::size_t>(replications);
+    if (format == DataFormat::Long) {
+        if (const std::optional<std::string> refusal = LongDataRefusal(state))
+            throw InputError(*refusal);
+        for (const std::string& column : LongDataColumns(state))
+            layout.names.push_back(column);
+        layout.whole_columns = layout.names.size() - 1;
+        layout.labels = layout.names;
+        layout.rows *= static_cast<std::size_t>(state.NumVars);
+    } else {
+        for (int f = 1; f <= state.NumFactors; ++f)
+            layout.names.push_back(FactorName(state, f));
+        layout.whole_columns = layout.names.size();
+        layout.labels = layout.names;
+        for (int v = 1; v <= state.NumVars; ++v) {
+            layout.names.push_back(VariableName(state, v));
+            layout.labels.push_back(design.Names()[static_cast<std::size_t>(v - 1)]);
+        }
+    }
 
     // At most 3000 cases x 2^31 data sets x 41 columns x 8 bytes: within 64 bits.
     const std::uint64_t bytes = static_cast<std::uint64_t>(layout.rows) * layout.names.size() * kBytesPerValue;

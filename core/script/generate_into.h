@@ -24,17 +24,25 @@ struct GeneratedLayout {
     std::vector<std::string> names;   // as GeneratedColumns::names
     std::vector<std::string> labels;  // as GeneratedColumns::labels
     std::size_t whole_columns = 0;    // the first columns, which hold whole numbers
-    std::size_t rows = 0;             // TotalCases x replications
+    std::size_t rows = 0;             // TotalCases x replications, x NumVars when long
     Int32 first_seed = 0;
     long long replications = 1;
+    // Long (formats/long_data_file.h): a row per case and variable, the columns
+    // [replication, seed,] case, the factors, the within factors' level numbers or
+    // "variable" (the variable's number from 1, which the packages show as its name),
+    // and score, the one column that is not whole.
+    DataFormat format = DataFormat::Wide;
 };
 
 // The layout of the data sets vorn-batch -s first_seed -n replications writes for the
-// design. Refuses with InputError the seeds and count as vorn-batch refuses -s and -n,
-// and a result that could not be held: more than `available_bytes` in rows x columns x
-// 8 bytes (the message gives both); nothing for `available_bytes` takes any size.
+// design (with --format long for `format` Long). Refuses with InputError the seeds and
+// count as vorn-batch refuses -s and -n, a long form whose columns would share a name
+// (LongDataRefusal), and a result that could not be held: more than `available_bytes` in
+// rows x columns x 8 bytes (the message gives both); nothing for `available_bytes` takes
+// any size.
 [[nodiscard]] GeneratedLayout LayOutGenerated(const Design& design, long long first_seed, long long replications,
-                                              std::optional<std::uint64_t> available_bytes);
+                                              std::optional<std::uint64_t> available_bytes,
+                                              DataFormat format = DataFormat::Wide);
 
 // Where one column goes: row r (0-based) at base + r * stride bytes, as a 32-bit int
 // (the value truncated, as a whole-number column of the layout is exact) or a double.

@@ -17,6 +17,7 @@
 #include "design/within_factors.h"
 #include "formats/data_file.h"
 #include "formats/info_report.h"
+#include "formats/long_data_file.h"
 #include "formats/setup_file.h"
 #include "generate/generator.h"
 #include "numeric/clock_random.h"
@@ -145,6 +146,13 @@ Expected<void> CheckRunNames(const DesignState& design) {
     return {};
 }
 
+Expected<void> CheckRunDataFormat(const DesignState& design) {
+    if (design.DataFileFormat == DataFormat::Long)
+        if (const std::optional<std::string> refusal = LongDataRefusal(design))
+            return Refused(*refusal);
+    return {};
+}
+
 void StartRun(DesignState& design, DesignTexts& texts, const AboutCaptions& about) {
     design.Title = texts.BoxText(Box::Title);
     if (const std::optional<Int32> seed = SeedFromText(texts.BoxText(Box::Seed), texts.DecimalSeparator())) {
@@ -252,7 +260,8 @@ void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after,
 }
 
 bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions& about, RunHost& host) {
-    for (const Expected<void>& check : {CheckRunLayout(design), CheckRunDecimals(design), CheckRunNames(design)}) {
+    for (const Expected<void>& check :
+         {CheckRunLayout(design), CheckRunDecimals(design), CheckRunNames(design), CheckRunDataFormat(design)}) {
         if (!check) {
             host.ReportError(check.Kind(), check.Message());
             return false;

@@ -66,6 +66,10 @@ public:
 // number of variables.
 [[nodiscard]] Expected<void> CheckRunNames(const DesignState& design);
 
+// Refused when the run writes the data file long and two of its columns would share a
+// name (LongDataRefusal).
+[[nodiscard]] Expected<void> CheckRunDataFormat(const DesignState& design);
+
 // Steps 2 and 3 of a run (below): the title, the seed from the seed box (a clock seed
 // written back into it when the box holds no number), the generator's state and the
 // About copies. For vorn-batch, which then generates and writes the files itself.

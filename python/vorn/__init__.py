@@ -390,11 +390,16 @@ def _want_frame(as_frame):
     return bool(as_frame)
 
 
-def generate(design, seed=None, replications=1, as_frame=None, jobs=None):
+def generate(design, seed=None, replications=1, as_frame=None, jobs=None, format="wide"):
     """The data sets vorn-batch -s SEED -n REPLICATIONS writes for the design, data set i
     from seed SEED + i - 1: the data file's columns (factor1.., then the scores, named
     as the variables) with replication and seed in front when replications > 1. Every
     score is the number the data file holds (rounded to the variable's decimals).
+
+    format: "wide" (above) or "long", as vorn-batch --format long writes it: a row per
+        case and variable, the columns case (1.. within each data set), the factors, the
+        within factors' level numbers or, without them, variable (the variable's name,
+        str), and score.
 
     seed: 1 to 2147483647; by default the design's own seed.
     as_frame: a pandas DataFrame (the default when pandas can be imported) or a numpy
@@ -413,14 +418,31 @@ def generate(design, seed=None, replications=1, as_frame=None, jobs=None):
     # 64 bits reach the core, which refuses what is outside its range with vorn-batch's
     # messages for -s and -n.
     arguments = (core, _whole(seed, "seed", 1, 2**31 - 1, 64), _whole(replications, "replications", 1, 2**31 - 1, 64))
+    if format not in ("wide", "long"):
+        raise DesignError('format must be "wide" or "long", not %r' % (format,))
     if not _want_frame(as_frame):
-        return _vorn.generate(*arguments, jobs=_jobs(jobs))
+        records = _vorn.generate(*arguments, jobs=_jobs(jobs), format=format)
+        return _named_variables(records, design) if format == "long" else records
     # The core writes the scores where the frame keeps them: one block of floats, not copied.
-    names, whole, scores = _vorn.generate_columns(*arguments, jobs=_jobs(jobs))
+    names, whole, scores = _vorn.generate_columns(*arguments, jobs=_jobs(jobs), format=format)
     frame = _pandas().DataFrame(scores, columns=names[len(whole):], copy=False)
     for k, column in enumerate(whole):
         frame.insert(k, names[k], column)
+    if format == "long" and "variable" in names:
+        frame["variable"] = np.array(design.names, dtype=object)[frame["variable"].to_numpy() - 1]
     return frame
+
+
+def _named_variables(records, design):
+    """Long records with the variable's number (from 1) turned into its name."""
+    if "variable" not in records.dtype.names:
+        return records
+    names = np.array(design.names)
+    fields = [(field, names.dtype if field == "variable" else records.dtype[field]) for field in records.dtype.names]
+    named = np.empty(records.shape, dtype=fields)
+    for field in records.dtype.names:
+        named[field] = names[records["variable"] - 1] if field == "variable" else records[field]
+    return named
 
 
 def truth(design, as_frame=None, table="figures", criterion=None):

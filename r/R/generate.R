@@ -1,6 +1,6 @@
 # Data sets and the population model.
 
-vorn_generate <- function(design, seed = design$seed, replications = 1, jobs = NULL) {
+vorn_generate <- function(design, seed = design$seed, replications = 1, jobs = NULL, format = "wide") {
   call <- match.call()
   pointer <- design_pointer(design, call)
   if (is.null(seed))
@@ -11,13 +11,25 @@ vorn_generate <- function(design, seed = design$seed, replications = 1, jobs = N
     vorn_stop("replications must be one whole number.", call)
   if (!is.null(jobs) && !(is_whole_number(jobs) && jobs >= 1 && jobs <= 256))
     vorn_stop("jobs must be one whole number from 1 to 256, or NULL for every processor.", call)
+  if (!(is.character(format) && length(format) == 1 && format %in% c("wide", "long")))
+    vorn_stop('format must be "wide" or "long".', call)
   columns <- vorn_core(.Call(C_vorn_generate, pointer, as.double(seed), as.double(replications),
-                           if (is.null(jobs)) 0 else as.double(jobs)), call)
+                           if (is.null(jobs)) 0 else as.double(jobs), format), call)
   factors <- names(design$levels)
   k <- length(factors)
   first <- if (replications > 1) 2 else 0
-  names(columns)[first + seq_len(k)] <- factors
-  names(columns)[first + k + seq_len(nrow(design$variables))] <- design$variables$name
+  if (format == "long") {
+    # After case: the factors, then the within factors or the variable's number, shown
+    # as a factor of the variables' names in their order.
+    names(columns)[first + 1 + seq_len(k)] <- factors
+    if (identical(names(columns)[length(columns) - 1], "variable")) {
+      variables <- design$variables$name
+      columns$variable <- factor(variables[columns$variable], levels = variables)
+    }
+  } else {
+    names(columns)[first + seq_len(k)] <- factors
+    names(columns)[first + k + seq_len(nrow(design$variables))] <- design$variables$name
+  }
   structure(columns, class = "data.frame", row.names = .set_row_names(length(columns[[1]])))
 }
 

@@ -6,7 +6,8 @@ Generates a design's data sets: for the same design and seed, the numbers of the
 file that the windows and \code{vorn-batch} write.
 }
 \usage{
-vorn_generate(design, seed = design$seed, replications = 1, jobs = NULL)
+vorn_generate(design, seed = design$seed, replications = 1, jobs = NULL,
+              format = "wide")
 }
 \arguments{
   \item{design}{a design from \code{\link{vorn_design}} or \code{\link{vorn_read_setup}}.}
@@ -16,6 +17,8 @@ vorn_generate(design, seed = design$seed, replications = 1, jobs = NULL)
   \item{jobs}{how many data sets are made at once, from 1 to 256; \code{NULL} (the
     default) for every processor the R process may use. The data are the same
     whatever it is.}
+  \item{format}{\code{"wide"} (the default) or \code{"long"}, as
+    \code{vorn-batch --format} writes the data file.}
 }
 \value{
 A data frame with the data file's columns: the cell's level of each factor (integers),
@@ -23,6 +26,13 @@ then the variables' scores, each rounded to the variable's decimals as the file 
 it (the double nearest the file's text). With more than one replication the columns
 \code{replication} and \code{seed} come first, as in \code{vorn-batch --combined}.
 Columns are named after the factors and variables of the design.
+
+With \code{format = "long"} a row per case and variable: \code{case} (1, 2, \dots
+within each data set, in the wide rows' order), the factors, then the within factors'
+level numbers when the design declares them, else \code{variable} (a factor of the
+variables' names, in their order), and \code{score}; \code{replication} and
+\code{seed} in front as above. A factor named \code{case}, \code{variable} or
+\code{score} is refused.
 
 A result larger than the memory available (rows x columns x 8 bytes) is refused
 before anything is made. Ctrl+C stops the call within the time of a data set and

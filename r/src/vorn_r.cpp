@@ -192,7 +192,8 @@ bool UserInterrupted() { return R_ToplevelExec(CheckInterrupt, nullptr) == FALSE
 // factor levels and the replication and seed columns as integers, the scores as
 // doubles; names as the data file's header has them. `jobs` 0 is every processor. A
 // result larger than the memory available is refused before anything is allocated.
-List VornGenerate(SEXP pointer, double first_seed, double replications, double jobs) {
+// `format` "long" gives the long form (the R code checks it).
+List VornGenerate(SEXP pointer, double first_seed, double replications, double jobs, const std::string& format) {
     if (!std::isfinite(first_seed) || first_seed != std::trunc(first_seed) || std::fabs(first_seed) > 9.0e15)
         Rcpp::stop("The seed must be a whole number.");
     if (!std::isfinite(replications) || replications != std::trunc(replications) || std::fabs(replications) > 9.0e15)
@@ -201,7 +202,8 @@ List VornGenerate(SEXP pointer, double first_seed, double replications, double j
         Rcpp::stop("jobs must be a whole number from 1 to 256.");
     vorn::Design& design = DesignOf(pointer);
     const vorn::GeneratedLayout layout = vorn::LayOutGenerated(
-        design, static_cast<long long>(first_seed), static_cast<long long>(replications), vorn::AvailableMemoryBytes());
+        design, static_cast<long long>(first_seed), static_cast<long long>(replications), vorn::AvailableMemoryBytes(),
+        format == "long" ? vorn::DataFormat::Long : vorn::DataFormat::Wide);
     const auto rows = static_cast<R_xlen_t>(layout.rows);
     List columns(static_cast<R_xlen_t>(layout.names.size()));
     std::vector<vorn::ColumnPlace> places;
@@ -330,9 +332,10 @@ SEXP vorn_write_setup(SEXP pointer, SEXP path) {
     return R_NilValue;
     END_RCPP
 }
-SEXP vorn_generate(SEXP pointer, SEXP first_seed, SEXP replications, SEXP jobs) {
+SEXP vorn_generate(SEXP pointer, SEXP first_seed, SEXP replications, SEXP jobs, SEXP format) {
     BEGIN_RCPP
-    return VornGenerate(pointer, Rcpp::as<double>(first_seed), Rcpp::as<double>(replications), Rcpp::as<double>(jobs));
+    return VornGenerate(pointer, Rcpp::as<double>(first_seed), Rcpp::as<double>(replications), Rcpp::as<double>(jobs),
+                        Rcpp::as<std::string>(format));
     END_RCPP
 }
 SEXP vorn_truth(SEXP pointer) {
@@ -361,7 +364,7 @@ void R_init_vorn(DllInfo* dll) {
         {"vorn_build", reinterpret_cast<DL_FUNC>(&vorn_build), 1},
         {"vorn_read_setup", reinterpret_cast<DL_FUNC>(&vorn_read_setup), 1},
         {"vorn_write_setup", reinterpret_cast<DL_FUNC>(&vorn_write_setup), 2},
-        {"vorn_generate", reinterpret_cast<DL_FUNC>(&vorn_generate), 4},
+        {"vorn_generate", reinterpret_cast<DL_FUNC>(&vorn_generate), 5},
         {"vorn_truth", reinterpret_cast<DL_FUNC>(&vorn_truth), 1},
         {"vorn_truth_table", reinterpret_cast<DL_FUNC>(&vorn_truth_table), 3},
         {"vorn_tests_table", reinterpret_cast<DL_FUNC>(&vorn_tests_table), 4},

@@ -62,6 +62,35 @@ def test_replications_are_the_batch_seeds_in_turn(tmp_path, batch):
     assert sorted(set(zip(records["replication"], records["seed"]))) == [(1, 500), (2, 501), (3, 502)]
 
 
+def test_the_long_form_is_the_wide_one_reshaped(tmp_path, batch):
+    plain = two_by_three()
+    variables = [dict(row, name=name) for row, name in zip(
+        [{"mean": 20, "sd": 4, "reliability": 0.8, "decimals": 1, "min": 0, "max": 40},
+         {"mean": 3.5, "sd": 0.8, "reliability": 0.7, "decimals": 2, "min": 1, "max": 5},
+         {"mean": 100, "sd": 15, "reliability": 1, "decimals": 0}], ["reading", "grade", "iq"])]
+    design = two_by_three(variables=variables)
+    wide = vorn.generate(design, 8, replications=2, as_frame=False)
+    stacked = vorn.generate(design, 8, replications=2, as_frame=False, format="long")
+    assert stacked.dtype.names == ("replication", "seed", "case", "factor1", "factor2", "variable", "score")
+    expected = [(row["replication"], row["seed"], k % 120 + 1, row["factor1"], row["factor2"], name, row[name])
+                for k, row in enumerate(wide) for name in ("reading", "grade", "iq")]
+    assert [tuple(row) for row in stacked.tolist()] == expected
+    if vorn._pandas() is not None:
+        frame = vorn.generate(design, 8, replications=2, as_frame=True, format="long")
+        assert [tuple(row) for row in frame.itertuples(index=False)] == expected
+    # vorn-batch --format long writes the same fields, the scores as the wide file's texts.
+    saved = tmp_path / "plain.TXT"
+    vorn.write_setup(plain, saved)
+    one = vorn.generate(plain, 8, as_frame=False, format="long")
+    lines = [line.split(",") for line in batch(saved, "-s", "8", "--format", "long").read_text().splitlines()]
+    assert lines[0] == ["case", "factor1", "factor2", "variable", "score"]
+    assert [fields[:4] for fields in lines[1:]] == [
+        [str(row["case"]), str(row["factor1"]), str(row["factor2"]), row["variable"]] for row in one]
+    assert [float(fields[4]) for fields in lines[1:]] == list(one["score"])
+    with pytest.raises(vorn.DesignError, match='format must be "wide" or "long"'):
+        vorn.generate(design, 8, format="tall")
+
+
 def test_a_design_in_code_saves_as_the_windows_save_it(tmp_path):
     saved = tmp_path / "saved.TXT"
     vorn.write_setup(two_by_three(), saved)

@@ -1,5 +1,6 @@
 #include <memory>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -32,27 +33,35 @@ void BatchEquivalenceTest::windowsAndBatchWriteSameBytes_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("seed");      // empty: the file's own seed text
     QTest::addColumn<QByteArray>("title");  // empty: the file's own title line
+    QTest::addColumn<bool>("longData");     // step 4's long data file, --format long
 
-    QTest::newRow("univariate") << QStringLiteral("univariate.TXT") << QStringLiteral("123456") << QByteArray();
-    QTest::newRow("regression, file's seed") << QStringLiteral("regression.TXT") << QString() << QByteArray();
-    QTest::newRow("two by three") << QStringLiteral("two_by_three.TXT") << QStringLiteral("31") << QByteArray();
+    QTest::newRow("univariate") << QStringLiteral("univariate.TXT") << QStringLiteral("123456") << QByteArray()
+                                << false;
+    QTest::newRow("regression, file's seed") << QStringLiteral("regression.TXT") << QString() << QByteArray() << false;
+    QTest::newRow("two by three") << QStringLiteral("two_by_three.TXT") << QStringLiteral("31") << QByteArray()
+                                  << false;
     QTest::newRow("two by three, large seed")
-        << QStringLiteral("two_by_three.TXT") << QStringLiteral("9999999") << QByteArray();
+        << QStringLiteral("two_by_three.TXT") << QStringLiteral("9999999") << QByteArray() << false;
     // The largest design, whose files the run writes on two threads: the setup file on
     // the windows' thread, which it reads the texts of.
     QTest::newRow("full capacity, two threads")
-        << QStringLiteral("../bench/full_capacity.TXT") << QStringLiteral("77") << QByteArray();
+        << QStringLiteral("../bench/full_capacity.TXT") << QStringLiteral("77") << QByteArray() << false;
     // Any title the reader takes: longer than the toolkit's default box, bytes of another
     // code page that are no UTF-8, a lone CR and a NUL.
     QTest::newRow("title of 40000 bytes, not UTF-8")
         << QStringLiteral("univariate.TXT") << QStringLiteral("5")
-        << (QByteArray(40000, 'T') + QByteArray("caf\xE9 \xFF\r|\0|end", 13));
+        << (QByteArray(40000, 'T') + QByteArray("caf\xE9 \xFF\r|\0|end", 13)) << false;
+    QTest::newRow("two by three, long") << QStringLiteral("two_by_three.TXT") << QStringLiteral("31") << QByteArray()
+                                        << true;
+    QTest::newRow("full capacity, long") << QStringLiteral("../bench/full_capacity.TXT") << QStringLiteral("77")
+                                         << QByteArray() << true;
 }
 
 void BatchEquivalenceTest::windowsAndBatchWriteSameBytes() {
     QFETCH(QString, file);
     QFETCH(QString, seed);
     QFETCH(QByteArray, title);
+    QFETCH(bool, longData);
     QString setupPath = QStringLiteral(VORN_EXAMPLES_DIR "/") + file;
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -81,6 +90,7 @@ void BatchEquivalenceTest::windowsAndBatchWriteSameBytes() {
         return;
     if (!seed.isEmpty())
         typeInto(program->form.txtseed, seed);
+    program->form.chkLongData->setChecked(longData);
     runInFolder(program->form, root.filePath(QStringLiteral("windows")));
     QVERIFY2(program->dialogs.errors.isEmpty(), qPrintable(program->dialogs.errors.join('\n')));
     program.reset();
@@ -91,6 +101,8 @@ void BatchEquivalenceTest::windowsAndBatchWriteSameBytes() {
     QStringList arguments{setupPath, QStringLiteral("-q")};
     if (!seed.isEmpty())
         arguments << QStringLiteral("-s") << seed;
+    if (longData)
+        arguments << QStringLiteral("--format") << QStringLiteral("long");
     batch.start(QStringLiteral(VORN_BATCH_PROGRAM), arguments);
     QVERIFY(batch.waitForFinished(60000));
     QVERIFY2(batch.exitStatus() == QProcess::NormalExit && batch.exitCode() == 0,
@@ -103,6 +115,7 @@ void BatchEquivalenceTest::windowsAndBatchWriteSameBytes() {
     }
     if (!title.isEmpty())
         QVERIFY(fileBytes(root.filePath(QStringLiteral("batch/VORN_SETUP.TXT"))).contains("\r\n" + title + "\r\n"));
+    QCOMPARE(fileBytes(root.filePath(QStringLiteral("batch/VORN.TXT"))).startsWith("case,"), longData);
 }
 
 QTEST_MAIN(BatchEquivalenceTest)

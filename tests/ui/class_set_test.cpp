@@ -245,6 +245,10 @@ void ClassSetTest::refusesKeysAmongTheStudentsFiles() {
     Fill(dialog, QStringLiteral("2"), QStringLiteral("1"), folder.filePath(QStringLiteral("data")),
          folder.filePath(QStringLiteral("data_keys")));
     QVERIFY(dialog.readOptions());
+    QVERIFY(dialog.readOptions()->format == vorn::DataFormat::Wide);
+    dialog.longDataBox->setChecked(true);
+    QVERIFY(dialog.readOptions()->format == vorn::DataFormat::Long);
+    dialog.longDataBox->setChecked(false);
 }
 
 void ClassSetTest::keepsItsValuesForTheNextDialog() {
@@ -255,6 +259,7 @@ void ClassSetTest::keepsItsValuesForTheNextDialog() {
         ClassSetDialog dialog(dialogs, kSetup, "study.TXT");
         Fill(dialog, typed[0], typed[1], typed[2], typed[3]);
         dialog.writeKeysBox->setChecked(false);
+        dialog.longDataBox->setChecked(true);
         dialog.reject();  // kept when cancelled too
     }
     ClassSetDialog next(dialogs, kSetup, "study.TXT");
@@ -262,7 +267,9 @@ void ClassSetTest::keepsItsValuesForTheNextDialog() {
                           next.keyFolderBox->text()}),
              typed);
     QVERIFY(!next.writeKeysBox->isChecked());
+    QVERIFY(next.longDataBox->isChecked());
     next.writeKeysBox->setChecked(true);
+    next.longDataBox->setChecked(false);
     next.reject();
 }
 

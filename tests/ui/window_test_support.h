@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -109,6 +110,7 @@ public:
     QPushButton* const btn_random = control<QPushButton>("btn_random");
     QPushButton* const btnSaveData = control<QPushButton>("btnSaveData");
     QPushButton* const ok_step4 = control<QPushButton>("ok_step4");
+    QCheckBox* const chkLongData = control<QCheckBox>("chkLongData");
 };
 
 // A design record, fake dialogs and the six windows, as the program builds them.

@@ -121,3 +121,29 @@ test_that("SIGINT stops a long call soon, as an interrupt condition", {
     expect_equal(readLines(out)[2], "interrupted TRUE ")
   }
 })
+
+test_that("the long form is the wide one reshaped, as vorn-batch --format long writes it", {
+  setup <- source_file("examples", "two_by_three.TXT")
+  design <- vorn_read_setup(setup)
+  variables <- design$variables$name
+  factors <- names(design$levels)
+  wide <- vorn_generate(design, seed = 5, replications = 2)
+  long <- vorn_generate(design, seed = 5, replications = 2, format = "long")
+  expect_identical(names(long), c("replication", "seed", "case", factors, "variable", "score"))
+  rows <- rep(seq_len(nrow(wide)), each = length(variables))
+  for (column in c("replication", "seed", factors))
+    expect_identical(long[[column]], wide[[column]][rows])
+  expect_identical(long$case, rep(ave(seq_len(nrow(wide)), wide$replication, FUN = seq_along), each = 3))
+  expect_identical(long$variable, factor(rep(variables, nrow(wide)), levels = variables))
+  expect_identical(long$score, as.vector(t(as.matrix(wide[variables]))))
+
+  dir <- run_batch(setup, "-s", 5, "--format", "long", "-o", "data.TXT")
+  one <- vorn_generate(design, seed = 5, format = "long")
+  written <- read.csv(file.path(dir, "data.TXT"), colClasses = "character")
+  expect_identical(names(written), names(one))
+  expect_identical(written$variable, as.character(one$variable))
+  for (column in c("case", factors))
+    expect_identical(written[[column]], as.character(one[[column]]))
+  expect_identical(text_values(written$score)$value, one$score)
+  expect_error(vorn_generate(design, seed = 5, format = "tall"), 'format must be "wide" or "long"')
+})

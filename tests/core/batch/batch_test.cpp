@@ -717,6 +717,60 @@ TEST_F(BatchTest, NamesFromTheSetupFileNameTheColumns) {
     }
 }
 
+// --format long: every data file and the combined file hold the wide lines reshaped, a
+// line per case and variable; a resumed run keeps only the data files of its own form.
+TEST_F(BatchTest, LongFormatReshapesEveryDataSetAndResumesItsOwnForm) {
+    BatchOptions options = Options("study.TXT");
+    options.count = 2;
+    options.combined_path = (folder_ / "all.csv").string();
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << ::testing::PrintToString(sink_.errors);
+    const std::vector<std::string> wide = Lines(WrittenFileText(folder_ / "study_0002.TXT"));
+    ASSERT_EQ(wide[0], "factor1,factor2,score1,score2,score3");
+
+    options.format = DataFormat::Long;
+    options.resume = true;
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << ::testing::PrintToString(sink_.errors);
+    const std::vector<std::string> stacked = Lines(WrittenFileText(folder_ / "study_0002.TXT"));
+    ASSERT_EQ(stacked.size(), 1 + (wide.size() - 1) * 3);
+    EXPECT_EQ(stacked[0], "case,factor1,factor2,variable,score");
+    for (std::size_t i = 1; i < wide.size(); ++i) {
+        std::vector<std::string> fields;
+        std::istringstream line(wide[i]);
+        for (std::string field; std::getline(line, field, ',');)
+            fields.push_back(field);
+        for (std::size_t v = 1; v <= 3; ++v)
+            ASSERT_EQ(stacked[(i - 1) * 3 + v], std::to_string(i) + "," + fields[0] + "," + fields[1] + ",score" +
+                                                    std::to_string(v) + "," + fields[1 + v]);
+    }
+    const std::vector<std::string> combined = Lines(WrittenFileText(folder_ / "all.csv"));
+    EXPECT_EQ(combined[0], "replication,seed,case,factor1,factor2,variable,score");
+    EXPECT_EQ(combined.size(), 1 + 2 * (stacked.size() - 1));
+    EXPECT_EQ(combined.back(), "2,4712," + stacked.back());
+
+    // Made again long, the data files are kept.
+    const fs::file_time_type long_ago = fs::last_write_time(folder_ / "study_0001.TXT") - std::chrono::hours(48);
+    fs::last_write_time(folder_ / "study_0001.TXT", long_ago);
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << ::testing::PrintToString(sink_.errors);
+    EXPECT_EQ(fs::last_write_time(folder_ / "study_0001.TXT"), long_ago);
+}
+
+// A long file whose columns would share a name is refused before anything is written;
+// the wide file of the same design has no such column.
+TEST_F(BatchTest, LongFormatRefusesAFactorNamedAsItsColumns) {
+    const fs::path named = folder_ / "named.TXT";
+    WriteText(named, WrittenFileText(kDesign) + "[VORN extensions 1]\r\nfactor 2 name = score\r\n");
+    BatchOptions options = Options("study.TXT");
+    options.setup_path = named.string();
+    options.format = DataFormat::Long;
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+    EXPECT_EQ(sink_.errors, std::vector<std::string>{VisibleText(named.string()) +
+                                                     ": The long data file would have two columns named \"score\": "
+                                                     "give the factor or within factor another name."});
+    EXPECT_EQ(FolderFiles(), std::set<std::string>{"named.TXT"});
+    options.format = DataFormat::Wide;
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+}
+
 // A block the program cannot read stops the run before anything is written.
 TEST_F(BatchTest, ABadBlockIsRefusedNamingTheLine) {
     const fs::path named = folder_ / "named.TXT";

@@ -77,6 +77,43 @@ TEST(GenerateIntoTest, EveryJobCountGivesTheSameDataSets) {
               std::vector<double>(expected.columns.back().end() - 120, expected.columns.back().end()));
 }
 
+// The long form holds the wide data sets reshaped: a row per case and variable, the
+// case numbered within its data set, the variable's number or its within levels, its
+// score; with the wide form's replication, seed and factors in front.
+TEST(GenerateIntoTest, TheLongFormIsTheWideOneReshaped) {
+    for (const bool within : {false, true}) {
+        SCOPED_TRACE(within);
+        vorn::Design design = TwoByThree();
+        if (within)
+            design.State().Extensions.within.factors = {{"", 3, {}}};
+        const vorn::GeneratedColumns wide = vorn::Generate(design, 500, 3);
+        const vorn::GeneratedLayout layout =
+            vorn::LayOutGenerated(design, 500, 3, std::nullopt, vorn::DataFormat::Long);
+        EXPECT_EQ(layout.names, (std::vector<std::string>{"replication", "seed", "case", "factor1", "factor2",
+                                                          within ? "within1" : "variable", "score"}));
+        ASSERT_EQ(layout.whole_columns, 6U);
+        ASSERT_EQ(layout.rows, 3U * 120U * 3U);
+        for (const int jobs : {1, 2}) {
+            SCOPED_TRACE(jobs);
+            Records records(layout);
+            vorn::GenerateInto(design, layout, records.places, vorn::GenerateControl{jobs, {}});
+            for (std::size_t r = 0; r < wide.columns[0].size(); ++r)
+                for (std::size_t v = 0; v < 3; ++v) {
+                    const std::size_t row = r * 3 + v;
+                    const std::vector<double> expected{
+                        wide.columns[0][r],    wide.columns[1][r], static_cast<double>(r % 120 + 1),
+                        wide.columns[2][r],    wide.columns[3][r], static_cast<double>(v + 1),
+                        wide.columns[4 + v][r]};
+                    for (std::size_t k = 0; k < expected.size(); ++k)
+                        ASSERT_EQ(records.At(row, k), expected[k]) << "row " << row << ", column " << k;
+                }
+        }
+    }
+    vorn::Design clash = TwoByThree();
+    clash.State().Extensions.names.SetFactor(1, "case");
+    EXPECT_THROW((void)vorn::LayOutGenerated(clash, 1, 1, std::nullopt, vorn::DataFormat::Long), vorn::InputError);
+}
+
 #ifdef __linux__
 std::size_t ThreadsOfThisProcess() {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));

@@ -388,6 +388,25 @@ TEST_F(RunTest, WithinFactorsThatNoLongerFitAreRefused) {
     EXPECT_TRUE(fs::is_empty(folder_));
 }
 
+// A long run writes the long data file; one whose columns would share a name writes
+// nothing.
+TEST_F(RunTest, ALongRunWritesTheLongDataFile) {
+    design_->DataFileFormat = DataFormat::Long;
+    ASSERT_TRUE(Run()) << (host_.errors.empty() ? "" : host_.errors[0]);
+    EXPECT_EQ(FileText(design_->DataFileName),
+              "case,factor1,variable,score\r\n"
+              "1,1,score1,40.17\r\n1,1,score2,74.6\r\n"
+              "2,1,score1,41.44\r\n2,1,score2,103.4\r\n"
+              "3,1,score1,52.14\r\n3,1,score2,92.4\r\n");
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    design_->Extensions.names.SetFactor(1, "case");
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(host_.errors, std::vector<std::string>{"The long data file would have two columns named \"case\": "
+                                                     "give the factor or within factor another name."});
+    EXPECT_TRUE(fs::is_empty(folder_));
+}
+
 TEST_F(RunTest, ReadHelperReportsMissingFilesAndFolders) {
     const auto read_nothing = [](std::istream&) {};
     const fs::path missing = folder_ / "missing.txt";

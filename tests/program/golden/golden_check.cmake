@@ -2,11 +2,19 @@
 # seed in a fresh WORK_DIR (a matrix it cannot reproduce allowed, as one design has
 # such a matrix on purpose) and compares the data file, the information report and the
 # setup file byte for byte with EXPECTED_DIR/NAME.TXT, NAME_INFO.TXT and NAME_SETUP.TXT.
+# With FORMAT long, the data file is written long and compared with EXPECTED_DIR/long/NAME.TXT.
 get_filename_component(name "${DESIGN}" NAME_WE)
 file(REMOVE_RECURSE "${WORK_DIR}")
 file(MAKE_DIRECTORY "${WORK_DIR}")
 string(REPLACE "|" ";" emulator "${EMULATOR}")
-execute_process(COMMAND ${emulator} "${PROGRAM}" -q --allow-inexact-correlations "${DESIGN}" -o "${name}.TXT"
+set(format_args "")
+set(data_dir "${EXPECTED_DIR}")
+if(FORMAT STREQUAL "long")
+  set(format_args --format long)
+  set(data_dir "${EXPECTED_DIR}/long")
+endif()
+execute_process(COMMAND ${emulator} "${PROGRAM}" -q --allow-inexact-correlations ${format_args} "${DESIGN}"
+  -o "${name}.TXT"
   WORKING_DIRECTORY "${WORK_DIR}"
   RESULT_VARIABLE status
   ERROR_VARIABLE error)
@@ -16,6 +24,9 @@ endif()
 foreach(suffix "" "_INFO" "_SETUP")
   set(written "${WORK_DIR}/${name}${suffix}.TXT")
   set(expected "${EXPECTED_DIR}/${name}${suffix}.TXT")
+  if(suffix STREQUAL "")
+    set(expected "${data_dir}/${name}.TXT")
+  endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files "${written}" "${expected}" RESULT_VARIABLE differ)
   if(NOT differ EQUAL 0)
     message(FATAL_ERROR "${name}${suffix}.TXT differs from ${expected}")
