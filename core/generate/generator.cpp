@@ -6,6 +6,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -121,8 +122,11 @@ public:
           pairs_(static_cast<long long>(design.TotalCases) * design.NumVars),
           // The first T x V deviates are those of pairs 0 .. ceil(T V / 2) - 1.
           first_part_pairs_((pairs_ + 1) / 2),
-          outputs_(static_cast<std::size_t>(kRingBlocks) * kBlockDraws) {
-        for (int slot = 0; slot < kRingBlocks; ++slot)
+          // About 2.55 draws a pair (the disc's share of the square is pi/4): a small
+          // design's ring holds its few blocks and no more.
+          ring_blocks_(static_cast<int>(std::clamp<long long>(pairs_ * 8 / 3 / kBlockDraws + 1, 1, kRingBlocks))),
+          outputs_(std::make_unique_for_overwrite<Int32[]>(static_cast<std::size_t>(ring_blocks_) * kBlockDraws)) {
+        for (int slot = 0; slot < ring_blocks_; ++slot)
             free_from_[static_cast<std::size_t>(slot)].store(slot, std::memory_order_relaxed);
     }
 
@@ -133,13 +137,13 @@ public:
         Int32& state = design_.GeneratorState;
         long long accepted = 0;
         for (long long block = 0; accepted < pairs_; ++block) {
-            const auto slot = static_cast<std::size_t>(block % kRingBlocks);
+            const auto slot = static_cast<std::size_t>(block % ring_blocks_);
             while (free_from_[slot].load(std::memory_order_acquire) < block) {
                 if (!TransformDrawnBlock(block))
                     AwaitCount(free_from_[slot], block);
             }
             const PolarDraws drawn =
-                DrawPolarOutputs(random, state, outputs_.data() + slot * kBlockDraws, kBlockDraws, pairs_ - accepted);
+                DrawPolarOutputs(random, state, outputs_.get() + slot * kBlockDraws, kBlockDraws, pairs_ - accepted);
             blocks_[slot] = {accepted, drawn.draws};
             accepted += drawn.accepted;
             if (accepted == pairs_) {
@@ -175,7 +179,7 @@ public:
 
 private:
     static constexpr int kBlockDraws = 2048;
-    static constexpr int kRingBlocks = 32;
+    static constexpr int kRingBlocks = 32;  // at most; the drawing runs that far ahead
     static constexpr std::size_t kStepPairs = 128;
     static constexpr long long kAllDrawn = std::numeric_limits<long long>::max();
 
@@ -199,11 +203,11 @@ private:
     // The accepted pairs of a drawn block, turned into deviates a step at a time and
     // written to their places; the block's ring slot is free once its pairs are found.
     void Transform(long long block) {
-        const auto slot = static_cast<std::size_t>(block % kRingBlocks);
+        const auto slot = static_cast<std::size_t>(block % ring_blocks_);
         const DrawnBlock drawn = blocks_[slot];
         std::array<PolarPair, kBlockDraws / 2> pairs;
-        const int count = PolarPairsOfOutputs(outputs_.data() + slot * kBlockDraws, drawn.draws, pairs.data());
-        free_from_[slot].store(block + kRingBlocks, std::memory_order_release);
+        const int count = PolarPairsOfOutputs(outputs_.get() + slot * kBlockDraws, drawn.draws, pairs.data());
+        free_from_[slot].store(block + ring_blocks_, std::memory_order_release);
         free_from_[slot].notify_all();
 
         StreamCursor cursor(design_, 2 * drawn.first_pair);
@@ -235,7 +239,8 @@ private:
     DesignState& design_;
     long long pairs_;
     long long first_part_pairs_;
-    std::vector<Int32> outputs_;
+    int ring_blocks_;
+    std::unique_ptr<Int32[]> outputs_;
     std::array<DrawnBlock, kRingBlocks> blocks_{};
     // On lines of their own: the drawing thread writes the first two, the transforming
     // threads the others, and each polls what the other writes.
