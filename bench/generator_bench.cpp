@@ -40,6 +40,7 @@ BENCHMARK(BM_GenerateDataFullDesignThreads)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
+    ->Arg(6)
     ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
@@ -60,6 +61,40 @@ void BM_DrawPolarPairs(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawPolarPairs)->Unit(benchmark::kMillisecond);
+
+// The same stream in its two stages: the shuffle alone, in order, which is all that a
+// run must draw on one thread, and the accepted pairs of its outputs, which any thread
+// can find.
+void BM_DrawPolarOutputs(benchmark::State& state) {
+    std::vector<vorn::Int32> outputs(2048);
+    for (auto _ : state) {
+        vorn::RandomModuleState module;
+        vorn::Int32 seed = -12345;
+        long long left = kFullDesignPairs;
+        while (left > 0)
+            left -= vorn::DrawPolarOutputs(module, seed, outputs.data(), 2048, left).accepted;
+        benchmark::DoNotOptimize(outputs.data());
+    }
+}
+BENCHMARK(BM_DrawPolarOutputs)->Unit(benchmark::kMillisecond);
+
+void BM_PolarPairsOfOutputs(benchmark::State& state) {
+    std::vector<vorn::Int32> outputs(2048);
+    std::vector<vorn::PolarPair> pairs(1024);
+    for (auto _ : state) {
+        vorn::RandomModuleState module;
+        vorn::Int32 seed = -12345;
+        long long left = kFullDesignPairs;
+        double sum = 0.0;
+        while (left > 0) {
+            const vorn::PolarDraws drawn = vorn::DrawPolarOutputs(module, seed, outputs.data(), 2048, left);
+            left -= vorn::PolarPairsOfOutputs(outputs.data(), drawn.draws, pairs.data());
+            sum += pairs[0].x;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_PolarPairsOfOutputs)->Unit(benchmark::kMillisecond);
 
 // The accepted pairs of a full design, drawn once.
 std::vector<vorn::PolarPair> FullDesignPairs() {

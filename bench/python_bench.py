@@ -9,6 +9,7 @@ one at a time and on every processor. Run after a build with -DVORN_PYTHON=ON:
     PYTHONPATH=build/python python3 bench/python_bench.py [repetitions]
 """
 
+import os
 import pathlib
 import statistics
 import sys
@@ -80,11 +81,43 @@ def numpy_cholesky_job(design):
     return job
 
 
+def interleaved(jobs, rounds, peer):
+    """Runs every job of `jobs` (name: callable) once a round, in an order rotated each
+    round, and prints each one's median milliseconds and the median over rounds of the
+    peer's time divided by its own, so that the machine's changing load falls on all."""
+    names = list(jobs)
+    for name in names:
+        jobs[name]()  # warm up
+    times = {name: [] for name in names}
+    for r in range(rounds):
+        for k in range(len(names)):
+            name = names[(r + k) % len(names)]
+            start = time.perf_counter()
+            jobs[name]()
+            times[name].append(time.perf_counter() - start)
+    for name in names:
+        ratio = statistics.median(p / t for p, t in zip(times[peer], times[name]))
+        quartiles = statistics.quantiles(times[name], n=4)
+        print(f"  {name:<40} {1000 * statistics.median(times[name]):7.2f} ms "
+              f"[{1000 * quartiles[0]:.2f}, {1000 * quartiles[2]:.2f}]  {peer} / it: {ratio:5.2f}")
+
+
 def main():
     repetitions = int(sys.argv[1]) if len(sys.argv) > 1 else 50
     design = full_capacity()
     print(f"full-capacity design: {design.total_cases} cases, {len(design.names)} variables, "
-          f"{len(design.cells)} cells; median of {repetitions}")
+          f"{len(design.cells)} cells; load average {os.getloadavg()[0]:.1f} on {os.cpu_count()} processors")
+    # One data set, the peer as a numpy user writes it quickest, interleaved rounds.
+    one = {"vorn.generate, numpy records": lambda: vorn.generate(design, 7, as_frame=False)}
+    try:
+        import pandas  # noqa: F401
+        one["vorn.generate, pandas DataFrame"] = lambda: vorn.generate(design, 7)
+    except ImportError:
+        print("pandas not importable: no DataFrame timing")
+    one["numpy Cholesky"] = numpy_cholesky_job(design)
+    print(f"one data set, {repetitions} interleaved rounds (median [quartiles]):")
+    interleaved(one, repetitions, "numpy Cholesky")
+    print(f"load average after: {os.getloadavg()[0]:.1f}; medians of {repetitions} one job after another:")
     print(f"vorn.generate, numpy structured array: {medians(lambda: vorn.generate(design, 7, as_frame=False), repetitions)}")
     try:
         import pandas  # noqa: F401

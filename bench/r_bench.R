@@ -62,3 +62,30 @@ if (requireNamespace("MASS", quietly = TRUE)) {
   }
   report("MASS::mvrnorm, the same job:", median_ms(mass_job))
 }
+
+# One data set each way in interleaved rounds, the order turned each round, so that the
+# machine's changing load falls on both alike: medians [quartiles] and the median over
+# rounds of base R's time divided by vorn_generate's. Sys.time has microseconds where
+# system.time has milliseconds.
+interleaved <- function(jobs, rounds, peer) {
+  for (job in jobs) job()
+  times <- matrix(NA_real_, rounds, length(jobs), dimnames = list(NULL, names(jobs)))
+  for (r in seq_len(rounds)) {
+    for (k in seq_along(jobs)) {
+      j <- (r + k - 2) %% length(jobs) + 1
+      start <- Sys.time()
+      jobs[[j]]()
+      times[r, j] <- as.numeric(Sys.time() - start, units = "secs")
+    }
+  }
+  for (name in names(jobs)) {
+    q <- 1000 * stats::quantile(times[, name], c(0.25, 0.5, 0.75), names = FALSE)
+    cat(sprintf("  %-34s %6.2f ms [%.2f, %.2f]  %s / it: %.2f\n", name, q[2], q[1], q[3], peer,
+                stats::median(times[, peer] / times[, name])))
+  }
+}
+load <- function() strsplit(readLines("/proc/loadavg"), " ")[[1]][1]
+cat(sprintf("one data set, %d interleaved rounds, load average %s (median [quartiles]):\n", runs, load()))
+interleaved(list("vorn_generate" = function() vorn_generate(design, seed = 12345), "base R chol" = base_job),
+            runs, "base R chol")
+cat(sprintf("load average after: %s\n", load()))

@@ -110,21 +110,19 @@ py::array GenerateRecords(vorn::Design& design, long long seed, long long replic
 }
 
 // The same data sets as columns for a data frame, written by the core where the frame
-// keeps them: the whole-number columns as int32 arrays, and the scores as one float64
-// array of rows x variables in column order, which pandas takes as its block of floats
-// without a copy. Returns (names, whole columns, scores).
+// keeps them: the whole-number columns as the rows of one int32 array of columns x rows,
+// and the scores as one float64 array of rows x variables in column order; pandas takes
+// each (the first as it is, the second transposed) as a block without a copy. Returns
+// (names, whole columns, scores).
 py::tuple GenerateColumns(vorn::Design& design, long long seed, long long replications, bool labels, int jobs,
                           const std::string& format) {
     const vorn::GeneratedLayout layout = LayoutOf(design, seed, replications, format);
     const auto rows = static_cast<py::ssize_t>(layout.rows);
     const auto score_columns = static_cast<py::ssize_t>(layout.names.size() - layout.whole_columns);
-    py::list whole;
+    py::array_t<std::int32_t, py::array::c_style> whole({static_cast<py::ssize_t>(layout.whole_columns), rows});
     std::vector<vorn::ColumnPlace> places;
-    for (std::size_t k = 0; k < layout.whole_columns; ++k) {
-        py::array_t<std::int32_t> column(rows);
-        places.push_back({column.mutable_data(), sizeof(std::int32_t), true});
-        whole.append(column);
-    }
+    for (std::size_t k = 0; k < layout.whole_columns; ++k)
+        places.push_back({whole.mutable_data(static_cast<py::ssize_t>(k), 0), sizeof(std::int32_t), true});
     py::array_t<double, py::array::f_style> scores({rows, score_columns});
     for (py::ssize_t v = 0; v < score_columns; ++v)
         places.push_back({scores.mutable_data(0, v), sizeof(double), false});

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -107,103 +109,148 @@ private:
     int v_ = 1;
 };
 
-// The 2 T V normal deviates of a run, which NormalDeviate would hand out one by one:
-// DrawAll draws the accepted pairs in order (the random source is serial) and leaves
-// each pair's x and y in the places of its two deviates; TransformChunks turns pairs
-// into deviates, a chunk at a time, as soon as they are drawn, and may run on two
-// threads at once. The module state ends as after the last NormalDeviate: the spare
-// handed out, SpareNormal the last pair's spare.
+// The 2 T V normal deviates of a run, which NormalDeviate would hand out one by one.
+// DrawAll runs the random source's shuffle in order, a block of outputs at a time, into
+// a ring of blocks; TransformBlocks turns a drawn block into its accepted pairs and
+// their deviates, in their places, and may run on several threads at once. The module
+// state ends as after the last NormalDeviate: the spare handed out, SpareNormal the
+// last pair's spare.
 class DeviateStream {
 public:
     explicit DeviateStream(DesignState& design)
         : design_(design),
           pairs_(static_cast<long long>(design.TotalCases) * design.NumVars),
-          chunks_((pairs_ + kChunkPairs - 1) / kChunkPairs),
           // The first T x V deviates are those of pairs 0 .. ceil(T V / 2) - 1.
-          first_part_chunks_(((pairs_ + 1) / 2 + kChunkPairs - 1) / kChunkPairs) {}
+          first_part_pairs_((pairs_ + 1) / 2),
+          // About 2.55 draws a pair (the disc's share of the square is pi/4): a small
+          // design's ring holds its few blocks and no more.
+          ring_blocks_(static_cast<int>(std::clamp<long long>(pairs_ * 8 / 3 / kBlockDraws + 1, 1, kRingBlocks))),
+          outputs_(std::make_unique_for_overwrite<Int32[]>(static_cast<std::size_t>(ring_blocks_) * kBlockDraws)) {
+        for (int slot = 0; slot < ring_blocks_; ++slot)
+            free_from_[static_cast<std::size_t>(slot)].store(slot, std::memory_order_relaxed);
+    }
 
+    // Draws every block. When the ring is full this thread transforms a drawn block
+    // itself, or waits for one to be done.
     void DrawAll() {
         RandomModuleState& random = design_.Random;
         Int32& state = design_.GeneratorState;
-        StreamCursor cursor(design_, 0);
-        for (long long p = 0; p < pairs_; ++p) {
-            const PolarPair pair = DrawPolarPair(random, state);
-            // The deviate handed out first comes from y.
-            cursor.Next() = pair.y;
-            cursor.Next() = pair.x;
-            if ((p + 1) % kChunkPairs == 0 || p + 1 == pairs_) {
-                drawn_.store(p + 1, std::memory_order_release);
-                drawn_.notify_all();
+        long long accepted = 0;
+        for (long long block = 0; accepted < pairs_; ++block) {
+            const auto slot = static_cast<std::size_t>(block % ring_blocks_);
+            while (free_from_[slot].load(std::memory_order_acquire) < block) {
+                if (!TransformDrawnBlock(block))
+                    AwaitCount(free_from_[slot], block);
             }
+            const PolarDraws drawn =
+                DrawPolarOutputs(random, state, outputs_.get() + slot * kBlockDraws, kBlockDraws, pairs_ - accepted);
+            blocks_[slot] = {accepted, drawn.draws};
+            accepted += drawn.accepted;
+            if (accepted == pairs_) {
+                block_count_.store(block + 1, std::memory_order_relaxed);
+                drawn_.store(kAllDrawn, std::memory_order_release);
+            } else {
+                drawn_.store(block + 1, std::memory_order_release);
+            }
+            drawn_.notify_all();
         }
     }
 
-    // Transforms chunks until every chunk below `limit` (all by default) is taken.
-    void TransformChunks(long long limit = -1) {
-        if (limit < 0 || limit > chunks_)
-            limit = chunks_;
+    // Transforms blocks as they are drawn until every one is taken. With
+    // `until_first_part`, stops once the first T x V deviates are transformed instead
+    // (the block in hand is finished first).
+    void TransformBlocks(bool until_first_part = false) {
         for (;;) {
-            long long chunk = next_chunk_.load(std::memory_order_relaxed);
-            do {
-                if (chunk >= limit)
-                    return;
-            } while (!next_chunk_.compare_exchange_weak(chunk, chunk + 1, std::memory_order_relaxed));
-            const long long first = chunk * kChunkPairs;
-            const long long last = std::min(first + kChunkPairs, pairs_);
-            AwaitCount(drawn_, last);
-            StreamCursor cursor(design_, 2 * first);
-            // A block of pairs at a time, gathered from their places and put back.
-            for (long long block_first = first; block_first < last; block_first += kBlockPairs) {
-                const auto count = static_cast<std::size_t>(std::min(kBlockPairs, last - block_first));
-                std::array<double*, 2 * kBlockPairs> places;
-                std::array<PolarPair, kBlockPairs> pairs;
-                std::array<NormalPair, kBlockPairs> normals;
-                for (std::size_t i = 0; i < count; ++i) {
-                    places[2 * i] = &cursor.Next();
-                    places[2 * i + 1] = &cursor.Next();
-                    pairs[i] = PolarPair{*places[2 * i + 1], *places[2 * i]};
-                }
-                PolarNormalsOf(pairs.data(), normals.data(), count);
-                for (std::size_t i = 0; i < count; ++i) {
-                    *places[2 * i] = normals[i].first;
-                    *places[2 * i + 1] = normals[i].spare;
-                }
-                if (block_first + static_cast<long long>(count) == pairs_) {
-                    design_.Random.SpareNormal = normals[count - 1].spare;
-                    design_.Random.SpareReady = 0;
-                }
-            }
-            if (chunk < first_part_chunks_ &&
-                first_part_transformed_.fetch_add(1, std::memory_order_acq_rel) + 1 == first_part_chunks_)
-                first_part_transformed_.notify_all();
-            if (transformed_.fetch_add(1, std::memory_order_acq_rel) + 1 == chunks_)
-                transformed_.notify_all();
+            if (until_first_part && first_part_done_.load(std::memory_order_acquire) >= first_part_pairs_)
+                return;
+            const long long block = next_block_.fetch_add(1, std::memory_order_relaxed);
+            AwaitCount(drawn_, block + 1);
+            if (block >= block_count_.load(std::memory_order_relaxed))
+                return;
+            Transform(block);
         }
     }
 
-    // Returns when every chunk is transformed.
-    void WaitTransformed() { AwaitCount(transformed_, chunks_); }
-
-    // The chunks that hold the first T x V deviates, those the correlated sums read.
-    [[nodiscard]] long long FirstPartChunks() const { return first_part_chunks_; }
+    // Returns when every pair is transformed.
+    void WaitTransformed() { AwaitCount(transformed_, pairs_); }
 
     // Returns when the first T x V deviates are transformed.
-    void WaitFirstPartTransformed() { AwaitCount(first_part_transformed_, first_part_chunks_); }
+    void WaitFirstPartTransformed() { AwaitCount(first_part_done_, first_part_pairs_); }
 
 private:
-    static constexpr long long kChunkPairs = 2048;
-    static constexpr long long kBlockPairs = 128;
+    static constexpr int kBlockDraws = 2048;
+    static constexpr int kRingBlocks = 32;  // at most; the drawing runs that far ahead
+    static constexpr std::size_t kStepPairs = 128;
+    static constexpr long long kAllDrawn = std::numeric_limits<long long>::max();
+
+    struct DrawnBlock {
+        long long first_pair;  // of the run, 0-based
+        int draws;
+    };
+
+    // Takes the next block if it is drawn and the drawing thread, which calls this
+    // before `waiting_for`, does not have to draw it; false when there is none.
+    bool TransformDrawnBlock(long long waiting_for) {
+        long long block = next_block_.load(std::memory_order_relaxed);
+        do {
+            if (block >= waiting_for)
+                return false;
+        } while (!next_block_.compare_exchange_weak(block, block + 1, std::memory_order_relaxed));
+        Transform(block);
+        return true;
+    }
+
+    // The accepted pairs of a drawn block, turned into deviates a step at a time and
+    // written to their places; the block's ring slot is free once its pairs are found.
+    void Transform(long long block) {
+        const auto slot = static_cast<std::size_t>(block % ring_blocks_);
+        const DrawnBlock drawn = blocks_[slot];
+        std::array<PolarPair, kBlockDraws / 2> pairs;
+        const int count = PolarPairsOfOutputs(outputs_.get() + slot * kBlockDraws, drawn.draws, pairs.data());
+        free_from_[slot].store(block + ring_blocks_, std::memory_order_release);
+        free_from_[slot].notify_all();
+
+        StreamCursor cursor(design_, 2 * drawn.first_pair);
+        NormalPair last{};
+        for (std::size_t first = 0; first < static_cast<std::size_t>(count); first += kStepPairs) {
+            const std::size_t n = std::min(kStepPairs, static_cast<std::size_t>(count) - first);
+            std::array<NormalPair, kStepPairs> normals;
+            PolarNormalsOf(pairs.data() + first, normals.data(), n);
+            for (std::size_t i = 0; i < n; ++i) {
+                // The deviate handed out first comes from y.
+                cursor.Next() = normals[i].first;
+                cursor.Next() = normals[i].spare;
+            }
+            last = normals[n - 1];
+        }
+        const long long end = drawn.first_pair + count;
+        if (end == pairs_ && count > 0) {
+            design_.Random.SpareNormal = last.spare;
+            design_.Random.SpareReady = 0;
+        }
+        const long long in_first_part = std::min(end, first_part_pairs_) - drawn.first_pair;
+        if (in_first_part > 0 &&
+            first_part_done_.fetch_add(in_first_part, std::memory_order_acq_rel) + in_first_part == first_part_pairs_)
+            first_part_done_.notify_all();
+        if (transformed_.fetch_add(count, std::memory_order_acq_rel) + count == pairs_)
+            transformed_.notify_all();
+    }
 
     DesignState& design_;
     long long pairs_;
-    long long chunks_;
-    // On lines of their own: the drawing thread writes the first, the transforming
+    long long first_part_pairs_;
+    int ring_blocks_;
+    std::unique_ptr<Int32[]> outputs_;
+    std::array<DrawnBlock, kRingBlocks> blocks_{};
+    // On lines of their own: the drawing thread writes the first two, the transforming
     // threads the others, and each polls what the other writes.
     alignas(64) std::atomic<long long> drawn_{0};
-    alignas(64) std::atomic<long long> next_chunk_{0};
+    std::atomic<long long> block_count_{kAllDrawn};
+    alignas(64) std::atomic<long long> next_block_{0};
     alignas(64) std::atomic<long long> transformed_{0};
-    long long first_part_chunks_;
-    alignas(64) std::atomic<long long> first_part_transformed_{0};
+    alignas(64) std::atomic<long long> first_part_done_{0};
+    // free_from_[slot]: the first block that may be drawn into the slot.
+    alignas(64) std::array<std::atomic<long long>, kRingBlocks> free_from_{};
 };
 
 // Steps 8 and 9 for a range of cases, once every deviate is in place: each case's
@@ -429,7 +476,7 @@ void GenerateData(DesignState& design, int threads) {
     ScoreMaker maker(design);
     if (!parallel) {
         stream.DrawAll();
-        stream.TransformChunks();
+        stream.TransformBlocks();
         maker.Make(1, total_cases);
     } else {
         // The other threads turn drawn pairs into deviates while this one draws the
@@ -452,15 +499,15 @@ void GenerateData(DesignState& design, int threads) {
             }
             const int share = part - first_sharer;
             if (share < 0) {
-                stream.TransformChunks();
+                stream.TransformBlocks();
                 return;
             }
             const int first = first_case(share);
             const int last = first_case(share + 1) - 1;
-            stream.TransformChunks(stream.FirstPartChunks());
+            stream.TransformBlocks(true);
             stream.WaitFirstPartTransformed();
             const bool correlated = maker.MakeCorrelated(first, last);
-            stream.TransformChunks();
+            stream.TransformBlocks();
             stream.WaitTransformed();
             if (correlated)
                 maker.MakeScores(first, last);

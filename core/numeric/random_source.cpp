@@ -149,26 +149,32 @@ inline double Uniform(Int32 output) {
     return static_cast<double>(PortableExtended::FromParts(false, q.exponent, q.mantissa));
 }
 
-inline double Draw(Words& words, RandomModuleState& module) {
+// The shuffle of a draw: the slot the previous output names gives the new output and
+// keeps the first component's new state.
+inline Int32 Shuffle(RandomModuleState& module, Int32 output, Int32 first, Int32 second) {
+    // The output lies in 0..2147483562 once initialised, which gives slots 1..32; the
+    // clamp only keeps a hand-edited module state inside the table.
+    std::int64_t slot = 1 + kSlotNumerator * output / kSlotDenominator;
+    if (slot < 1 || slot > kTableSize)
+        slot = slot < 1 ? 1 : kTableSize;
+
+    // Half the differences wrap, at random: a mask, not a branch.
+    const Int32 difference = module.ShuffleTable[slot] - second;
+    module.ShuffleTable[slot] = first;
+    return difference + (kWrap & -static_cast<Int32>(difference < 1));
+}
+
+inline Int32 DrawOutput(Words& words, RandomModuleState& module) {
     if (words.first <= 0)
         words = Initialise(words, module);
 
     words.first = FirstStep(words.first);
     words.second = SecondStep(words.second);
-
-    // The output lies in 0..2147483562 once initialised, which gives slots 1..32; the
-    // clamp only keeps a hand-edited module state inside the table.
-    std::int64_t slot = 1 + kSlotNumerator * words.output / kSlotDenominator;
-    if (slot < 1 || slot > kTableSize)
-        slot = slot < 1 ? 1 : kTableSize;
-
-    // Half the differences wrap, at random: a mask, not a branch.
-    const Int32 difference = module.ShuffleTable[slot] - words.second;
-    module.ShuffleTable[slot] = words.first;
-    words.output = difference + (kWrap & -static_cast<Int32>(difference < 1));
-
-    return Uniform(words.output);
+    words.output = Shuffle(module, words.output, words.first, words.second);
+    return words.output;
 }
+
+inline double Draw(Words& words, RandomModuleState& module) { return Uniform(DrawOutput(words, module)); }
 
 // 2u - 1 rounded to a double, as from extended precision. For u from 2^-13 up the exact
 // difference fits in 64 bits of mantissa (u's last bit lies no lower than 2^-65, the
@@ -193,6 +199,89 @@ inline NormalPair Deviates(PolarPair pair, double f) {
     return {static_cast<double>(Extended(pair.y) * f), static_cast<double>(Extended(pair.x) * f)};
 }
 
+// The polar method's test of a pair tried: inside the unit disc and not at its centre.
+// In doubles the sum of squares lies within 2^-50 of the extended one (both are 0 only
+// when x and y are), which is needed only close to 1.
+inline bool Accepted(PolarPair pair) {
+    double s = pair.x * pair.x + pair.y * pair.y;
+    if (std::fabs(s - 1.0) < 0x1p-40)
+        s = SumOfSquares(pair);
+    return s > 0.0 && s < 1.0;
+}
+
+inline PolarPair PairOfOutputs(Int32 first, Int32 second) { return {Centre(Uniform(first)), Centre(Uniform(second))}; }
+
+// Accepted for the pair of two outputs, found for nearly every pair from 2 o / m1 - 1
+// in doubles, which lies within 1e-15 of the x or y the deviate's rounding gives (the
+// uniform within 2^-53 of o / m1 relatively, then 2u - 1 rounded once); the sum of
+// squares is then within 1e-14 of the one Accepted tests, so any sum further than
+// 2^-36 from 0 and 1 is on the same side of both. The rest, and outputs whose
+// uniform is capped or not found the plain way, take Accepted itself.
+inline bool AcceptedOutputs(Int32 first, Int32 second) {
+    constexpr double kTwoOverM1 = 2.0 / 2147483563.0;
+    const double x = static_cast<double>(first) * kTwoOverM1 - 1.0;
+    const double y = static_cast<double>(second) * kTwoOverM1 - 1.0;
+    const double s = x * x + y * y;
+    const auto plain_output = [](Int32 output) {
+        return static_cast<std::uint32_t>(output) - 2U < static_cast<std::uint32_t>(kFirstCapped) - 2U;
+    };
+    if (plain_output(first) && plain_output(second) && s > 0x1p-36 && std::fabs(s - 1.0) > 0x1p-36) [[likely]]
+        return s < 1.0;
+    return Accepted(PairOfOutputs(first, second));
+}
+
+// a^n mod m for the jumps of a component's sequence.
+constexpr std::uint64_t PowerMod(std::uint64_t a, int n, std::uint64_t m) {
+    std::uint64_t power = 1;
+    for (int i = 0; i < n; ++i)
+        power = power * a % m;
+    return power;
+}
+
+// A component's state n draws on, from a state in 0..2^31-1, for which Schrage's step
+// is exactly a s mod m.
+inline Int32 Jump(Int32 s, std::uint64_t a_power, std::uint64_t m) {
+    return static_cast<Int32>(static_cast<std::uint64_t>(s) * a_power % m);
+}
+
+constexpr int kLanes = 4;
+constexpr std::array<std::uint64_t, kLanes + 1> kFirstPowers = {1, PowerMod(kA1, 1, kM1), PowerMod(kA1, 2, kM1),
+                                                                PowerMod(kA1, 3, kM1), PowerMod(kA1, 4, kM1)};
+constexpr std::array<std::uint64_t, kLanes + 1> kSecondPowers = {1, PowerMod(kA2, 1, kM2), PowerMod(kA2, 2, kM2),
+                                                                 PowerMod(kA2, 3, kM2), PowerMod(kA2, 4, kM2)};
+
+// A state from which no draw initialises again and every output names its slot: the
+// first component in 1..m1-1, which its steps never leave (m1 is prime), the second not
+// negative, and the output and table entries in 1..m1-1, which the shuffle then keeps
+// them in (a difference below 1 is at least 2 - m2 and wraps to m1 - m2 + 1 or more).
+// A fresh or initialised module is there within two draws: a draw leaves the second in
+// 0..m2-1 and the first in 0..m1-1, a first component of 0 initialises from 1 on the
+// next, and an initialisation fills the table from the first component.
+bool Settled(const Words& words, const RandomModuleState& module) {
+    const auto in_range = [](Int32 value) { return value >= 1 && value < kM1; };
+    return in_range(words.first) && words.second >= 0 && in_range(words.output) &&
+           std::all_of(module.ShuffleTable.begin() + 1, module.ShuffleTable.end(), in_range);
+}
+
+// floor(16 x / 1073741797) for x in 0..2^31-1 as the high word of x times
+// ceil(2^68 / 1073741797): the product exceeds 2^64 times the quotient by less than
+// 2^-33, and a quotient's fraction below the next whole number is at least 1/1073741797.
+constexpr PortableExtended::Uint128 kSlotReciprocal =
+    (PortableExtended::Uint128{kSlotNumerator} << 64) / kSlotDenominator + 1;
+static_assert(kSlotReciprocal >> 64 == 0);
+
+// Shuffle for an output and table entries in 1..m1-1, with no clamp: the one chain of
+// dependent steps that drawing in order cannot split.
+inline Int32 SettledShuffle(RandomModuleState& module, Int32 output, Int32 first, Int32 second) {
+    const auto slot =
+        1 + static_cast<std::size_t>((static_cast<PortableExtended::Uint128>(static_cast<std::uint32_t>(output)) *
+                                      static_cast<std::uint64_t>(kSlotReciprocal)) >>
+                                     64);
+    const Int32 difference = module.ShuffleTable[slot] - second;
+    module.ShuffleTable[slot] = first;
+    return difference < 1 ? difference + kWrap : difference;
+}
+
 }  // namespace
 
 double UniformOfOutput(Int32 output) { return Uniform(output); }
@@ -209,18 +298,71 @@ PolarPair DrawPolarPair(RandomModuleState& module, Int32& state) {
     // discarded whole.
     Words words = Words::Load(module, state);
     PolarPair pair{};
-    double s = 0.0;
     do {
         pair.x = Centre(Draw(words, module));
         pair.y = Centre(Draw(words, module));
-        // In doubles the sum of squares lies within 2^-50 of the extended one (both are
-        // 0 only when x and y are), which is needed only close to 1.
-        s = pair.x * pair.x + pair.y * pair.y;
-        if (std::fabs(s - 1.0) < 0x1p-40)
-            s = SumOfSquares(pair);
-    } while (!(s > 0.0 && s < 1.0));
+    } while (!Accepted(pair));
     words.Save(module, state);
     return pair;
+}
+
+PolarDraws DrawPolarOutputs(RandomModuleState& module, Int32& state, Int32* outputs, int capacity, long long wanted) {
+    Words words = Words::Load(module, state);
+    int draws = 0;
+    long long accepted = 0;
+    const auto record = [&](Int32 first, Int32 second) {
+        outputs[draws] = first;
+        outputs[draws + 1] = second;
+        draws += 2;
+        accepted += AcceptedOutputs(first, second) ? 1 : 0;
+        return accepted >= wanted || draws >= capacity;
+    };
+    bool done = false;
+    while (!done && !Settled(words, module)) {
+        const Int32 first = DrawOutput(words, module);
+        done = record(first, DrawOutput(words, module));
+    }
+    if (!done) {
+        // Each component as four interleaved sequences, each stepped by a^4: their
+        // chains do not wait on one another, and the shuffle's own chain (the slot from
+        // the last output, a load, a difference) sets the pace.
+        std::array<Int32, kLanes> first{};
+        std::array<Int32, kLanes> second{};
+        for (int lane = 0; lane < kLanes; ++lane) {
+            first[lane] = Jump(words.first, kFirstPowers[lane + 1], kM1);
+            second[lane] = Jump(words.second, kSecondPowers[lane + 1], kM2);
+        }
+        Int32 output = words.output;
+        for (;;) {
+            for (int lane = 0; lane < kLanes; lane += 2) {
+                const Int32 x_output = SettledShuffle(module, output, first[lane], second[lane]);
+                output = SettledShuffle(module, x_output, first[lane + 1], second[lane + 1]);
+                if (record(x_output, output)) {
+                    words = {first[lane + 1], second[lane + 1], output};
+                    words.Save(module, state);
+                    return {draws, static_cast<int>(accepted)};
+                }
+            }
+            for (int lane = 0; lane < kLanes; ++lane) {
+                first[lane] = Jump(first[lane], kFirstPowers[kLanes], kM1);
+                second[lane] = Jump(second[lane], kSecondPowers[kLanes], kM2);
+            }
+        }
+    }
+    words.Save(module, state);
+    return {draws, static_cast<int>(accepted)};
+}
+
+bool PolarOutputsAccepted(Int32 first, Int32 second) { return AcceptedOutputs(first, second); }
+
+int PolarPairsOfOutputs(const Int32* outputs, int draws, PolarPair* pairs) {
+    int count = 0;
+    for (int i = 0; i + 1 < draws; i += 2) {
+        const PolarPair pair = PairOfOutputs(outputs[i], outputs[i + 1]);
+        pairs[count] = pair;
+        count += Accepted(pair) ? 1 : 0;
+    }
+    return count;
 }
 
 NormalPair PolarNormals(PolarPair pair) {

@@ -56,4 +56,34 @@ struct NormalPair {
 // the pairs' work, which for one pair is a single chain of dependent operations.
 void PolarNormalsOf(const PolarPair* pairs, NormalPair* normals, std::size_t count);
 
+// The drawing of the polar method in two stages, for a caller that spreads many pairs
+// over threads. Only the shuffle of a draw depends on the draws before it in a way
+// that cannot be jumped: the two components are multiplicative congruential
+// generators, s := a s mod m, so their states n draws on are a^n s mod m, while the
+// table slot comes from the previous output. DrawPolarOutputs runs the shuffle alone,
+// in order, and records the outputs; PolarPairsOfOutputs turns any stretch of them into
+// the accepted pairs, on any thread. Together they give the pairs, the module state and
+// the state word that DrawPolarPair called as many times would.
+struct PolarDraws {
+    int draws;     // outputs written, always even: each pair tried takes two
+    int accepted;  // pairs among them that PolarPairsOfOutputs accepts
+};
+
+// Draws from the module state and state word until `wanted` (at least 1) more pairs are
+// accepted or `capacity` (even, at least 2) draws are made, whichever comes first, writing
+// each draw's output (1..2147483562 once initialised) to outputs in order, and leaves
+// state and module as DrawPolarPair would after those draws. Successive calls carry on
+// the same stream; its pairs begin at the first draw of the first call, so a caller
+// starts it where DrawPolarPair would start a pair.
+[[nodiscard]] PolarDraws DrawPolarOutputs(RandomModuleState& module, Int32& state, Int32* outputs, int capacity,
+                                          long long wanted);
+
+// The pairs DrawPolarPair accepts among outputs[0] .. outputs[draws - 1] (draws even, a
+// pair tried from each two), in order, into pairs (room for draws / 2); returns their count.
+int PolarPairsOfOutputs(const Int32* outputs, int draws, PolarPair* pairs);
+
+// Whether the pair tried from these two outputs is accepted, as PolarPairsOfOutputs
+// decides it; DrawPolarOutputs counts with it, mostly without the pair's deviates.
+[[nodiscard]] bool PolarOutputsAccepted(Int32 first, Int32 second);
+
 }  // namespace vorn

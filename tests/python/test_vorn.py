@@ -272,6 +272,16 @@ def test_frames_name_the_scores_as_the_variables():
         assert frame[name].dtype == records.dtype[name], name
         np.testing.assert_array_equal(frame[name].to_numpy(), records[name], err_msg=name)
     assert frame.groupby("seed").size().to_dict() == {777: 120, 778: 120}
+    # Made from the core's two blocks, the frame is the one inserting its columns gives,
+    # and holds the core's arrays; Debian's pandas (1.5) takes the blocks.
+    columns = vorn._vorn.generate_columns(vorn._core_of(design), 777, 2, jobs=1)
+    by_blocks = vorn._frame_of_blocks(*columns)
+    pandas.testing.assert_frame_equal(by_blocks, vorn._frame_of_blocks(*columns, by_blocks=False))
+    pandas.testing.assert_frame_equal(by_blocks, frame)
+    assert np.shares_memory(by_blocks["iq"].to_numpy(), columns[2])
+    assert np.shares_memory(by_blocks["factor2"].to_numpy(), columns[1])
+    if pandas.__version__.startswith("1.5"):
+        assert by_blocks._mgr.nblocks == 2
     assert "test" in repr(design) and "2 x 3 levels" in repr(design)
 
 

@@ -343,13 +343,14 @@ ReferenceRun ReferenceGeneration(const DesignState& design) {
 // Designs large enough for the work to be split between threads give, with one thread
 // or several (the drawing thread alone, or beside others that correlate while it
 // draws), the bits of the one-deviate-at-a-time order, and leave the random source
-// where it would be.
+// where it would be, for seeds that initialise and a state word that does not.
 TEST(GenerateDataTest, SplitWorkGivesTheBitsOfOneDeviateAtATime) {
     struct Case {
         const char* what;
         int vars;
         std::vector<Int32> sizes;
         Int32 total_cases;
+        Int32 state = -20241216;
     };
     const Case cases[] = {
         // 8997 scores: an odd count, so one polar pair gives the last deviate of step 6
@@ -357,6 +358,9 @@ TEST(GenerateDataTest, SplitWorkGivesTheBitsOfOneDeviateAtATime) {
         {"odd number of deviates, an empty cell", 3, {1499, 0, 1500}, 2999},
         {"cases laid out past TotalCases", 2, {3000, -5}, 2995},
         {"36 variables in 64 cells", 36, std::vector<Int32>(64, 20), 1280},
+        // -m1 initialises to a first component of 0, which initialises again from 1.
+        {"a seed that initialises twice", 3, {1499, 0, 1500}, 2999, -2147483563},
+        {"a state word and an empty table, filled the general way", 36, std::vector<Int32>(64, 20), 1280, 1271983233},
     };
     for (const Case& c : cases) {
         std::vector<Cell> cells;
@@ -376,7 +380,7 @@ TEST(GenerateDataTest, SplitWorkGivesTheBitsOfOneDeviateAtATime) {
         }
         design->VarParams.MinScore[1] = 0.0;
         design->VarParams.MaxScore[c.vars] = 12.0;
-        design->GeneratorState = -20241216;
+        design->GeneratorState = c.state;
         const ReferenceRun expected = ReferenceGeneration(*design);
 
         for (const int threads : {1, 2, 3, 5, 8}) {

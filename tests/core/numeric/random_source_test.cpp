@@ -1,10 +1,13 @@
 #include "numeric/random_source.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -285,6 +288,116 @@ TEST(NormalDeviateTest, LargeSampleIsStandardNormal) {
     EXPECT_NEAR(mean, 0.0, 0.01);
     EXPECT_NEAR(variance, 1.0, 0.015);
     EXPECT_NEAR(static_cast<double>(beyond_two) / kCount, 0.05, 0.0025);
+}
+
+struct StreamStart {
+    std::string name;
+    Int32 state;
+    RandomModuleState module;
+    int pairs = 3000;
+};
+
+// Starts for the drawing in two stages: seeds that initialise (0 and INT32_MIN from 1),
+// a seed of m1, whose first component steps to 0 and so initialises again from 1, one
+// of m2, whose second component stays 0, the state and module a run leaves, that state
+// word set to m1, a hand-edited module (a negative second component, an output that
+// names no slot, a table entry out of range), and 200 seeds more with fewer pairs.
+std::vector<StreamStart> StreamStarts() {
+    std::vector<StreamStart> starts = {{"seed -1", -1, {}},
+                                       {"seed 0", 0, {}},
+                                       {"INT32_MIN", std::numeric_limits<Int32>::min(), {}},
+                                       {"seed -(2^31 - 1)", -2147483647, {}},
+                                       {"seed -m1", -2147483563, {}},
+                                       {"seed -m2", -2147483399, {}}};
+    StreamStart run{"after a run", -777, {}};
+    for (int p = 0; p < 1001; ++p)
+        (void)DrawPolarPair(run.module, run.state);
+    starts.push_back(run);
+    run.name = "state m1 after a run";
+    run.state = 2147483563;
+    starts.push_back(run);
+    StreamStart edited{"hand-edited module", 5, {}};
+    edited.module.SecondState = -5;
+    edited.module.ShuffleOutput = std::numeric_limits<Int32>::max();
+    for (int j = 1; j <= 32; ++j)
+        edited.module.ShuffleTable[j] = 1000 * j;
+    edited.module.ShuffleTable[32] = -100;
+    starts.push_back(edited);
+    std::uint32_t lcg = 12345;
+    for (int i = 0; i < 200; ++i) {
+        lcg = lcg * 1664525U + 1013904223U;
+        const auto seed = -static_cast<Int32>(lcg >> 1);
+        starts.push_back({"seed " + std::to_string(seed), seed, {}, 300});
+    }
+    return starts;
+}
+
+// The drawing in two stages against DrawPolarPair called as often: the same pairs bit
+// for bit, each call's count of accepted pairs, and the same state word and module after,
+// in stretches of a few capacities (a call ends at its capacity or at the pairs wanted).
+TEST(PolarOutputsTest, TwoStagesGiveDrawPolarPairsStream) {
+    for (const StreamStart& start : StreamStarts()) {
+        const int pairs_wanted = start.pairs;
+        RandomModuleState expected_module = start.module;
+        Int32 expected_state = start.state;
+        std::vector<PolarPair> expected;
+        for (int p = 0; p < pairs_wanted; ++p)
+            expected.push_back(DrawPolarPair(expected_module, expected_state));
+        for (const int capacity : {2, 10, 2048}) {
+            SCOPED_TRACE(testing::Message() << start.name << ", capacity " << capacity);
+            RandomModuleState module = start.module;
+            Int32 state = start.state;
+            std::vector<Int32> outputs(static_cast<std::size_t>(capacity));
+            std::vector<PolarPair> pairs(static_cast<std::size_t>(pairs_wanted + capacity / 2));
+            int got = 0;
+            while (got < pairs_wanted) {
+                const PolarDraws drawn = DrawPolarOutputs(module, state, outputs.data(), capacity, pairs_wanted - got);
+                ASSERT_TRUE(drawn.draws > 0 && drawn.draws <= capacity && drawn.draws % 2 == 0) << drawn.draws;
+                const int accepted = PolarPairsOfOutputs(outputs.data(), drawn.draws, pairs.data() + got);
+                ASSERT_EQ(accepted, drawn.accepted);
+                got += accepted;
+                ASSERT_TRUE(drawn.draws == capacity || got == pairs_wanted);
+            }
+            ASSERT_EQ(got, pairs_wanted);
+            EXPECT_EQ(std::memcmp(pairs.data(), expected.data(), expected.size() * sizeof(PolarPair)), 0);
+            EXPECT_EQ(state, expected_state);
+            EXPECT_EQ(module.SecondState, expected_module.SecondState);
+            EXPECT_EQ(module.ShuffleOutput, expected_module.ShuffleOutput);
+            EXPECT_EQ(module.ShuffleTable, expected_module.ShuffleTable);
+        }
+    }
+}
+
+// The count's quick decision in doubles against the exact test of the pair's deviates,
+// where they could part: the outputs nearest the disc's edge for first outputs across
+// the range (each second output solved for and its neighbours), and first outputs whose
+// uniform is 1/m1 or capped at 1 - 1.2e-7.
+TEST(PolarOutputsTest, AcceptanceAtTheDiscsEdgeIsTheExactTest) {
+    constexpr double kM1 = 2147483563.0;
+    std::vector<Int32> firsts = {1, 2, 3};
+    for (std::int64_t o = 1000; o < 2147483563; o += 1999993)
+        firsts.push_back(static_cast<Int32>(o));
+    for (Int32 k = 1; k <= 400; k += 3)
+        firsts.push_back(2147483563 - k);
+    int tried = 0;
+    for (const Int32 first : firsts) {
+        const double u = UniformOfOutput(first);
+        const double x = 2.0 * u - 1.0;
+        for (const double sign : {-1.0, 1.0}) {
+            const double y = sign * std::sqrt(std::max(0.0, 1.0 - x * x));
+            const auto centre = static_cast<std::int64_t>(std::llround((y + 1.0) / 2.0 * kM1));
+            for (std::int64_t second = centre - 3; second <= centre + 3; ++second) {
+                if (second < 1 || second > 2147483562)
+                    continue;
+                const std::array<Int32, 2> outputs = {first, static_cast<Int32>(second)};
+                PolarPair pair{};
+                const bool exact = PolarPairsOfOutputs(outputs.data(), 2, &pair) == 1;
+                EXPECT_EQ(PolarOutputsAccepted(outputs[0], outputs[1]), exact) << first << ", " << second;
+                ++tried;
+            }
+        }
+    }
+    EXPECT_GT(tried, 10000);
 }
 
 TEST(ClockRandomTest, LinearCongruentialSequence) {
