@@ -451,6 +451,7 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
     }
     if (key.effects && key.tests)
         WriteTests(out, design, *key.effects, *key.tests);
+    out.Flush();
 }
 
 std::string CsvNumber(double x) {
@@ -458,31 +459,21 @@ std::string CsvNumber(double x) {
     return {text, WriteCsvNumber(text, x)};
 }
 
-void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const AnswerKey& key) {
+void WriteAnswerKeyCsv(std::ostream& stream, const DesignState& design, const AnswerKey& key) {
     const int nf = design.NumFactors;
-    std::string text = "statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed\n";
-    // Written out in pieces of about 32 kB: a buffer that small is reused by the
-    // allocator, where one for the whole key would be fresh pages every time.
-    constexpr std::size_t kPiece = 32768;
-    text.reserve(kPiece + 1024);
-    const auto flush = [&](bool at_end) {
-        if (at_end || text.size() >= kPiece) {
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            text.clear();
-        }
-    };
+    PieceWriter text(stream);
+    text << "statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed\n";
     // The variables as the data file's header names them ("score1," .. "scoreN," without
     // names); a name never holds a comma or a quote, so it needs no quoting.
     std::vector<std::string> names(static_cast<std::size_t>(design.NumVars) + 1);
     for (int v = 1; v <= design.NumVars; ++v)
         names[static_cast<std::size_t>(v)] = VariableName(design, v) + ",";
-    const auto figures = [&text, &flush](const std::optional<double>& requested, const std::optional<double>& expected,
-                                         const std::optional<double>& observed) {
-        char row[3 * (kCsvNumberRoom + 1) + 1];
-        char* end = WriteCsvField(WriteCsvField(WriteCsvField(row, requested), expected), observed);
+    constexpr std::size_t kRowRoom = 3 * (kCsvNumberRoom + 1) + 1;
+    const auto figures = [&text](const std::optional<double>& requested, const std::optional<double>& expected,
+                                 const std::optional<double>& observed) {
+        char* end = WriteCsvField(WriteCsvField(WriteCsvField(text.Room(kRowRoom), requested), expected), observed);
         *end++ = '\n';
-        text.append(row, static_cast<std::size_t>(end - row));
-        flush(false);
+        text.End(end);
     };
 
     for (std::size_t c = 0; c < key.cells.size(); ++c) {
@@ -492,18 +483,12 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
         for (int f = 1; f <= kMaxFactors; ++f)
             where += "," + (f <= nf ? std::to_string(cell.levels[static_cast<std::size_t>(f)]) : std::string());
         where += ",";
-        text += "n";
-        text += where;
-        text += ",";
+        text << "n" << where << ",";
         figures(cell.requested_n, cell.n, cell.n);
         for (std::size_t v = 0; v < cell.variables.size(); ++v) {
             const CellVariableKey& f = cell.variables[v];
             const std::string& variable = names[v + 1];
-            const auto start = [&](const char* statistic) {
-                text += statistic;
-                text += where;
-                text += variable;
-            };
+            const auto start = [&](const char* statistic) { text << statistic << where << variable; };
             // A figure over data sets of the design: in the expected column alone.
             const auto sample = [&](const char* statistic, const std::optional<double>& value) {
                 start(statistic);
@@ -529,12 +514,10 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
         }
     }
     for (const CorrelationKey& pair : key.correlations) {
+        const std::string_view second = names[static_cast<std::size_t>(pair.second)];
         const auto start = [&](const char* statistic) {
-            text += statistic;
-            text += ",,,,,";
-            text += names[static_cast<std::size_t>(pair.first)];
-            text.append(names[static_cast<std::size_t>(pair.second)], 0,
-                        names[static_cast<std::size_t>(pair.second)].size() - 1);
+            text << statistic << ",,,,," << names[static_cast<std::size_t>(pair.first)]
+                 << second.substr(0, second.size() - 1);
         };
         start("r");
         figures(pair.population, pair.expected, pair.achieved);
@@ -546,10 +529,7 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
     if (key.effects && key.tests) {
         // "statistic,,,,,scoreV,EFFECT"
         const auto start = [&text, &names](const char* statistic, int variable, const std::string& second) {
-            text += statistic;
-            text += ",,,,,";
-            text += names[static_cast<std::size_t>(variable)];
-            text += second;
+            text << statistic << ",,,,," << names[static_cast<std::size_t>(variable)] << second;
         };
         for (std::size_t v = 0; v < key.effects->variables.size(); ++v) {
             const VariableEffects& population = key.effects->variables[v];
@@ -642,7 +622,7 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
             }
         }
     }
-    flush(true);
+    text.Flush();
 }
 
 void WriteAnswerKey(std::ostream& out, const DesignState& design) {
