@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "base/text_lines.h"
 #include "design/design_names.h"
 #include "design/var_label.h"
+#include "numeric/file_number_in_place.h"
 #include "numeric/number_text.h"
 #include "truth/csv_number.h"
 #include "truth/inexact_matrix.h"
@@ -33,27 +35,86 @@ bool Differs(double requested, double expected) {
     return !(std::fabs(requested - expected) <= 1e-9 * std::max(1.0, std::fabs(requested)));
 }
 
-// FileField through the data file's fast formatting where it applies. A number that
-// fills its field or more gets one blank before it, so that two columns never run
-// together ("100.0000000100.0000000"); the columns after it move on by as much.
-std::string FastField(double x, int width, int decimals) {
-    std::string text = FileField(x, width, decimals);
-    // Right-aligned, a number shorter than its field begins with a blank.
-    if (width > 0 && !text.empty() && text.front() != ' ')
-        text.insert(text.begin(), ' ');
-    return text;
-}
+// A field of the text key, made in place where it fits: the number's text after its
+// blanks, then room for one more character (a mark); a field that does not fit (a number
+// whose text FileNumber writes out in full) is kept in a string.
+class KeyField {
+public:
+    // FileField through the data file's fast formatting where it applies. A number that
+    // fills its field or more gets one blank before it, so that two columns never run
+    // together ("100.0000000100.0000000"); the columns after it move on by as much.
+    static KeyField Number(double x, int width, int decimals) {
+        KeyField field;
+        char* const digits = field.room_.data() + kBlanks;
+        const char* const end = width <= kBlanks - 1 ? TryWriteFileNumber(digits, x, decimals) : nullptr;
+        if (end == nullptr) {
+            field.long_ = true;
+            field.long_text_ = FileField(x, width, decimals);
+            // Right-aligned, a number shorter than its field begins with a blank.
+            if (width > 0 && !field.long_text_.empty() && field.long_text_.front() != ' ')
+                field.long_text_.insert(field.long_text_.begin(), ' ');
+            return field;
+        }
+        const auto size = static_cast<int>(end - digits);
+        int blanks = std::max(width - size, 0);
+        if (width > 0 && blanks == 0 && size > 0 && digits[0] != ' ')
+            blanks = 1;
+        std::memset(digits - blanks, ' ', static_cast<std::size_t>(blanks));
+        field.start_ = static_cast<std::size_t>(kBlanks - blanks);
+        field.size_ = static_cast<std::size_t>(blanks + size);
+        return field;
+    }
+    // "-" right-aligned in `width`: a figure that does not exist.
+    static KeyField Missing(int width) {
+        KeyField field;
+        const int size = std::max(width, 1);
+        if (size >= static_cast<int>(field.room_.size())) {
+            field.long_ = true;
+            field.long_text_ = RightAligned("-", width);
+            return field;
+        }
+        std::memset(field.room_.data(), ' ', static_cast<std::size_t>(size - 1));
+        field.room_[static_cast<std::size_t>(size - 1)] = '-';
+        field.size_ = static_cast<std::size_t>(size);
+        return field;
+    }
 
-std::string Field(const std::optional<double>& x, int width, int decimals) {
+    // Once at most, after Number or Missing.
+    KeyField& Append(char mark) {
+        if (long_)
+            long_text_ += mark;
+        else
+            room_[start_ + size_++] = mark;
+        return *this;
+    }
+    // Implicit, so that a field is written as any other piece.
+    operator std::string_view() const {
+        return long_ ? std::string_view(long_text_) : std::string_view(room_.data() + start_, size_);
+    }
+
+private:
+    KeyField() = default;
+    // The most blanks a field made in place takes: a field up to 16 wide, or one blank.
+    static constexpr int kBlanks = 17;
+    std::array<char, kBlanks + kFileNumberRoom + 1> room_;
+    std::size_t start_ = 0;
+    std::size_t size_ = 0;
+    bool long_ = false;
+    std::string long_text_;
+};
+
+KeyField FastField(double x, int width, int decimals) { return KeyField::Number(x, width, decimals); }
+
+KeyField Field(const std::optional<double>& x, int width, int decimals) {
     if (!x)
-        return RightAligned("-", width);
+        return KeyField::Missing(width);
     return FastField(*x, width, decimals);
 }
 
-std::string ShareField(const std::optional<double>& share) {
+KeyField ShareField(const std::optional<double>& share) {
     if (!share)
-        return RightAligned("-", kShareWidth);
-    return FastField(*share * 100.0, kShareWidth - 1, 1) + "%";
+        return KeyField::Missing(kShareWidth);
+    return FastField(*share * 100.0, kShareWidth - 1, 1).Append('%');
 }
 
 std::optional<double> SampleMean(const std::optional<SampleMoments>& m) {
@@ -244,7 +305,7 @@ constexpr int kTestDecimals = 4;
 std::string TestField(const std::optional<double>& x, int width, int decimals) {
     if (!x || !std::isfinite(*x))
         return " " + RightAligned("-", width);
-    return " " + FastField(*x, width, decimals);
+    return " " + std::string(std::string_view(FastField(*x, width, decimals)));
 }
 
 std::string LeftField(const std::string& text, int width) {
@@ -358,13 +419,13 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
     const int nv = design.NumVars;
     // An expected figure, "*" after it when the requested one differs.
     const auto expected = [](double requested, double value, int decimals) {
-        return FastField(value, kFieldWidth, decimals) + (Differs(requested, value) ? "*" : " ");
+        return FastField(value, kFieldWidth, decimals).Append(Differs(requested, value) ? '*' : ' ');
     };
     const auto optional_expected = [](const std::optional<double>& requested, const std::optional<double>& value,
                                       int decimals) {
         if (!value)
-            return Field(value, kFieldWidth, decimals) + " ";
-        return FastField(*value, kFieldWidth, decimals) + (requested && Differs(*requested, *value) ? "*" : " ");
+            return Field(value, kFieldWidth, decimals).Append(' ');
+        return FastField(*value, kFieldWidth, decimals).Append(requested && Differs(*requested, *value) ? '*' : ' ');
     };
 
     out << "VORN Answer Key" << kLineEnd;

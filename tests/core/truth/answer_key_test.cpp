@@ -262,6 +262,7 @@ TEST(AnswerKeyTest, WideNumbersNeverRunTogether) {
     const Case cases[] = {
         {5, 100, 6, -3},            // 100.0000000 and -3.00000000 fill 11 characters
         {3, 123456.789, 0, -1e12},  // 123456.78900 and -1000000000000.00 overflow them
+        {0, 3e16, 1, -5e-5},        // beyond the data file's quick formatting, both ways
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mean1);
