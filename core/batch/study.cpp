@@ -171,10 +171,18 @@ private:
                     throw FileError(made.Message());
         GenerateData(design, set_threads_);
 
-        std::optional<AnswerKey> key;
-        if (options_.summary)
-            key = ComputeAnswerKey(design, *model_, *effects_);
-        const DataSetSources sources{design, texts, key ? &*key : nullptr, set_threads_};
+        // The key is made before the files that read it; written straight from the
+        // writers, that can happen beside the data file's start (WriteRunFiles).
+        AnswerKey key_figures;
+        AnswerKey* const key = options_.summary ? &key_figures : nullptr;
+        const auto make_key = [&] {
+            if (key)
+                *key = ComputeAnswerKey(design, *model_, *effects_);
+        };
+        const bool key_beside = !WritesManifest(options_) && !options_.combined_path;
+        if (!key_beside)
+            make_key();
+        const DataSetSources sources{design, texts, key, set_threads_};
         std::string data;
         std::string key_csv;
         if (options_.combined_path) {
@@ -187,14 +195,14 @@ private:
         // otherwise each file is written straight from its writer, as a run from the
         // windows writes it, the data file leading. The setup file reads the texts,
         // which stay on this thread.
-        if (!WritesManifest(options_) && !options_.combined_path) {
+        if (key_beside) {
             std::vector<RunFile> after_data;
             for (const DataSetFile& file : table_)
                 if (file.name != &BatchFileNames::data)
                     after_data.push_back({names.*file.name,
                                           [&sources, write = file.write](std::ostream& out) { write(out, sources); },
                                           file.reads_texts});
-            WriteRunFiles(design, after_data, set_threads_);
+            WriteRunFiles(design, after_data, set_threads_, make_key);
         } else {
             for (std::size_t i = 0; i < table_.size(); ++i) {
                 // The data file's and the CSV key's bytes are made once for the

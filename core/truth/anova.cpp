@@ -15,6 +15,42 @@ namespace {
 
 std::size_t At(int index) { return static_cast<std::size_t>(index); }
 
+// a = L L' for a symmetric positive definite a (n x n, row by row), L left in the lower
+// triangle of a. False when a pivot falls below 1e-12 of its diagonal entry.
+bool CholeskyInPlace(std::vector<double>& a, int n) {
+    for (int j = 0; j < n; ++j) {
+        const double diagonal = a[At(j * n + j)];
+        double pivot = diagonal;
+        for (int k = 0; k < j; ++k)
+            pivot -= a[At(j * n + k)] * a[At(j * n + k)];
+        if (!(pivot > 1e-12 * diagonal) || !(diagonal > 0))
+            return false;
+        const double root = std::sqrt(pivot);
+        a[At(j * n + j)] = root;
+        for (int i = j + 1; i < n; ++i) {
+            double sum = a[At(i * n + j)];
+            for (int k = 0; k < j; ++k)
+                sum -= a[At(i * n + k)] * a[At(j * n + k)];
+            a[At(i * n + j)] = sum / root;
+        }
+    }
+    return true;
+}
+
+// x := (L L')^-1 x for the factor L that CholeskyInPlace left in `l`.
+void SolveWithFactor(const std::vector<double>& l, std::vector<double>& x, int n) {
+    for (int i = 0; i < n; ++i) {
+        for (int k = 0; k < i; ++k)
+            x[At(i)] -= l[At(i * n + k)] * x[At(k)];
+        x[At(i)] /= l[At(i * n + i)];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        for (int k = i + 1; k < n; ++k)
+            x[At(i)] -= l[At(k * n + i)] * x[At(k)];
+        x[At(i)] /= l[At(i * n + i)];
+    }
+}
+
 // The rows of C for `effect` (df of them), cell c at [row * cells + c - 1]. Factor f in
 // the effect contributes the contrast e_r - e_k of its levels (r = 1..k - 1, k its
 // levels), a factor outside it the average of its levels; a cell's entry is their
@@ -79,31 +115,30 @@ std::vector<FactorialEffect> FactorialEffects(const DesignState& design) {
 
 TypeThreeHypothesis::TypeThreeHypothesis(const DesignState& design, const FactorialEffect& effect,
                                          const std::vector<double>& cell_sizes)
-    : df_(effect.df),
-      cells_(design.NumCells()),
-      contrasts_(ContrastRows(design, effect)),
-      weights_(At(df_ * df_), 0.0) {
+    : df_(effect.df), cells_(design.NumCells()), contrasts_(ContrastRows(design, effect)), factor_(At(df_ * df_), 0.0) {
     for (int i = 0; i < df_; ++i)
         for (int j = 0; j <= i; ++j) {
             double sum = 0;
             for (int k = 0; k < cells_; ++k)
                 sum += contrasts_[At(i * cells_ + k)] * contrasts_[At(j * cells_ + k)] / cell_sizes[At(k)];
-            weights_[At(i * df_ + j)] = sum;
-            weights_[At(j * df_ + i)] = sum;
+            factor_[At(i * df_ + j)] = sum;
+            factor_[At(j * df_ + i)] = sum;
         }
+    full_rank_ = CholeskyInPlace(factor_, df_);
 }
 
 double TypeThreeHypothesis::SumOfSquares(const std::vector<double>& cell_means) const {
+    if (!full_rank_)
+        return 0.0;  // C has full rank and D is positive, so this does not happen
     std::vector<double> estimate(At(df_), 0.0);
     for (int i = 0; i < df_; ++i)
         for (int k = 0; k < cells_; ++k)
             estimate[At(i)] += contrasts_[At(i * cells_ + k)] * cell_means[At(k)];
-    const std::optional<std::vector<double>> solved = SolveSymmetric(weights_, estimate, df_);
-    if (!solved)
-        return 0.0;  // C has full rank and D is positive, so this does not happen
+    std::vector<double> solved = estimate;
+    SolveWithFactor(factor_, solved, df_);
     double ss = 0;
     for (int i = 0; i < df_; ++i)
-        ss += estimate[At(i)] * (*solved)[At(i)];
+        ss += estimate[At(i)] * solved[At(i)];
     // A quadratic form of a positive definite matrix: rounding may leave it just below
     // 0 where the means have no such effect, which would give a negative F or lambda.
     return std::max(ss, 0.0);
@@ -203,42 +238,15 @@ int CriterionOf(const DesignState& design, int criterion) {
 
 std::optional<std::vector<double>> SolveSymmetric(std::vector<double> a, std::vector<double> b, int n,
                                                   std::vector<double>* inverse_diagonal) {
-    // a = L L', L in the lower triangle of a.
-    for (int j = 0; j < n; ++j) {
-        const double diagonal = a[At(j * n + j)];
-        double pivot = diagonal;
-        for (int k = 0; k < j; ++k)
-            pivot -= a[At(j * n + k)] * a[At(j * n + k)];
-        if (!(pivot > 1e-12 * diagonal) || !(diagonal > 0))
-            return std::nullopt;
-        const double root = std::sqrt(pivot);
-        a[At(j * n + j)] = root;
-        for (int i = j + 1; i < n; ++i) {
-            double sum = a[At(i * n + j)];
-            for (int k = 0; k < j; ++k)
-                sum -= a[At(i * n + k)] * a[At(j * n + k)];
-            a[At(i * n + j)] = sum / root;
-        }
-    }
-    const auto solve = [&a, n](std::vector<double>& x) {
-        for (int i = 0; i < n; ++i) {
-            for (int k = 0; k < i; ++k)
-                x[At(i)] -= a[At(i * n + k)] * x[At(k)];
-            x[At(i)] /= a[At(i * n + i)];
-        }
-        for (int i = n - 1; i >= 0; --i) {
-            for (int k = i + 1; k < n; ++k)
-                x[At(i)] -= a[At(k * n + i)] * x[At(k)];
-            x[At(i)] /= a[At(i * n + i)];
-        }
-    };
-    solve(b);
+    if (!CholeskyInPlace(a, n))
+        return std::nullopt;
+    SolveWithFactor(a, b, n);
     if (inverse_diagonal != nullptr) {
         inverse_diagonal->assign(At(n), 0.0);
         for (int j = 0; j < n; ++j) {
             std::vector<double> unit(At(n), 0.0);
             unit[At(j)] = 1.0;
-            solve(unit);
+            SolveWithFactor(a, unit, n);
             (*inverse_diagonal)[At(j)] = unit[At(j)];
         }
     }

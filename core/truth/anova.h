@@ -44,7 +44,9 @@ private:
     int df_;
     int cells_;
     std::vector<double> contrasts_;  // C, row by row
-    std::vector<double> weights_;    // C D^-1 C'
+    // The Cholesky factor of C D^-1 C', made once for the variables' sums of squares.
+    std::vector<double> factor_;
+    bool full_rank_ = false;
 };
 
 // A test that cannot be made, and why, as the key prints it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "base/text_lines.h"
 #include "design/design_names.h"
 #include "design/var_label.h"
+#include "numeric/file_number_in_place.h"
 #include "numeric/number_text.h"
 #include "truth/csv_number.h"
 #include "truth/inexact_matrix.h"
@@ -33,27 +35,86 @@ bool Differs(double requested, double expected) {
     return !(std::fabs(requested - expected) <= 1e-9 * std::max(1.0, std::fabs(requested)));
 }
 
-// FileField through the data file's fast formatting where it applies. A number that
-// fills its field or more gets one blank before it, so that two columns never run
-// together ("100.0000000100.0000000"); the columns after it move on by as much.
-std::string FastField(double x, int width, int decimals) {
-    std::string text = FileField(x, width, decimals);
-    // Right-aligned, a number shorter than its field begins with a blank.
-    if (width > 0 && !text.empty() && text.front() != ' ')
-        text.insert(text.begin(), ' ');
-    return text;
-}
+// A field of the text key, made in place where it fits: the number's text after its
+// blanks, then room for one more character (a mark); a field that does not fit (a number
+// whose text FileNumber writes out in full) is kept in a string.
+class KeyField {
+public:
+    // FileField through the data file's fast formatting where it applies. A number that
+    // fills its field or more gets one blank before it, so that two columns never run
+    // together ("100.0000000100.0000000"); the columns after it move on by as much.
+    static KeyField Number(double x, int width, int decimals) {
+        KeyField field;
+        char* const digits = field.room_.data() + kBlanks;
+        const char* const end = width <= kBlanks - 1 ? TryWriteFileNumber(digits, x, decimals) : nullptr;
+        if (end == nullptr) {
+            field.long_ = true;
+            field.long_text_ = FileField(x, width, decimals);
+            // Right-aligned, a number shorter than its field begins with a blank.
+            if (width > 0 && !field.long_text_.empty() && field.long_text_.front() != ' ')
+                field.long_text_.insert(field.long_text_.begin(), ' ');
+            return field;
+        }
+        const auto size = static_cast<int>(end - digits);
+        int blanks = std::max(width - size, 0);
+        if (width > 0 && blanks == 0 && size > 0 && digits[0] != ' ')
+            blanks = 1;
+        std::memset(digits - blanks, ' ', static_cast<std::size_t>(blanks));
+        field.start_ = static_cast<std::size_t>(kBlanks - blanks);
+        field.size_ = static_cast<std::size_t>(blanks + size);
+        return field;
+    }
+    // "-" right-aligned in `width`: a figure that does not exist.
+    static KeyField Missing(int width) {
+        KeyField field;
+        const int size = std::max(width, 1);
+        if (size >= static_cast<int>(field.room_.size())) {
+            field.long_ = true;
+            field.long_text_ = RightAligned("-", width);
+            return field;
+        }
+        std::memset(field.room_.data(), ' ', static_cast<std::size_t>(size - 1));
+        field.room_[static_cast<std::size_t>(size - 1)] = '-';
+        field.size_ = static_cast<std::size_t>(size);
+        return field;
+    }
 
-std::string Field(const std::optional<double>& x, int width, int decimals) {
+    // Once at most, after Number or Missing.
+    KeyField& Append(char mark) {
+        if (long_)
+            long_text_ += mark;
+        else
+            room_[start_ + size_++] = mark;
+        return *this;
+    }
+    // Implicit, so that a field is written as any other piece.
+    operator std::string_view() const {
+        return long_ ? std::string_view(long_text_) : std::string_view(room_.data() + start_, size_);
+    }
+
+private:
+    KeyField() = default;
+    // The most blanks a field made in place takes: a field up to 16 wide, or one blank.
+    static constexpr int kBlanks = 17;
+    std::array<char, kBlanks + kFileNumberRoom + 1> room_;
+    std::size_t start_ = 0;
+    std::size_t size_ = 0;
+    bool long_ = false;
+    std::string long_text_;
+};
+
+KeyField FastField(double x, int width, int decimals) { return KeyField::Number(x, width, decimals); }
+
+KeyField Field(const std::optional<double>& x, int width, int decimals) {
     if (!x)
-        return RightAligned("-", width);
+        return KeyField::Missing(width);
     return FastField(*x, width, decimals);
 }
 
-std::string ShareField(const std::optional<double>& share) {
+KeyField ShareField(const std::optional<double>& share) {
     if (!share)
-        return RightAligned("-", kShareWidth);
-    return FastField(*share * 100.0, kShareWidth - 1, 1) + "%";
+        return KeyField::Missing(kShareWidth);
+    return FastField(*share * 100.0, kShareWidth - 1, 1).Append('%');
 }
 
 std::optional<double> SampleMean(const std::optional<SampleMoments>& m) {
@@ -247,7 +308,7 @@ constexpr int kTestDecimals = 4;
 std::string TestField(const std::optional<double>& x, int width, int decimals) {
     if (!x || !std::isfinite(*x))
         return " " + RightAligned("-", width);
-    return " " + FastField(*x, width, decimals);
+    return " " + std::string(std::string_view(FastField(*x, width, decimals)));
 }
 
 std::string LeftField(const std::string& text, int width) {
@@ -436,13 +497,13 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
     const int nv = design.NumVars;
     // An expected figure, "*" after it when the requested one differs.
     const auto expected = [](double requested, double value, int decimals) {
-        return FastField(value, kFieldWidth, decimals) + (Differs(requested, value) ? "*" : " ");
+        return FastField(value, kFieldWidth, decimals).Append(Differs(requested, value) ? '*' : ' ');
     };
     const auto optional_expected = [](const std::optional<double>& requested, const std::optional<double>& value,
                                       int decimals) {
         if (!value)
-            return Field(value, kFieldWidth, decimals) + " ";
-        return FastField(*value, kFieldWidth, decimals) + (requested && Differs(*requested, *value) ? "*" : " ");
+            return Field(value, kFieldWidth, decimals).Append(' ');
+        return FastField(*value, kFieldWidth, decimals).Append(requested && Differs(*requested, *value) ? '*' : ' ');
     };
 
     out << "VORN Answer Key" << kLineEnd;
@@ -531,6 +592,7 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
         WriteTests(out, design, *key.effects, *key.tests);
     if (key.effects && key.effects->repeated)
         WriteRepeatedTests(out, design, *key.effects->repeated, key.repeated_tests);
+    out.Flush();
 }
 
 namespace {
@@ -540,7 +602,7 @@ namespace {
 // so the variable column is blank.
 template <typename Figures>
 void WriteRepeatedCsv(const DesignState& design, const PopulationRepeatedEffects& population,
-                      const std::optional<ObservedRepeatedTests>& observed, std::string& text, const Figures& figures) {
+                      const std::optional<ObservedRepeatedTests>& observed, PieceWriter& text, const Figures& figures) {
     const std::optional<double> none;
     for (const RepeatedEffect& effect : RepeatedEffects(design)) {
         const RepeatedPopulationRow* pop = nullptr;
@@ -554,9 +616,7 @@ void WriteRepeatedCsv(const DesignState& design, const PopulationRepeatedEffects
             continue;
         const auto row = [&](const char* statistic, const std::optional<double>& expected,
                              const std::optional<double>& value) {
-            text += statistic;
-            text += ",,,,,,";
-            text += effect.name;
+            text << statistic << ",,,,,," << effect.name;
             figures(none, expected, value);
         };
         const auto from_pop = [pop](auto member) -> std::optional<double> {
@@ -600,31 +660,21 @@ std::string CsvNumber(double x) {
     return {text, WriteCsvNumber(text, x)};
 }
 
-void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const AnswerKey& key) {
+void WriteAnswerKeyCsv(std::ostream& stream, const DesignState& design, const AnswerKey& key) {
     const int nf = design.NumFactors;
-    std::string text = "statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed\n";
-    // Written out in pieces of about 32 kB: a buffer that small is reused by the
-    // allocator, where one for the whole key would be fresh pages every time.
-    constexpr std::size_t kPiece = 32768;
-    text.reserve(kPiece + 1024);
-    const auto flush = [&](bool at_end) {
-        if (at_end || text.size() >= kPiece) {
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
-            text.clear();
-        }
-    };
+    PieceWriter text(stream);
+    text << "statistic,cell,level1,level2,level3,variable,variable2,requested,expected,observed\n";
     // The variables as the data file's header names them ("score1," .. "scoreN," without
     // names); a name never holds a comma or a quote, so it needs no quoting.
     std::vector<std::string> names(static_cast<std::size_t>(design.NumVars) + 1);
     for (int v = 1; v <= design.NumVars; ++v)
         names[static_cast<std::size_t>(v)] = VariableName(design, v) + ",";
-    const auto figures = [&text, &flush](const std::optional<double>& requested, const std::optional<double>& expected,
-                                         const std::optional<double>& observed) {
-        char row[3 * (kCsvNumberRoom + 1) + 1];
-        char* end = WriteCsvField(WriteCsvField(WriteCsvField(row, requested), expected), observed);
+    constexpr std::size_t kRowRoom = 3 * (kCsvNumberRoom + 1) + 1;
+    const auto figures = [&text](const std::optional<double>& requested, const std::optional<double>& expected,
+                                 const std::optional<double>& observed) {
+        char* end = WriteCsvField(WriteCsvField(WriteCsvField(text.Room(kRowRoom), requested), expected), observed);
         *end++ = '\n';
-        text.append(row, static_cast<std::size_t>(end - row));
-        flush(false);
+        text.End(end);
     };
 
     for (std::size_t c = 0; c < key.cells.size(); ++c) {
@@ -634,18 +684,12 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
         for (int f = 1; f <= kMaxFactors; ++f)
             where += "," + (f <= nf ? std::to_string(cell.levels[static_cast<std::size_t>(f)]) : std::string());
         where += ",";
-        text += "n";
-        text += where;
-        text += ",";
+        text << "n" << where << ",";
         figures(cell.requested_n, cell.n, cell.n);
         for (std::size_t v = 0; v < cell.variables.size(); ++v) {
             const CellVariableKey& f = cell.variables[v];
             const std::string& variable = names[v + 1];
-            const auto start = [&](const char* statistic) {
-                text += statistic;
-                text += where;
-                text += variable;
-            };
+            const auto start = [&](const char* statistic) { text << statistic << where << variable; };
             // A figure over data sets of the design: in the expected column alone.
             const auto sample = [&](const char* statistic, const std::optional<double>& value) {
                 start(statistic);
@@ -671,12 +715,10 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
         }
     }
     for (const CorrelationKey& pair : key.correlations) {
+        const std::string_view second = names[static_cast<std::size_t>(pair.second)];
         const auto start = [&](const char* statistic) {
-            text += statistic;
-            text += ",,,,,";
-            text += names[static_cast<std::size_t>(pair.first)];
-            text.append(names[static_cast<std::size_t>(pair.second)], 0,
-                        names[static_cast<std::size_t>(pair.second)].size() - 1);
+            text << statistic << ",,,,," << names[static_cast<std::size_t>(pair.first)]
+                 << second.substr(0, second.size() - 1);
         };
         start("r");
         figures(pair.population, pair.expected, pair.achieved);
@@ -688,10 +730,7 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
     if (key.effects && key.tests) {
         // "statistic,,,,,scoreV,EFFECT"
         const auto start = [&text, &names](const char* statistic, int variable, const std::string& second) {
-            text += statistic;
-            text += ",,,,,";
-            text += names[static_cast<std::size_t>(variable)];
-            text += second;
+            text << statistic << ",,,,," << names[static_cast<std::size_t>(variable)] << second;
         };
         for (std::size_t v = 0; v < key.effects->variables.size(); ++v) {
             const VariableEffects& population = key.effects->variables[v];
@@ -786,7 +825,7 @@ void WriteAnswerKeyCsv(std::ostream& out, const DesignState& design, const Answe
     }
     if (key.effects && key.effects->repeated)
         WriteRepeatedCsv(design, *key.effects->repeated, key.repeated_tests, text, figures);
-    flush(true);
+    text.Flush();
 }
 
 void WriteAnswerKey(std::ostream& out, const DesignState& design) {

@@ -13,13 +13,14 @@ namespace vorn {
 // Collects text and hands it to the stream in pieces of up to 32 kB: one insertion per
 // field would cost the stream's checks each time, one string for the whole key fresh
 // pages each time. Most pieces are a field of a few characters, which are copied with
-// fixed-size moves rather than a call to the library's copy.
+// fixed-size moves rather than a call to the library's copy. The writer calls Flush at
+// the end: what is left then is dropped, since a stream that throws (a full disk, a stop
+// request) must not be written from a destructor.
 class PieceWriter {
 public:
     explicit PieceWriter(std::ostream& out) : out_(out) {}
     PieceWriter(const PieceWriter&) = delete;
     PieceWriter& operator=(const PieceWriter&) = delete;
-    ~PieceWriter() { Flush(); }
 
     PieceWriter& operator<<(std::string_view piece) {
         const std::size_t size = piece.size();
@@ -51,16 +52,27 @@ public:
         return *this;
     }
     PieceWriter& operator<<(char c) { return *this << std::string_view(&c, 1); }
+
+    // Room for up to `size` characters (at most 32 kB) written in place at the end of
+    // the text, which End then takes up to `end`: a row made straight where it stays.
+    [[nodiscard]] char* Room(std::size_t size) {
+        if (size > kPiece - size_)
+            Flush();
+        return text_.data() + size_;
+    }
+    void End(const char* end) { size_ = static_cast<std::size_t>(end - text_.data()); }
     template <typename Integer, typename = std::enable_if_t<std::is_integral_v<Integer>>>
     PieceWriter& operator<<(Integer n) {
         return *this << std::string_view(std::to_string(n));
     }
 
-private:
+    // Hands the text collected so far to the stream.
     void Flush() {
         out_.write(text_.data(), static_cast<std::streamsize>(size_));
         size_ = 0;
     }
+
+private:
     static constexpr std::size_t kPiece = 32768;
     std::ostream& out_;
     std::array<char, kPiece> text_;  // the first size_ bytes are the text

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -200,8 +201,11 @@ private:
 
 }  // namespace
 
-void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after, int threads) {
+void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after, int threads,
+                   const std::function<void()>& prepare) {
     if (!SplitDataFilePays(design, threads)) {
+        if (prepare)
+            prepare();
         WriteTextFile(design.DataFileName, [&](std::ostream& out) { WriteDataFile(out, design, threads); });
         for (const RunFile& file : after)
             WriteTextFile(file.path, file.write);
@@ -210,41 +214,53 @@ void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after,
 
     // Every file goes into its temporary file on one of the two threads, and a failure
     // is kept for its turn: the commits go in order, so the outcome is that of writing
-    // the files one after another. Within a thread a failure ends that thread's
-    // files, which come later in the order anyway.
+    // the files one after another. Within a thread a failure ends that thread's files,
+    // which come later in the order anyway: the files beside are taken in their order,
+    // so every one before a failure has been taken.
     std::vector<std::unique_ptr<WholeFileWriter>> written(after.size());
     std::vector<std::exception_ptr> failures(after.size());
-    const auto write_own = [&](bool calling_thread) {
-        for (std::size_t i = 0; i < after.size(); ++i) {
-            if (after[i].on_calling_thread != calling_thread)
-                continue;
-            try {
-                written[i] = std::make_unique<WholeFileWriter>(after[i].path);
-                WriteInto(*written[i], after[i].write);
-            } catch (...) {
-                failures[i] = std::current_exception();
-                return;
-            }
+    const auto write_file = [&](std::size_t i) {
+        try {
+            written[i] = std::make_unique<WholeFileWriter>(after[i].path);
+            WriteInto(*written[i], after[i].write);
+            return true;
+        } catch (...) {
+            failures[i] = std::current_exception();
+            return false;
         }
+    };
+    // The files that may be written beside, each taken by whichever thread is free.
+    std::atomic<std::size_t> next_beside{0};
+    const auto write_beside = [&] {
+        for (std::size_t i = next_beside.fetch_add(1); i < after.size(); i = next_beside.fetch_add(1))
+            if (!after[i].on_calling_thread && !write_file(i))
+                return;
     };
 
     // This thread writes its own files first, then the data file with the second thread
-    // (SharedDataFile), which then writes the files that may be written beside; the
-    // second thread may start late, and then this one formats more of the data file.
-    // The files after the data file are committed here, in order, once the second thread
-    // has written its own.
+    // (SharedDataFile), which first runs `prepare` and may start late, so that this one
+    // formats more of the data file. The data file is committed once `prepare` is
+    // through, and the files after it here, in order, once both threads have written
+    // the files beside.
     SharedDataFile data_file(design);
     std::optional<WholeFileWriter> data;
+    std::atomic<long long> prepared{0};        // kDone once through, kOver when it threw
     std::atomic<long long> beside_written{0};  // kDone once written, kOver when the thread failed
     RunOnTwoThreads(
         [&] {
-            write_own(true);
+            for (std::size_t i = 0; i < after.size(); ++i)
+                if (after[i].on_calling_thread && !write_file(i))
+                    break;
             data.emplace(design.DataFileName);
             WriteInto(*data, [&](std::ostream& out) { data_file.Write(out); });
+            AwaitCount(prepared, kDone);
+            if (prepared.load(std::memory_order_acquire) != kDone)
+                return;  // the second thread's failure is thrown
             data->Commit();
+            write_beside();
             AwaitCount(beside_written, kDone);
             if (beside_written.load(std::memory_order_acquire) != kDone)
-                return;  // the second thread's failure is thrown
+                return;
             for (std::size_t i = 0; i < after.size(); ++i) {
                 if (failures[i])
                     std::rethrow_exception(failures[i]);
@@ -253,8 +269,14 @@ void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after,
         },
         [&] {
             EndSignal beside_end(beside_written);
+            {
+                EndSignal prepare_end(prepared);
+                if (prepare)
+                    prepare();
+                prepare_end.Done();
+            }
             data_file.Help();
-            write_own(false);
+            write_beside();
             beside_end.Done();
         });
 }

@@ -87,12 +87,17 @@ struct RunFile {
 // The data file at design.DataFileName, then each file of `after`, with the outcome of
 // writing them whole one after another (WriteTextFile): a failure is thrown once the
 // files before it are committed, and leaves its file and those after it as they were.
-// With `threads` 2 or more and a data file large enough to pay for it, this thread
-// writes the files marked on_calling_thread into their temporary files and then the
-// data file, a second thread helps format the data file (SharedDataFile) and then
-// writes the other files into their temporary files; every commit happens here, in
-// order.
-void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after, int threads);
+// `prepare`, when given, makes what the files of `after` not marked on_calling_thread
+// read (the answer key): it runs once before any of those is written and before the data
+// file is committed, and what it throws is thrown with no file committed. With
+// `threads` 2 or more and a data file large enough to pay for it, this thread writes
+// the files marked on_calling_thread into their temporary files and then the data file,
+// while a second thread runs `prepare`, then helps format the data file
+// (SharedDataFile); both then write the other files into their temporary files, each
+// taking the next one left; every commit happens here, in order. Otherwise `prepare`
+// runs here first.
+void WriteRunFiles(const DesignState& design, const std::vector<RunFile>& after, int threads,
+                   const std::function<void()>& prepare = {});
 
 // The generation run of step 4:
 //  1. refuse through host.ReportError(ErrorKind::Input), changing nothing, when CheckRunLayout,

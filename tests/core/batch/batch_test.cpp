@@ -166,6 +166,34 @@ TEST_F(BatchTest, WritesTheFilesTheWindowsRunWrites) {
     EXPECT_EQ(Lines(batch_files[0]).size(), 46u);  // header and 45 cases
 }
 
+// A single data set with --summary on a design whose files are written by two threads
+// (-j 2), the answer key made beside the data file's start: every file the bytes of the
+// same run on one thread.
+TEST_F(BatchTest, SummaryOnTwoThreadsWritesTheBytesOfOne) {
+    std::map<std::string, std::string> one_thread;
+    for (const int jobs : {1, 2}) {
+        SCOPED_TRACE(jobs);
+        BatchOptions options = Options("full.TXT");
+        options.setup_path = (fs::path(VORN_TEST_DATA_DIR) / "../../../bench/full_capacity.TXT").string();
+        options.seed_text = "77";
+        options.summary = true;
+        options.jobs = jobs;
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        const std::set<std::string> names = FolderFiles();
+        EXPECT_EQ(names, (std::set<std::string>{"full.TXT", "full_INFO.TXT", "full_SETUP.TXT", "full_SUMMARY.TXT",
+                                                "full_SUMMARY.csv"}));
+        for (const std::string& name : names) {
+            const std::string bytes = WrittenFileText(folder_ / name);
+            fs::remove(folder_ / name);
+            if (jobs == 1)
+                one_thread[name] = bytes;
+            else
+                EXPECT_TRUE(bytes == one_thread[name]) << name;  // not printed: up to 1 MB
+        }
+    }
+    EXPECT_GT(one_thread["full_SUMMARY.csv"].size(), 100000u);
+}
+
 TEST_F(BatchTest, CountWritesNumberedSetsWithConsecutiveSeeds) {
     BatchOptions options = Options("study.TXT");
     options.seed_text = "500";

@@ -262,6 +262,7 @@ TEST(AnswerKeyTest, WideNumbersNeverRunTogether) {
     const Case cases[] = {
         {5, 100, 6, -3},            // 100.0000000 and -3.00000000 fill 11 characters
         {3, 123456.789, 0, -1e12},  // 123456.78900 and -1000000000000.00 overflow them
+        {0, 3e16, 1, -5e-5},        // beyond the data file's quick formatting, both ways
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mean1);
@@ -434,13 +435,25 @@ TEST(AnswerKeyTest, CsvNumbersArePrintfTenSignificantDigits) {
                                2.0 / 3 * 1e9,
                                12.5,
                                1e22,
-                               -0.00012345678905};
+                               -0.00012345678905,
+                               -0.0,
+                               5e-06,
+                               -2.5e-12,
+                               3.14159265358979e-7};
+    // Every power of ten about the exponent notation's range, the doubles beside it, and
+    // the ties and carries of the tenth digit below it.
+    for (int e = -15; e <= -3; ++e) {
+        const double power = std::pow(10.0, e);
+        for (const double x : {power, std::nextafter(power, 0.0), std::nextafter(power, 1.0), 9.9999999995 * power / 10,
+                               9.99999999949 * power / 10, 1.00000000005 * power})
+            values.insert(values.end(), {x, -x});
+    }
     // And a spread of magnitudes from a fixed linear congruential sequence.
     unsigned long long state = 20261216;
-    for (int i = 0; i < 20000; ++i) {
+    for (int i = 0; i < 30000; ++i) {
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
         const double unit = static_cast<double>(state >> 11) / 9007199254740992.0;
-        values.push_back((i % 2 ? -1 : 1) * unit * std::pow(10.0, i % 19 - 7));
+        values.push_back((i % 2 ? -1 : 1) * unit * std::pow(10.0, i % 27 - 15));
     }
     for (const double x : values) {
         char expected[64];

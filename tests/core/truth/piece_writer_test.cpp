@@ -1,5 +1,6 @@
 #include "truth/piece_writer.h"
 
+#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -9,8 +10,8 @@ namespace vorn {
 namespace {
 
 // Pieces of every length the short copies take apart (0 to 17), pieces longer than
-// the buffer, and enough of them to cross its edge many times: the stream gets every
-// byte in order.
+// the buffer, pieces written in place, and enough of them to cross its edge many
+// times: the stream gets every byte in order once flushed.
 TEST(PieceWriter, HandsOnEveryPieceInOrder) {
     std::string expected;
     std::ostringstream stream;
@@ -26,12 +27,19 @@ TEST(PieceWriter, HandsOnEveryPieceInOrder) {
             }
             out << 'X' << round;
             expected += 'X' + std::to_string(round);
+            // In place: room for 100, of which the row takes a part that grows with the round.
+            const std::string row(static_cast<std::size_t>(round % 90), static_cast<char>('0' + round % 10));
+            char* const at = out.Room(100);
+            std::memcpy(at, row.data(), row.size());
+            out.End(at + row.size());
+            expected += row;
             if (round % 100 == 50) {
                 const std::string long_piece(40000 + round, static_cast<char>('A' + round % 26));
                 out << long_piece;
                 expected += long_piece;
             }
         }
+        out.Flush();
     }
     EXPECT_EQ(stream.str(), expected);
 }

@@ -451,6 +451,8 @@ TEST_F(RunTest, WriterExceptionPassesThroughAndClosesTheFile) {
 // The files of a run written by two threads: the same bytes as by one, and a failure at
 // any file, on either thread, ends as writing the files one after another would: the
 // files before it committed, it and those after it as they were, nothing left behind.
+// What the files beside read is prepared before any of them is written (the one on the
+// calling thread reads nothing of it); a failure there leaves every file as it was.
 TEST_F(RunTest, RunFilesOnTwoThreadsEndAsOneAfterAnother) {
     // 3000 cases of 6 variables: a data file large enough to be split between threads.
     DesignState& d = *design_;
@@ -467,37 +469,46 @@ TEST_F(RunTest, RunFilesOnTwoThreadsEndAsOneAfterAnother) {
     for (int v = 1; v <= d.NumVars; ++v)
         d.VarParams.Decimals[v] = v % 4;
     const std::vector<fs::path> names = {folder_ / "first.txt", folder_ / "second.txt", folder_ / "third.txt"};
-    const auto text_of = [](std::string text) { return [text](std::ostream& out) { out << text; }; };
+    std::string made;
+    const auto prepare = [&made] { made = "new"; };
+    const auto made_text = [&made](std::size_t i) {
+        return [&made, i](std::ostream& out) { out << made << ' ' << i; };
+    };
     const auto failing = [](std::ostream& out) {
         out << "begun";
         throw std::runtime_error("writer failed");
     };
 
     std::vector<RunFile> files;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        files.push_back({names[i].string(), text_of("new " + std::to_string(i)), i == 1});
-    WriteRunFiles(d, files, 1);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        files.push_back({names[i].string(), made_text(i), i == 1});
+        if (files.back().on_calling_thread)
+            files.back().write = [i](std::ostream& out) { out << "new " << i; };
+    }
+    WriteRunFiles(d, files, 1, prepare);
     const std::string data = FileText(d.DataFileName);
     ASSERT_GT(data.size(), 100000u);
     fs::remove(d.DataFileName);
-    WriteRunFiles(d, files, 2);
+    made.clear();
+    WriteRunFiles(d, files, 2, prepare);
     EXPECT_TRUE(FileText(d.DataFileName) == data);  // not printed: some 150 kB
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(FileText(names[i].string()), "new " + std::to_string(i));
     // Again over every file: each replaced, nothing of the old ones left behind.
     for (std::size_t i = 0; i < names.size(); ++i)
         std::ofstream(names[i]) << "old";
-    WriteRunFiles(d, files, 2);
+    made.clear();
+    WriteRunFiles(d, files, 2, prepare);
     EXPECT_TRUE(FileText(d.DataFileName) == data);
     for (std::size_t i = 0; i < names.size(); ++i)
         EXPECT_EQ(FileText(names[i].string()), "new " + std::to_string(i));
     for (const auto& entry : fs::directory_iterator(folder_))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 
-    // -1: the data file's name is a folder; 0 to 2: that file's writer fails, on the
-    // second thread or on the calling one.
+    // -2: the preparation fails; -1: the data file's name is a folder; 0 to 2: that
+    // file's writer fails, on the second thread or on the calling one.
     for (const int threads : {1, 2}) {
-        for (int failing_file = -1; failing_file < 3; ++failing_file) {
+        for (int failing_file = -2; failing_file < 3; ++failing_file) {
             for (const bool on_calling_thread : {false, true}) {
                 if (failing_file < 0 && on_calling_thread)
                     continue;
@@ -507,7 +518,7 @@ TEST_F(RunTest, RunFilesOnTwoThreadsEndAsOneAfterAnother) {
                     fs::remove_all(entry.path());
                 for (const fs::path& name : names)
                     std::ofstream(name) << "old";
-                if (failing_file < 0)
+                if (failing_file == -1)
                     fs::create_directory(d.DataFileName);
                 std::vector<RunFile> run = files;
                 if (failing_file >= 0) {
@@ -516,18 +527,26 @@ TEST_F(RunTest, RunFilesOnTwoThreadsEndAsOneAfterAnother) {
                 }
                 const int open_before = OpenFileCount();
 
+                made.clear();
                 try {
-                    WriteRunFiles(d, run, threads);
+                    WriteRunFiles(d, run, threads, [&] {
+                        if (failing_file == -2)
+                            throw std::runtime_error("preparation failed");
+                        prepare();
+                    });
                     ADD_FAILURE() << "no failure";
                 } catch (const FileError& error) {
                     EXPECT_EQ(failing_file, -1) << error.what();
                 } catch (const std::runtime_error& error) {
-                    EXPECT_EQ(error.what(), std::string("writer failed"));
+                    EXPECT_EQ(error.what(), std::string(failing_file == -2 ? "preparation failed" : "writer failed"));
                 }
 
                 EXPECT_EQ(OpenFileCount(), open_before);
                 if (failing_file >= 0) {
                     EXPECT_TRUE(FileText(d.DataFileName) == data);
+                }
+                if (failing_file == -2) {
+                    EXPECT_FALSE(fs::exists(d.DataFileName));
                 }
                 for (int i = 0; i < 3; ++i) {
                     EXPECT_EQ(FileText(names[i].string()), i < failing_file ? "new " + std::to_string(i) : "old") << i;
