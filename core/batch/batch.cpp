@@ -13,6 +13,7 @@
 #include "batch/batch_design.h"
 #include "batch/batch_outputs.h"
 #include "batch/class_set.h"
+#include "batch/combined_files.h"
 #include "batch/manifest.h"
 #include "batch/option_checks.h"
 #include "batch/output_locks.h"
@@ -93,6 +94,9 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
     if (const Expected<void> names = CheckOutputNames(options); !names)
         return Fail(sink, names.Error());
     design->LevelLabelsInData = options.level_labels;
+    if (options.combined_path)
+        if (const Expected<void> combined = CheckCombinedNames(*design); !combined)
+            return Fail(sink, Refused(VisibleText(options.setup_path) + ": " + combined.Message()));
 
     const Expected<CorrelationCheck> correlations =
         OnSetupFile(options, "checking the correlations of", [&] { return CheckCorrelations(options, *design); });

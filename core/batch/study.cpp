@@ -22,6 +22,7 @@
 #include "batch/manifest.h"
 #include "batch/option_checks.h"
 #include "design/about_texts.h"
+#include "design/design_names.h"
 #include "formats/data_file.h"
 #include "formats/setup_file.h"
 #include "generate/generator.h"
@@ -151,6 +152,17 @@ private:
         std::optional<std::string> kept_rows = options_.resume ? earlier_.WholeRows(index, seed, paths) : std::nullopt;
         if (kept_rows && !options_.data_only && !FileHolds(names.setup, RunSetupText(design, texts)))
             kept_rows.reset();
+        // Whether the data file writes level labels or numbers is a choice of the run,
+        // not of the setup file, so a data file kept from a run with the other choice is
+        // known only by its bytes: where the choice changes them, the data set is made
+        // again in memory and its data file compared.
+        bool generated = false;
+        if (kept_rows && UsesLevelLabels(design) && WritesDataFiles()) {
+            GenerateData(design, set_threads_);
+            generated = true;
+            if (!FileHolds(names.data, Render([&](std::ostream& out) { WriteDataFile(out, design, set_threads_); })))
+                kept_rows.reset();
+        }
         const bool keep = kept_rows.has_value();
         MadeDataSet result;
         // The combined files and the grading sheet take the rows of every data set, those
@@ -163,7 +175,8 @@ private:
             for (const std::string& path : paths)
                 if (const Expected<void> made = CreateFolder(std::filesystem::path(path).parent_path().string()); !made)
                     throw FileError(made.Message());
-        GenerateData(design, set_threads_);
+        if (!generated)
+            GenerateData(design, set_threads_);
 
         std::optional<AnswerKey> key;
         if (options_.summary)
@@ -221,6 +234,11 @@ private:
                     ManifestRow(index, seed, ManifestName(files_.combined, files_.manifest), result.combined.data_rows);
         }
         return result;
+    }
+
+    [[nodiscard]] bool WritesDataFiles() const {
+        return std::any_of(table_.begin(), table_.end(),
+                           [](const DataSetFile& file) { return file.name == &BatchFileNames::data; });
     }
 
     const BatchOptions& options_;
