@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include "design/design_state.h"
@@ -36,6 +37,7 @@ private:
     void showRegression();
 
     int m_numVars = 0;
+    QStringList m_names;  // variable v's name in the keys at [v - 1]
     int m_numCells = 0;
     vorn::PopulationEffects m_effects;
     vorn::ObservedTests m_tests;

@@ -26,6 +26,8 @@
 #include "platform/file_lock.h"
 #include "platform/whole_file_writer.h"
 #include "platform/write_stop.h"
+#include "truth/anova.h"
+#include "truth/grading_sheet.h"
 #include "truth/population_model.h"
 #include "wizard/run.h"
 
@@ -116,6 +118,13 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
         return Fail(sink, Refused(VisibleText(options.setup_path) + ": --criterion must name one of the design's " +
                                   std::to_string(design->NumVars) + " variables, not " +
                                   std::to_string(options.criterion) + "."));
+    if (!StudyFiles(options).grades.empty())
+        if (const std::optional<std::string> repeated =
+                RepeatedGradingColumn(*design, CriterionOf(*design, options.criterion)))
+            return Fail(sink, Refused(VisibleText(options.setup_path) +
+                                      ": the grading sheet would have two columns "
+                                      "named \"" +
+                                      *repeated + "\"; give the variables or factors names that keep them apart."));
     if (const Expected<void> decimals = CheckRunDecimals(*design); !decimals)
         return Fail(sink, Refused(VisibleText(options.setup_path) + ": " + decimals.Message()));
 

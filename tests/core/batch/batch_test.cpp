@@ -718,12 +718,14 @@ TEST_F(BatchTest, NamesFromTheSetupFileNameTheColumns) {
 }
 
 // The combined file puts "replication,seed," before the data file's columns, so a
-// factor or variable of either name is refused there, and only there.
-TEST_F(BatchTest, ANameTheCombinedFileAddsIsRefusedWithIt) {
+// factor or variable of either name is refused there, and only there; names that give
+// the grading sheet two columns alike are refused with it.
+TEST_F(BatchTest, NamesThatRepeatAStudysColumnAreRefused) {
     struct Case {
         const char* setting;
         bool combined;
         const char* message;  // nullptr: the run goes ahead
+        bool summary = false;
     };
     const Case cases[] = {
         {"variable 2 name = seed", true,
@@ -732,6 +734,10 @@ TEST_F(BatchTest, ANameTheCombinedFileAddsIsRefusedWithIt) {
          "factor 1 name \"replication\" must differ from the columns the combined file adds: replication, seed."},
         {"variable 2 name = seed", false, nullptr},
         {"variable 2 name = Seed", true, nullptr},
+        {"factor 1 name = b_c\r\nfactor 2 name = c\r\nvariable 1 name = a\r\nvariable 2 name = a_b", false,
+         "the grading sheet would have two columns named \"a_b_c_F\"; give the variables or factors names that keep "
+         "them apart.",
+         true},
     };
     const fs::path named = folder_ / "named.TXT";
     for (const Case& c : cases) {
@@ -742,6 +748,7 @@ TEST_F(BatchTest, ANameTheCombinedFileAddsIsRefusedWithIt) {
         BatchOptions options = Options("study.TXT");
         options.setup_path = named.string();
         options.count = 2;
+        options.summary = c.summary;
         if (c.combined)
             options.combined_path = (folder_ / "all.csv").string();
         sink_.errors.clear();
