@@ -11,6 +11,7 @@
 
 class EditorWindow;
 class QAction;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -64,6 +65,7 @@ public slots:
     void txt_facChange();
     void txt_varChange();
     void btnVarInfoClick();
+    void btnNamesClick();
     void btnCorrsClick();
     void ok_step2Click();
     void txt_l1Change();
@@ -116,6 +118,8 @@ private:
     QGroupBox* box_step2 = nullptr;
     QLabel* Label4 = nullptr;
     QPushButton* btnVarInfo = nullptr;
+    QPushButton* btnNames = nullptr;
+    QCheckBox* chkLevelLabels = nullptr;
     QPushButton* btnCorrs = nullptr;
     QLabel* lbl_step2 = nullptr;
     QPushButton* ok_step2 = nullptr;
