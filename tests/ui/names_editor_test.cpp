@@ -1,11 +1,14 @@
 #include <memory>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "names_editor.h"
+#include "setup_walk.h"
 #include "window_test_support.h"
 
 // The names editor as the user meets it from step 2: one box a field, typed with the
@@ -22,6 +25,7 @@ private slots:
     void keyboardTypesTheNamesAndEnterTakesThem();
     void aRefusedOkPointsAtTheBoxAndCancelKeepsTheNames();
     void stepFourChoosesLevelLabels();
+    void namesGoIntoTheRunAndTheSetupFileAndComeBack();
 
 private:
     QPushButton* namesButton() const { return m_program->form.window.findChild<QPushButton*>("btnNames"); }
@@ -114,6 +118,64 @@ void NamesEditorTest::stepFourChoosesLevelLabels() {
     QVERIFY(m_program->design.LevelLabelsInData);
     choice->setChecked(false);
     QVERIFY(!m_program->design.LevelLabelsInData);
+}
+
+// Names typed in the editor head the data file's columns, with the labels in it when
+// step 4 asks for them; the run's setup file and File > Save keep them in the block, and
+// File > Open brings them back into the editor.
+void NamesEditorTest::namesGoIntoTheRunAndTheSetupFileAndComeBack() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString start = QDir::currentPath();
+    openThroughMenu(*m_program, QStringLiteral(VORN_EXAMPLES_DIR "/two_by_three.TXT"));
+    QVERIFY2(m_program->dialogs.errors.isEmpty(), qPrintable(m_program->dialogs.errors.join('\n')));
+    acceptOpenedDesign(m_program->form);
+    if (QTest::currentTestFailed())
+        return;
+    whenShown(QStringLiteral("formNames"), [](QDialog* dialog) {
+        auto* editor = static_cast<NamesEditor*>(dialog);
+        // Factor 1 has 2 levels, factor 2 has 3: boxes 0-2, then 3-6, then the variables.
+        QCOMPARE(editor->boxes().size(), 3 + 4 + 3);
+        editor->boxes()[0]->setText(QStringLiteral("method"));
+        editor->boxes()[2]->setText(QStringLiteral("seminar"));
+        editor->boxes()[7]->setText(QStringLiteral("reading"));
+        QTest::mouseClick(editor->okButton, Qt::LeftButton);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    QTest::mouseClick(namesButton(), Qt::LeftButton);
+    QVERIFY(m_program->dialogs.errors.isEmpty());
+    m_program->form.window.findChild<QCheckBox*>("chkLevelLabels")->setChecked(true);
+    runInFolder(m_program->form, folder.path());
+    QDir::setCurrent(start);
+    QVERIFY2(m_program->dialogs.errors.isEmpty(), qPrintable(m_program->dialogs.errors.join('\n')));
+    const QByteArray data = fileBytes(folder.filePath(QStringLiteral("VORN.TXT")));
+    QVERIFY2(data.startsWith("method,factor2,reading,score2,score3\r\n1,1,"), data.left(60).constData());
+    QVERIFY(data.contains("\r\nseminar,3,"));
+    QVERIFY(!data.contains("\r\n2,"));
+    const QByteArray block =
+        "\r\n[VORN extensions 1]\r\nfactor 1 name = method\r\nfactor 1 level 2 label = "
+        "seminar\r\nvariable 1 name = reading\r\n";
+    QVERIFY(fileBytes(folder.filePath(QStringLiteral("VORN_SETUP.TXT"))).endsWith(block));
+
+    const QString saved = folder.filePath(QStringLiteral("saved.TXT"));
+    m_program->dialogs.fileAnswers = QStringList{saved};
+    m_program->form.SaveVORNFile1->trigger();
+    QVERIFY(fileBytes(saved).endsWith(block));
+
+    m_program = std::make_unique<Program>();
+    m_program->windows.showMainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&m_program->form.window));
+    openThroughMenu(*m_program, saved);
+    QVERIFY2(m_program->dialogs.errors.isEmpty(), qPrintable(m_program->dialogs.errors.join('\n')));
+    QStringList shown;
+    whenShown(QStringLiteral("formNames"), [&shown](QDialog* dialog) {
+        for (const QLineEdit* box : static_cast<NamesEditor*>(dialog)->boxes())
+            shown << box->text();
+        dialog->reject();
+    });
+    QTest::mouseClick(namesButton(), Qt::LeftButton);
+    QCOMPARE(shown, (QStringList{"method", "", "seminar", "", "", "", "", "reading", "", ""}));
 }
 
 QTEST_MAIN(NamesEditorTest)
