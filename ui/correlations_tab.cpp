@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "key_tab.h"
 #include "truth/population_model.h"
 #include "truth/results_figures.h"
 #include "window_parts.h"
@@ -160,7 +161,7 @@ void CorrelationsTab::setKey(const vorn::DesignState& design, const vorn::Answer
 
     QStringList names;
     for (int v = 1; v <= n; ++v)
-        names << QStringLiteral("score%1").arg(v);
+        names << variableColumnName(design, v);
     for (QTableWidget* table : {m_requested, m_expected, m_observed}) {
         table->clear();
         table->setRowCount(n);
@@ -176,9 +177,8 @@ void CorrelationsTab::setKey(const vorn::DesignState& design, const vorn::Answer
                     requested = pair.population;
             const std::optional<double> expected = vorn::KeyCorrelation(key, v, w, false);
             const std::optional<double> observed = vorn::KeyCorrelation(key, v, w, true);
-            const QString tip = tr("score%1 with score%2\nrequested %3\nexpected %4\nobserved %5\ndifference %6")
-                                    .arg(v)
-                                    .arg(w)
+            const QString tip = tr("%1 with %2\nrequested %3\nexpected %4\nobserved %5\ndifference %6")
+                                    .arg(names.value(v - 1), names.value(w - 1))
                                     .arg(figure(requested), figure(expected), figure(observed),
                                          expected && observed ? figure(*observed - *expected) : QString());
             const auto put = [&](QTableWidget* table, const std::optional<double>& r) {

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "design/design_names.h"
 #include "window_parts.h"
 
 namespace {
@@ -20,8 +21,6 @@ namespace {
 QString number(const std::optional<double>& x, int decimals) {
     return x ? QString::number(*x, 'f', decimals) : QString();
 }
-
-QString scoreName(int v) { return QStringLiteral("score%1").arg(v); }
 
 // Lines of the explanation in view before it scrolls: the whole text on a wide window.
 constexpr int kExplanationLines = 8;
@@ -33,12 +32,14 @@ const char* const kStatistics[] = {"n", "mean", "sd", "share_at_min", "share_at_
 
 }  // namespace
 
-QString cellChoiceText(const vorn::AnswerKey& key, int numFactors, int cell) {
+QString variableColumnName(const vorn::DesignState& design, int v) {
+    return QString::fromStdString(vorn::VariableName(design, v));
+}
+
+QString cellChoiceText(const vorn::DesignState& design, const vorn::AnswerKey& key, int cell) {
     if (cell == 0)
         return QObject::tr("All cells");
-    return QObject::tr("Cell %1 (%2)")
-        .arg(cell)
-        .arg(QString::fromStdString(vorn::KeyCellLevels(key, cell, numFactors)));
+    return QObject::tr("Cell %1 (%2)").arg(cell).arg(QString::fromStdString(vorn::KeyCellLevels(design, key, cell)));
 }
 
 // The filtered rows: cell (its levels), variable (both of a pair), statistic,
@@ -47,10 +48,11 @@ class KeyTab::Model final : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setRows(std::vector<vorn::KeyTableRow> rows, const QStringList& cellLevels) {
+    void setRows(std::vector<vorn::KeyTableRow> rows, const QStringList& cellLevels, const QStringList& names) {
         beginResetModel();
         m_rows = std::move(rows);
         m_cellLevels = cellLevels;
+        m_names = names;
         endResetModel();
     }
 
@@ -93,8 +95,9 @@ public:
             case 1:
                 if (r.variable == 0)
                     return QString();
-                return row.variable2 == 0 ? scoreName(r.variable)
-                                          : tr("%1 with %2").arg(scoreName(r.variable), scoreName(row.variable2));
+                return row.variable2 == 0
+                           ? m_names.value(r.variable - 1)
+                           : tr("%1 with %2").arg(m_names.value(r.variable - 1), m_names.value(row.variable2 - 1));
             case 2: return QString::fromStdString(r.statistic);
             case 3: return number(r.requested, decimals);
             case 4: return number(r.expected, decimals);
@@ -105,6 +108,7 @@ public:
 private:
     std::vector<vorn::KeyTableRow> m_rows;
     QStringList m_cellLevels;  // cell c at [c], the correlations' "pooled" at [0]
+    QStringList m_names;       // variable v's data file column at [v - 1]
 };
 
 KeyTab::KeyTab(QWidget* parent) : QWidget(parent) {
@@ -167,18 +171,21 @@ void KeyTab::setKey(const vorn::DesignState& design, const vorn::AnswerKey& key)
     m_filling = true;
     m_cell->clear();
     m_cell->addItem(tr("All"), -1);  // every row, the correlations' too
-    m_cellLevels = QStringList{QString::fromStdString(vorn::KeyCellLevels(key, 0, design.NumFactors))};
+    m_cellLevels = QStringList{QString::fromStdString(vorn::KeyCellLevels(design, key, 0))};
+    m_names.clear();
+    for (int v = 1; v <= design.NumVars; ++v)
+        m_names << variableColumnName(design, v);
     const int cells = static_cast<int>(key.cells.size());
     for (int c = 1; c <= cells; ++c) {
-        m_cellLevels << QString::fromStdString(vorn::KeyCellLevels(key, c, design.NumFactors));
-        m_cell->addItem(cellChoiceText(key, design.NumFactors, c), c);
+        m_cellLevels << QString::fromStdString(vorn::KeyCellLevels(design, key, c));
+        m_cell->addItem(cellChoiceText(design, key, c), c);
     }
     if (!key.correlations.empty())
         m_cell->addItem(tr("Pooled (correlations)"), 0);
     m_variable->clear();
     m_variable->addItem(tr("All"), 0);
     for (int v = 1; v <= design.NumVars; ++v)
-        m_variable->addItem(scoreName(v), v);
+        m_variable->addItem(m_names.value(v - 1), v);
     m_statistic->clear();
     m_statistic->addItem(tr("All"), QString());
     for (const char* statistic : kStatistics) {
@@ -197,8 +204,10 @@ void KeyTab::setKey(const vorn::DesignState& design, const vorn::AnswerKey& key)
     int cellWidth = metrics.horizontalAdvance(tr("Cell"));
     for (const QString& levels : m_cellLevels)
         cellWidth = std::max(cellWidth, metrics.horizontalAdvance(levels));
-    const int pairWidth =
-        metrics.horizontalAdvance(tr("%1 with %2").arg(scoreName(design.NumVars), scoreName(design.NumVars)));
+    int nameWidth = 0;
+    for (const QString& name : m_names)
+        nameWidth = std::max(nameWidth, metrics.horizontalAdvance(name));
+    const int pairWidth = metrics.horizontalAdvance(tr("%1 with %2").arg(QString(), QString())) + 2 * nameWidth;
     const int widths[] = {cellWidth, pairWidth, metrics.horizontalAdvance(QStringLiteral("share_at_max"))};
     QHeaderView* header = m_view->horizontalHeader();
     for (int column = 0; column < 3; ++column) {
@@ -226,5 +235,5 @@ void KeyTab::applyFilter() {
     filter.statistic = m_statistic->currentData().toString().toStdString();
     std::vector<vorn::KeyTableRow> shown = vorn::FilterKeyRows(m_rows, filter);
     m_count->setText(tr("%1 of %2 rows").arg(shown.size()).arg(m_rows.size()));
-    m_model->setRows(std::move(shown), m_cellLevels);
+    m_model->setRows(std::move(shown), m_cellLevels, m_names);
 }

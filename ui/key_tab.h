@@ -14,8 +14,12 @@ class QLabel;
 class QScrollArea;
 class QTableView;
 
-// How the Results window's choices name a cell: "Cell 3 (F1=1 F2=2)", "All cells" for 0.
-QString cellChoiceText(const vorn::AnswerKey& key, int numFactors, int cell);
+// How the Results window's choices name a cell: "Cell 3 (F1=1 F2=2)", "All cells" for 0
+// (KeyCellLevels: the factors' and levels' names where given).
+QString cellChoiceText(const vorn::DesignState& design, const vorn::AnswerKey& key, int cell);
+
+// Variable v as the data file's header names it: its name, or "score<v>".
+QString variableColumnName(const vorn::DesignState& design, int v);
 
 // The Results window's Key tab: the text that explains Requested, Expected and
 // Observed with the design's typed values, filters by cell, variable and statistic, and
@@ -50,5 +54,6 @@ private:
     Model* m_model = nullptr;
     std::vector<vorn::KeyTableRow> m_rows;
     QStringList m_cellLevels;  // cell c at [c], the correlations' "pooled" at [0]
+    QStringList m_names;       // variable v's data file column at [v - 1]
     bool m_filling = false;
 };

@@ -35,6 +35,7 @@
 #include "editor_window.h"
 #include "formats/setup_file.h"
 #include "formats/setup_reader.h"
+#include "names_editor.h"
 #include "results_window.h"
 #include "run_box.h"
 #include "screen_fit.h"
@@ -395,9 +396,11 @@ void TForm1::createStep2() {
     btnVarInfo = named(new QPushButton(tr("Change &Variable Parameters"), box_step2), "btnVarInfo");
     btnCorrs = named(new QPushButton(tr("Change &Correlations"), box_step2), "btnCorrs");
     btnWithin = named(new QPushButton(tr("&Within Factors..."), box_step2), "btnWithin");
+    btnNames = named(new QPushButton(tr("Change Na&mes"), box_step2), "btnNames");
     btnVarInfo->setMinimumWidth(220);
     btnCorrs->setMinimumWidth(220);
     btnWithin->setMinimumWidth(220);
+    btnNames->setMinimumWidth(220);
     lbl_step2 = wrappedLabel(tr("Move to Step 3 (Factor/Group Settings) by Clicking OK "
                                 "------------------------------->"),
                              box_step2, "lbl_step2");
@@ -409,6 +412,7 @@ void TForm1::createStep2() {
     layout->addWidget(Label4);
     layout->addWidget(btnVarInfo, 0, Qt::AlignHCenter);
     layout->addWidget(btnCorrs, 0, Qt::AlignHCenter);
+    layout->addWidget(btnNames, 0, Qt::AlignHCenter);
     layout->addWidget(btnWithin, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     layout->addLayout(promptRow(lbl_step2, ok_step2));
@@ -477,9 +481,14 @@ void TForm1::createStep4() {
     lbl_step4 = wrappedLabel(tr("Generate Data and Save Files by Clicking OK ----------------------------------->"),
                              box_step4, "lbl_step4");
     ok_step4 = okButton(box_step4, "ok_step4");
+    // A choice of the run, not of the design: the setup file does not keep it.
+    chkLevelLabels = named(new QCheckBox(tr("Write level &labels instead of numbers"), box_step4), "chkLevelLabels");
+    chkLevelLabels->setToolTip(
+        tr("The data file's factor columns hold the levels' labels (Change Names) instead of "
+           "their numbers; a level without a label keeps its number."));
 
     chkLongData =
-        named(new QCheckBox(tr("Write the data file &long: a line per case and variable"), box_step4), "chkLongData");
+        named(new QCheckBox(tr("Write the data file lon&g: a line per case and variable"), box_step4), "chkLongData");
 
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(Label5, 1);
@@ -490,6 +499,7 @@ void TForm1::createStep4() {
     layout->setSpacing(4);
     layout->addWidget(GroupBox3);
     layout->addLayout(fileRow);
+    layout->addWidget(chkLevelLabels);
     layout->addWidget(chkLongData);
     layout->addStretch(1);
     layout->addLayout(promptRow(lbl_step4, ok_step4));
@@ -502,6 +512,8 @@ void TForm1::connectHandlers() {
     connect(btnVarInfo, &QPushButton::clicked, this, &TForm1::btnVarInfoClick);
     connect(btnCorrs, &QPushButton::clicked, this, &TForm1::btnCorrsClick);
     connect(btnWithin, &QPushButton::clicked, this, &TForm1::btnWithinClick);
+    connect(btnNames, &QPushButton::clicked, this, &TForm1::btnNamesClick);
+    connect(chkLevelLabels, &QCheckBox::toggled, this, [this](bool on) { m_design.LevelLabelsInData = on; });
     connect(ok_step2, &QPushButton::clicked, this, &TForm1::ok_step2Click);
     connect(txt_l1, &QLineEdit::textChanged, this, &TForm1::txt_l1Change);
     connect(txt_l2, &QLineEdit::textChanged, this, &TForm1::txt_l2Change);
@@ -570,6 +582,14 @@ void TForm1::btnCorrsClick() {
 void TForm1::btnWithinClick() {
     WithinDialog dialog(m_design, m_dialogs, this);
     dialog.exec();
+}
+
+// Names change no step's figures, so the editor leaves the steps as they are.
+void TForm1::btnNamesClick() {
+    guardedAction(m_dialogs, this, [this] {
+        NamesEditor editor(m_design, *m_windows.texts, m_dialogs, this);
+        editor.exec();
+    });
 }
 
 void TForm1::ok_step2Click() {

@@ -65,6 +65,7 @@ public slots:
     void txt_facChange();
     void txt_varChange();
     void btnVarInfoClick();
+    void btnNamesClick();
     void btnCorrsClick();
     void btnWithinClick();
     void ok_step2Click();
@@ -118,6 +119,8 @@ private:
     QGroupBox* box_step2 = nullptr;
     QLabel* Label4 = nullptr;
     QPushButton* btnVarInfo = nullptr;
+    QPushButton* btnNames = nullptr;
+    QCheckBox* chkLevelLabels = nullptr;
     QPushButton* btnCorrs = nullptr;
     QPushButton* btnWithin = nullptr;  // the within factors editor (within_dialog.h)
     QLabel* lbl_step2 = nullptr;

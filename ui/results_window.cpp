@@ -177,12 +177,12 @@ void ResultsWindow::fillChoices() {
     for (QComboBox* box : {m_distVariable, m_scatterX, m_scatterY}) {
         box->clear();
         for (int v = 1; v <= m_design->NumVars; ++v)
-            box->addItem(QStringLiteral("score%1").arg(v));
+            box->addItem(variableColumnName(*m_design, v));
     }
     m_scatterY->setCurrentIndex(m_design->NumVars > 1 ? 1 : 0);
     m_distCell->clear();
     for (int c = 0; c <= m_design->NumCells(); ++c)
-        m_distCell->addItem(cellChoiceText(m_key, m_design->NumFactors, c));
+        m_distCell->addItem(cellChoiceText(*m_design, m_key, c));
     // Colours by cell while a legend can name them all, else the cells pooled.
     const int cells = m_design->NumCells();
     m_scatterCells->clear();
@@ -190,7 +190,7 @@ void ResultsWindow::fillChoices() {
     if (cells > 1)
         m_scatterCells->addItem(tr("All cells by colour"), 0);
     for (int c = 1; c <= cells; ++c)
-        m_scatterCells->addItem(cellChoiceText(m_key, m_design->NumFactors, c), c);
+        m_scatterCells->addItem(cellChoiceText(*m_design, m_key, c), c);
     m_scatterCells->setCurrentIndex(cells > 1 && cells <= kLegendCells ? 1 : 0);
     m_filling = false;
 }
@@ -205,7 +205,7 @@ void ResultsWindow::drawDistribution() {
     const vorn::ExpectedMasses masses = vorn::ExpectedLimitShares(d, m_model, v, cell);
 
     auto* chart = new QChart;
-    chart->setTitle(tr("score%1, %2: %3 cases").arg(v).arg(cellChoiceText(m_key, d.NumFactors, cell)).arg(h.total));
+    chart->setTitle(tr("%1, %2: %3 cases").arg(variableColumnName(d, v), cellChoiceText(d, m_key, cell)).arg(h.total));
     chart->legend()->setAlignment(Qt::AlignRight);  // a column keeps every entry whole
     const double high = h.low + h.width * static_cast<double>(h.counts.size());
     double top = 0;
@@ -307,19 +307,18 @@ void ResultsWindow::drawScatter() {
     const int choice = m_scatterCells->currentData().toInt();
     const bool byCell = choice == 0;
     const bool lines = !byCell || cells <= kLegendCells;
+    const QString y = variableColumnName(d, vy);
+    const QString x = variableColumnName(d, vx);
     auto* chart = new QChart;
     if (choice < 0)
-        chart->setTitle(tr("score%1 against score%2, all cells pooled, with the regression line").arg(vy).arg(vx));
+        chart->setTitle(tr("%1 against %2, all cells pooled, with the regression line").arg(y, x));
     else if (byCell && lines)
-        chart->setTitle(tr("score%1 against score%2, by cell, with each cell's regression line").arg(vy).arg(vx));
+        chart->setTitle(tr("%1 against %2, by cell, with each cell's regression line").arg(y, x));
     else if (byCell)
-        chart->setTitle(
-            tr("score%1 against score%2, coloured by cell; choose a cell to see its regression line").arg(vy).arg(vx));
+        chart->setTitle(tr("%1 against %2, coloured by cell; choose a cell to see its regression line").arg(y, x));
     else
-        chart->setTitle(tr("score%1 against score%2 in %3, with its regression line")
-                            .arg(vy)
-                            .arg(vx)
-                            .arg(cellChoiceText(m_key, d.NumFactors, choice)));
+        chart->setTitle(
+            tr("%1 against %2 in %3, with its regression line").arg(y, x, cellChoiceText(d, m_key, choice)));
     chart->legend()->setVisible(byCell && cells <= kLegendCells);
     chart->legend()->setAlignment(Qt::AlignRight);
     double xmin = HUGE_VAL, xmax = -HUGE_VAL, ymin = HUGE_VAL, ymax = -HUGE_VAL;
@@ -331,7 +330,7 @@ void ResultsWindow::drawScatter() {
             return;
         const QColor colour = byCell ? cellColour(c, cells) : QColor(60, 110, 190);
         auto* points = new QScatterSeries;
-        points->setName(cellChoiceText(m_key, d.NumFactors, c));
+        points->setName(cellChoiceText(d, m_key, c));
         points->setMarkerSize(6);
         points->setColor(colour);
         points->setBorderColor(colour.darker());
@@ -368,9 +367,9 @@ void ResultsWindow::drawScatter() {
     if (xmin <= xmax) {
         const double px = std::max((xmax - xmin) * 0.05, 0.5);
         const double py = std::max((ymax - ymin) * 0.05, 0.5);
-        const auto scale = [](QAbstractAxis* axis, double low, double high, int v) {
+        const auto scale = [&d](QAbstractAxis* axis, double low, double high, int v) {
             axis->setRange(low, high);
-            axis->setTitleText(QStringLiteral("score%1").arg(v));
+            axis->setTitleText(variableColumnName(d, v));
             if (auto* values = qobject_cast<QValueAxis*>(axis))
                 values->applyNiceNumbers();
         };

@@ -16,7 +16,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "design/var_label.h"
+#include "design/design_names.h"
 #include "window_parts.h"
 
 namespace {
@@ -67,8 +67,6 @@ QString number(const std::optional<double>& x) {
     // A figure that rounds to zero is shown as 0, never as -0.0000.
     return QLocale().toString(std::fabs(*x) < 0.5e-4 ? 0.0 : *x, 'f', kDecimals);
 }
-
-QString label(int variable) { return QString::fromStdString(vorn::VarLabel(variable)); }
 
 QTableWidget* table(QWidget* parent, const char* name, const QStringList& headers) {
     auto* view = named(new QTableWidget(0, static_cast<int>(headers.size()), parent), name);
@@ -171,11 +169,14 @@ void TestsTab::showResults(const vorn::DesignState& design, const vorn::AnswerKe
     m_repeatedTests = key.repeated_tests;
     m_numVars = design.NumVars;
     m_numCells = design.NumCells();
+    m_names.clear();
+    for (int v = 1; v <= m_numVars; ++v)
+        m_names << QString::fromStdString(vorn::KeyVariableName(design, v));
     {
         const QSignalBlocker blocker(m_variable);
         m_variable->clear();
         for (int v = 1; v <= m_numVars; ++v)
-            m_variable->addItem(label(v));
+            m_variable->addItem(m_names.value(v - 1));
         m_variable->setCurrentIndex(0);
     }
     showVariable();
@@ -204,7 +205,7 @@ void TestsTab::showVariable() {
     if (population.approximate)
         note += QLatin1Char(' ') + tr("%1 is censored at a limit in some cell: its scores are not normal, so the "
                                       "power shown is approximate.")
-                                       .arg(label(v));
+                                       .arg(m_names.value(v - 1));
     m_note->setText(note);
 
     // The effects in the population's order, then any the data tests alone, then the
@@ -214,7 +215,7 @@ void TestsTab::showVariable() {
         names.push_back(effect.effect);
     if (observed != nullptr)
         for (const vorn::AnovaRow& row : observed->rows)
-            if (std::find(names.begin(), names.end(), row.effect) == names.end() && row.effect != "Residual")
+            if (std::find(names.begin(), names.end(), row.effect) == names.end() && row.effect != vorn::kResidualName)
                 names.push_back(row.effect);
     const auto observedRow = [observed](const std::string& name) -> const vorn::AnovaRow* {
         if (observed != nullptr)
@@ -267,15 +268,15 @@ void TestsTab::showRegression() {
     if (!shown)
         return;
     const int y = m_effects.criterion;
-    m_regressionTitle->setText(m_numCells > 1
-                                   ? tr("Regression of %1 on the other variables, within cells").arg(label(y))
-                                   : tr("Regression of %1 on the other variables").arg(label(y)));
+    m_regressionTitle->setText(
+        m_numCells > 1 ? tr("Regression of %1 on the other variables, within cells").arg(m_names.value(y - 1))
+                       : tr("Regression of %1 on the other variables").arg(m_names.value(y - 1)));
     m_regression->setRowCount(m_numVars - 1);
     int r = 0;
     for (int x = 1; x <= m_numVars; ++x) {
         if (x == y)
             continue;
-        put(m_regression, r, 0, label(x));
+        put(m_regression, r, 0, m_names.value(x - 1));
         if (m_effects.regression)
             for (const vorn::PopulationCoefficient& c : m_effects.regression->coefficients)
                 if (c.predictor == x) {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QStringList>
 #include <QWidget>
 
 #include "design/design_state.h"
@@ -43,6 +44,7 @@ private:
     void showRepeated();
 
     int m_numVars = 0;
+    QStringList m_names;  // variable v's name in the keys at [v - 1]
     int m_numCells = 0;
     vorn::PopulationEffects m_effects;
     vorn::ObservedTests m_tests;

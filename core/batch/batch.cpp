@@ -13,6 +13,7 @@
 #include "batch/batch_design.h"
 #include "batch/batch_outputs.h"
 #include "batch/class_set.h"
+#include "batch/combined_files.h"
 #include "batch/manifest.h"
 #include "batch/option_checks.h"
 #include "batch/output_locks.h"
@@ -26,6 +27,8 @@
 #include "platform/file_lock.h"
 #include "platform/whole_file_writer.h"
 #include "platform/write_stop.h"
+#include "truth/anova.h"
+#include "truth/grading_sheet.h"
 #include "truth/population_model.h"
 #include "wizard/run.h"
 
@@ -98,6 +101,9 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
     if (options.format == DataFormat::Long)
         if (const std::optional<std::string> refusal = LongDataRefusal(*design))
             return Fail(sink, Refused(VisibleText(options.setup_path) + ": " + *refusal));
+    if (options.combined_path)
+        if (const Expected<void> combined = CheckCombinedNames(*design); !combined)
+            return Fail(sink, Refused(VisibleText(options.setup_path) + ": " + combined.Message()));
 
     const Expected<CorrelationCheck> correlations =
         OnSetupFile(options, "checking the correlations of", [&] { return CheckCorrelations(options, *design); });
@@ -117,6 +123,13 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
         return Fail(sink, Refused(VisibleText(options.setup_path) + ": --criterion must name one of the design's " +
                                   std::to_string(design->NumVars) + " variables, not " +
                                   std::to_string(options.criterion) + "."));
+    if (!StudyFiles(options).grades.empty())
+        if (const std::optional<std::string> repeated =
+                RepeatedGradingColumn(*design, CriterionOf(*design, options.criterion)))
+            return Fail(sink, Refused(VisibleText(options.setup_path) +
+                                      ": the grading sheet would have two columns "
+                                      "named \"" +
+                                      *repeated + "\"; give the variables or factors names that keep them apart."));
     if (const Expected<void> decimals = CheckRunDecimals(*design); !decimals)
         return Fail(sink, Refused(VisibleText(options.setup_path) + ": " + decimals.Message()));
 

@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "design/design_names.h"
+
 namespace vorn {
 
 namespace {
@@ -35,6 +37,24 @@ void AddRows(WholeFileWriter& file, const std::string* header, const std::string
 }
 
 }  // namespace
+
+Expected<void> CheckCombinedNames(const DesignState& design) {
+    const auto refuse = [](const std::string& field, const std::string& name) -> Expected<void> {
+        for (const std::string_view column : kCombinedColumns)
+            if (name == column)
+                return Refused(field + " \"" + name + "\" must differ from the columns the combined file adds: " +
+                               std::string(kCombinedColumns[0]) + ", " + std::string(kCombinedColumns[1]) + ".");
+        return {};
+    };
+    const DesignNames& names = design.Extensions.names;
+    for (int f = 1; f <= design.NumFactors; ++f)
+        if (Expected<void> checked = refuse(FactorNameField(f), names.Factor(f)); !checked)
+            return checked;
+    for (int v = 1; v <= design.NumVars; ++v)
+        if (Expected<void> checked = refuse(VariableNameField(v), names.Variable(v)); !checked)
+            return checked;
+    return {};
+}
 
 CombinedRows CombinedRowsOf(long long index, Int32 seed, std::string_view data, std::string_view key_csv) {
     const std::string prefix = std::to_string(index) + ',' + std::to_string(seed) + ',';

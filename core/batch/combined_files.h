@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/expected.h"
 #include "base/int32.h"
 #include "batch/batch_options.h"
+#include "design/design_state.h"
 #include "platform/whole_file_writer.h"
 
 namespace vorn {
@@ -14,6 +16,15 @@ namespace vorn {
 // --summary one of every answer key in long form, each line behind "replication,seed,".
 // With --summary and a count, also the grading sheet: "replication,seed,file," and a row
 // of each data set's figures (GradingSheetFigures).
+
+// The columns the combined files put before a data set's own.
+inline constexpr std::string_view kCombinedColumns[] = {"replication", "seed"};
+
+// Refuses a factor or variable named as one of kCombinedColumns, which would give the
+// combined data file two columns of that name: the message begins with the field and
+// says the rule ("factor 1 name \"seed\" must differ from the columns the combined file
+// adds: replication, seed").
+[[nodiscard]] Expected<void> CheckCombinedNames(const DesignState& design);
 
 // A data set's part of the combined files: the header line of its data file and of its
 // long answer key, and their other lines each behind "<index>,<seed>,".

@@ -22,6 +22,7 @@
 #include "batch/manifest.h"
 #include "batch/option_checks.h"
 #include "design/about_texts.h"
+#include "design/design_names.h"
 #include "formats/data_file.h"
 #include "formats/setup_file.h"
 #include "generate/generator.h"
@@ -157,6 +158,17 @@ private:
                                            [](const DataSetFile& file) { return file.name == &BatchFileNames::data; });
         if (kept_rows && data_file && !FileBeginsWith(names.data, DataFileHeader(design)))
             kept_rows.reset();
+        // Whether the data file writes level labels or numbers is a choice of the run,
+        // not of the setup file, so a data file kept from a run with the other choice is
+        // known only by its bytes: where the choice changes them, the data set is made
+        // again in memory and its data file compared.
+        bool generated = false;
+        if (kept_rows && UsesLevelLabels(design) && WritesDataFiles()) {
+            GenerateData(design, set_threads_);
+            generated = true;
+            if (!FileHolds(names.data, Render([&](std::ostream& out) { WriteDataFile(out, design, set_threads_); })))
+                kept_rows.reset();
+        }
         const bool keep = kept_rows.has_value();
         MadeDataSet result;
         // The combined files and the grading sheet take the rows of every data set, those
@@ -169,7 +181,8 @@ private:
             for (const std::string& path : paths)
                 if (const Expected<void> made = CreateFolder(std::filesystem::path(path).parent_path().string()); !made)
                     throw FileError(made.Message());
-        GenerateData(design, set_threads_);
+        if (!generated)
+            GenerateData(design, set_threads_);
 
         // The key is made before the files that read it; written straight from the
         // writers, that can happen beside the data file's start (WriteRunFiles).
@@ -235,6 +248,11 @@ private:
                     ManifestRow(index, seed, ManifestName(files_.combined, files_.manifest), result.combined.data_rows);
         }
         return result;
+    }
+
+    [[nodiscard]] bool WritesDataFiles() const {
+        return std::any_of(table_.begin(), table_.end(),
+                           [](const DataSetFile& file) { return file.name == &BatchFileNames::data; });
     }
 
     const BatchOptions& options_;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/int32.h"
 #include "design/design_extensions.h"
@@ -38,9 +39,31 @@ inline constexpr int kMaxNameLength = 32;
     return VariableName(design.Extensions.names, v);
 }
 
+// The answer keys' names of factor f and variable v: the given name, or "F<f>" and
+// "Var01" as every key of a design without names writes them.
+[[nodiscard]] std::string KeyFactorName(const DesignNames& names, int f);
+[[nodiscard]] std::string KeyVariableName(const DesignNames& names, int v);
+[[nodiscard]] inline std::string KeyFactorName(const DesignState& design, int f) {
+    return KeyFactorName(design.Extensions.names, f);
+}
+[[nodiscard]] inline std::string KeyVariableName(const DesignState& design, int v) {
+    return KeyVariableName(design.Extensions.names, v);
+}
+
+// An effect's name in the keys: its factors' key names (ascending factor numbers) joined
+// by ":", "F1:F2" or "method:time".
+[[nodiscard]] std::string KeyEffectName(const DesignNames& names, const std::vector<int>& factors);
+
+// The name of the keys' error row, which no effect or variable may take.
+inline constexpr std::string_view kResidualName = "Residual";
+
 // What the data file writes for level `level` of factor f when level labels are asked
 // for: the label, or the level's number when it has none.
 [[nodiscard]] std::string LevelText(const DesignState& design, int f, int level);
+
+// Whether some level of the design's factors (NumFactors, Levels) has a label: whether
+// LevelLabelsInData changes the data file.
+[[nodiscard]] bool UsesLevelLabels(const DesignState& design);
 
 // A name refused by CheckNames: the field, as VariableNameField and its kin write it, and
 // the message, which begins with the field and states the rule.
@@ -51,7 +74,11 @@ struct NameRefusal {
 
 // Checks every name that `vars` variables and `factors` factors of levels[1..factors]
 // use: each by NameRuleBroken; the header's column names (the given ones and the
-// defaults of the others) all different; each factor's level labels all different.
+// defaults of the others) all different; each factor's level labels all different; the
+// keys' names of the factors, of every interaction and of the variables (KeyFactorName
+// and its kin) all different and none kResidualName, since the keys' rows and the
+// Results window's filters tell the effects and the regression's predictors apart by
+// them.
 // Returns the first refusal ("factor 2 name \"a,b\" must not hold a comma"), or
 // nothing. Where two columns share a name, the field refused is a given name, never a
 // default. Names beyond the counts are not looked at.

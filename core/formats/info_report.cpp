@@ -4,8 +4,10 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/text_lines.h"
+#include "design/design_names.h"
 #include "design/var_label.h"
 #include "numeric/number_text.h"
 
@@ -25,6 +27,35 @@ public:
 private:
     std::ostream& out_;
 };
+
+// The names the design gives (none: no line at all), after everything else, so that
+// every line before stands where a design without names has it: each factor with a
+// name or a level label, its name and its labelled levels, then each named variable,
+// by the labels the report uses above.
+void WriteNames(ReportLines& report, const DesignState& design) {
+    const DesignNames& names = design.Extensions.names;
+    std::vector<std::string> lines;
+    for (int f = 1; f <= design.NumFactors; ++f) {
+        std::vector<std::string> levels;
+        for (int level = 1; level <= design.Levels[static_cast<std::size_t>(f)]; ++level)
+            if (!names.Level(f, level).empty())
+                levels.push_back("    Level " + std::to_string(level) + ": " + names.Level(f, level));
+        if (names.Factor(f).empty() && levels.empty())
+            continue;
+        lines.push_back("F" + std::to_string(f) + ": " + FactorName(names, f));
+        lines.insert(lines.end(), levels.begin(), levels.end());
+    }
+    for (int v = 1; v <= design.NumVars; ++v)
+        if (!names.Variable(v).empty())
+            lines.push_back(VarLabel(v) + ": " + names.Variable(v));
+    if (lines.empty())
+        return;
+    report.Line();
+    report.Line("Names: ");
+    report.Line();
+    for (const std::string& line : lines)
+        report.Line(line);
+}
 
 std::string LimitField(double limit) { return IsNoLimit(limit) ? std::string(10, ' ') : FileField(limit, 10, 2); }
 
@@ -153,6 +184,7 @@ void WriteInfoReport(std::ostream& out, const DesignState& design) {
     report.Line(design.ProductLine);
     report.Line(design.NoticeLine);
     report.Line(design.ContactLine);
+    WriteNames(report, design);
 }
 
 }  // namespace vorn

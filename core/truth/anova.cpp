@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "base/errors.h"
-#include "design/var_label.h"
+#include "design/design_names.h"
 #include "numeric/distributions.h"
 
 namespace vorn {
@@ -103,10 +103,10 @@ std::vector<FactorialEffect> FactorialEffects(const DesignState& design) {
             for (int f = 1; f <= nf; ++f) {
                 if ((mask & (1 << (f - 1))) == 0)
                     continue;
-                effect.name += (effect.name.empty() ? "F" : ":F") + std::to_string(f);
                 effect.factors.push_back(f);
                 effect.df *= design.Levels[At(f)] - 1;
             }
+            effect.name = KeyEffectName(design.Extensions.names, effect.factors);
             effects.push_back(effect);
         }
     }
@@ -300,8 +300,8 @@ ObservedTests ComputeObservedTests(const DesignState& design, const WithinCellSu
     const int y = CriterionOf(design, criterion);
     const int p = nv - 1;
     const double df_residual = error_df - p;
-    const auto left_out = [&tests, y](const std::string& reason) {
-        tests.regression_left_out = LeftOutTest{VarLabel(y), reason};
+    const auto left_out = [&tests, &design, y](const std::string& reason) {
+        tests.regression_left_out = LeftOutTest{KeyVariableName(design, y), reason};
         return tests;
     };
     if (!(df_residual > 0))

@@ -20,7 +20,8 @@ namespace vorn {
 // its cases, so that unequal cell sizes are taken as they are. A factor with one level
 // takes no part in the model.
 
-// One main effect or interaction of the design, named by its factors ("F1", "F1:F2"),
+// One main effect or interaction of the design, named by its factors' key names
+// (KeyEffectName: "F1", "F1:F2", "method:time"),
 // in R's order: main effects, then two-way, then the three-way interaction.
 struct FactorialEffect {
     std::string name;

@@ -311,6 +311,11 @@ std::string TestField(const std::optional<double>& x, int width, int decimals) {
     return " " + std::string(std::string_view(FastField(*x, width, decimals)));
 }
 
+// `text` filled with blanks to `width` characters, as it is when longer.
+std::string AtLeast(const std::string& text, int width) {
+    return text + std::string(static_cast<std::size_t>(std::max<int>(0, width - static_cast<int>(text.size()))), ' ');
+}
+
 std::string LeftField(const std::string& text, int width) {
     return text + std::string(static_cast<std::size_t>(std::max<int>(1, width - static_cast<int>(text.size()))), ' ');
 }
@@ -334,7 +339,7 @@ void WriteTests(PieceWriter& out, const DesignState& design, const PopulationEff
         out << "  Variable Effect      df1   df2" << Padded("Lambda", 13) << Padded("f", 11) << Padded("Eta2", 11)
             << Padded("Power .05", 11) << Padded("Power .01", 11) << kLineEnd;
         for (const VariableEffects& figures : effects.variables) {
-            const std::string where = VarLabel(figures.variable) + (figures.approximate ? "~" : "");
+            const std::string where = KeyVariableName(design, figures.variable) + (figures.approximate ? "~" : "");
             for (const PopulationEffect& e : figures.effects)
                 out << "  " << LeftField(where, 9) << LeftField(e.effect, 10) << Padded(std::to_string(e.df1), 5) << " "
                     << Padded(std::to_string(e.df2), 5) << TestField(e.lambda, 12, kTestDecimals)
@@ -350,7 +355,7 @@ void WriteTests(PieceWriter& out, const DesignState& design, const PopulationEff
         out << "  Variable Effect   " << Padded("SS", 17) << Padded("df", 6) << Padded("MS", 17) << Padded("F", 13)
             << Padded("p", 9) << Padded("Eta2", 9) << kLineEnd;
         for (const VariableAnova& table : tests.anova) {
-            const std::string where = VarLabel(table.variable);
+            const std::string where = KeyVariableName(design, table.variable);
             const int decimals = FigureDecimals(design, table.variable);
             for (const AnovaRow& row : table.rows)
                 out << "  " << LeftField(where, 9) << LeftField(row.effect, 8) << TestField(row.ss, 16, decimals) << " "
@@ -364,7 +369,7 @@ void WriteTests(PieceWriter& out, const DesignState& design, const PopulationEff
     }
     if (effects.regression || effects.regression_left_out || tests.regression || tests.regression_left_out) {
         const int y = effects.criterion;
-        out << kLineEnd << "Regression of " << VarLabel(y) << " on the Other Variables"
+        out << kLineEnd << "Regression of " << KeyVariableName(design, y) << " on the Other Variables"
             << (design.NumCells() > 1 ? ", Within Cells" : "") << kLineEnd;
         out << "Pop: from the expected pooled within-cell correlations and SDs. Data: the" << kLineEnd;
         out << "     least-squares slopes of the data file's scores";
@@ -400,7 +405,7 @@ void WriteTests(PieceWriter& out, const DesignState& design, const PopulationEff
                         t = c.t;
                         p = c.p;
                     }
-            out << "  " << LeftField(VarLabel(v), 9) << TestField(pop_beta, 10, kTestDecimals)
+            out << "  " << LeftField(KeyVariableName(design, v), 9) << TestField(pop_beta, 10, kTestDecimals)
                 << TestField(pop_b, 12, kTestDecimals) << TestField(beta, 10, kTestDecimals)
                 << TestField(b, 12, kTestDecimals) << TestField(se, 12, kTestDecimals)
                 << TestField(t, 10, kTestDecimals) << TestField(p, 8, kTestDecimals) << kLineEnd;
@@ -544,7 +549,8 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
         const CellKey& cell = key.cells[c];
         out << kLineEnd << "Cell " << c + 1 << ":";
         for (int f = 1; f <= nf; ++f)
-            out << " F" << f << " = " << cell.levels[static_cast<std::size_t>(f)] << ",";
+            out << " " << KeyFactorName(design, f) << " = "
+                << LevelText(design, f, cell.levels[static_cast<std::size_t>(f)]) << ",";
         out << " N = " << cell.n << kLineEnd;
         out << "  Variable" << Padded("Req Mean", kFieldWidth) << Padded("Exp Mean", kFieldWidth) << " "
             << Padded("Data Mean", kFieldWidth) << Padded("SE Mean", kFieldWidth) << Padded("Req SD", kFieldWidth)
@@ -554,7 +560,8 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
         for (int v = 1; v <= nv && v <= static_cast<int>(cell.variables.size()); ++v) {
             const CellVariableKey& figures = cell.variables[static_cast<std::size_t>(v - 1)];
             const int decimals = FigureDecimals(design, v);
-            out << "  " << VarLabel(v) << "   " << FastField(figures.population_mean, kFieldWidth, decimals)
+            out << "  " << AtLeast(KeyVariableName(design, v), 5) << "   "
+                << FastField(figures.population_mean, kFieldWidth, decimals)
                 << expected(figures.population_mean, figures.expected_mean, decimals)
                 << Field(figures.achieved_mean, kFieldWidth, decimals) << Field(figures.mean_se, kFieldWidth, decimals)
                 << FastField(figures.population_sd, kFieldWidth, decimals)
@@ -580,7 +587,7 @@ void WriteAnswerKey(std::ostream& stream, const DesignState& design, const Answe
         out << "  Variables  " << Padded("Req", kFieldWidth) << Padded("Exp", kFieldWidth) << " "
             << Padded("Smp", kFieldWidth) << Padded("Data", kFieldWidth) << Padded("SE", kFieldWidth) << kLineEnd;
         for (const CorrelationKey& pair : key.correlations) {
-            out << "  " << VarLabel(pair.first) << "-" << VarLabel(pair.second)
+            out << "  " << AtLeast(KeyVariableName(design, pair.first) + "-" + KeyVariableName(design, pair.second), 11)
                 << FastField(pair.population, kFieldWidth, kCorrDecimals)
                 << optional_expected(pair.population, pair.expected, kCorrDecimals)
                 << Field(SampleMean(pair.sample), kFieldWidth, kCorrDecimals)

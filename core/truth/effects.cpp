@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "design/var_label.h"
+#include "design/design_names.h"
 #include "numeric/distributions.h"
 
 namespace vorn {
@@ -56,20 +56,20 @@ PopulationRegression Regress(const DesignState& design, const PopulationModel& m
             const std::optional<double> r = correlation(predictors[At(i)], predictors[At(j)]);
             rxx[At(i * p + j)] = r.value_or(0.0);
             if (!r) {
-                left_out = LeftOutTest{VarLabel(y), "A variable does not vary within the cells."};
+                left_out = LeftOutTest{KeyVariableName(design, y), "A variable does not vary within the cells."};
                 return regression;
             }
         }
         const std::optional<double> r = correlation(predictors[At(i)], y);
         if (!r) {
-            left_out = LeftOutTest{VarLabel(y), "A variable does not vary within the cells."};
+            left_out = LeftOutTest{KeyVariableName(design, y), "A variable does not vary within the cells."};
             return regression;
         }
         rxy[At(i)] = *r;
     }
     const std::optional<std::vector<double>> beta = SolveSymmetric(rxx, rxy, p);
     if (!beta) {
-        left_out = LeftOutTest{VarLabel(y), "The predictors are linearly dependent within the cells."};
+        left_out = LeftOutTest{KeyVariableName(design, y), "The predictors are linearly dependent within the cells."};
         return regression;
     }
     const double sd_y = std::sqrt(PooledVariance(design, model, y));

@@ -2,16 +2,16 @@
 
 #include <cmath>
 #include <optional>
+#include <set>
 #include <vector>
 
+#include "design/design_names.h"
 #include "truth/anova.h"
 #include "truth/repeated_measures.h"
 
 namespace vorn {
 
 namespace {
-
-std::string Score(int v) { return "score" + std::to_string(v); }
 
 // An effect's name in a column name: "F1:F2" as "F1xF2", since R would turn the colon
 // into a dot and pandas keep it, and the two would then differ.
@@ -29,7 +29,7 @@ void EachColumn(const DesignState& design, int criterion, const AnswerKey* key, 
     const auto at = [](int index) { return static_cast<std::size_t>(index); };
     for (int c = 1; c <= design.NumCells(); ++c)
         for (int v = 1; v <= design.NumVars; ++v)
-            put([&] { return "cell" + std::to_string(c) + "_" + Score(v) + "_mean"; },
+            put([&] { return "cell" + std::to_string(c) + "_" + VariableName(design, v) + "_mean"; },
                 [&]() -> std::optional<double> { return key->cells[at(c - 1)].variables[at(v - 1)].achieved_mean; });
 
     const std::vector<FactorialEffect> effects = FactorialEffects(design);
@@ -43,7 +43,7 @@ void EachColumn(const DesignState& design, int criterion, const AnswerKey* key, 
             if (table != nullptr)
                 for (const AnovaRow& candidate : table->rows)
                     row = candidate.effect == effect.name ? &candidate : row;
-            const std::string stem = Score(v) + "_" + ColumnEffect(effect.name);
+            const std::string stem = VariableName(design, v) + "_" + ColumnEffect(effect.name);
             put([&] { return stem + "_F"; }, [&] { return row != nullptr ? row->f : std::nullopt; });
             put([&] { return stem + "_p"; }, [&] { return row != nullptr ? row->p : std::nullopt; });
             put([&] { return stem + "_partial_eta_sq"; },
@@ -87,12 +87,12 @@ void EachColumn(const DesignState& design, int criterion, const AnswerKey* key, 
         const auto pick = [&coefficient](double RegressionCoefficient::*member) -> std::optional<double> {
             return coefficient != nullptr ? std::optional<double>(coefficient->*member) : std::nullopt;
         };
-        const std::string stem = Score(criterion) + "_on_" + Score(x);
+        const std::string stem = VariableName(design, criterion) + "_on_" + VariableName(design, x);
         put([&] { return stem + "_b"; }, [&] { return pick(&RegressionCoefficient::b); });
         put([&] { return stem + "_beta"; }, [&] { return pick(&RegressionCoefficient::beta); });
         put([&] { return stem + "_p"; }, [&] { return pick(&RegressionCoefficient::p); });
     }
-    put([&] { return Score(criterion) + "_r_squared"; },
+    put([&] { return VariableName(design, criterion) + "_r_squared"; },
         [&]() -> std::optional<double> {
             return regression != nullptr ? std::optional<double>(regression->r_squared) : std::nullopt;
         });
@@ -107,6 +107,16 @@ std::string GradingSheetHeader(const DesignState& design, int criterion) {
         text += name();
     });
     return text;
+}
+
+std::optional<std::string> RepeatedGradingColumn(const DesignState& design, int criterion) {
+    std::set<std::string> columns;
+    std::optional<std::string> repeated;
+    EachColumn(design, criterion, nullptr, [&](const auto& name, const auto&) {
+        if (std::string column = name(); !columns.insert(column).second && !repeated)
+            repeated = std::move(column);
+    });
+    return repeated;
 }
 
 std::string GradingSheetFigures(const DesignState& design, const AnswerKey& key) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "design/design_state.h"
@@ -14,7 +15,8 @@ namespace vorn {
 // not have (an empty cell's mean, a test left out) is an empty field.
 //
 // In order, named for R's read.csv and pandas to read as they are (letters, digits and
-// "_" only):
+// "_" only) in a design without names; a name given to a variable (VariableName) stands
+// for its scoreV, one given to a factor for its FV in the effects' names, as given:
 //   cellC_scoreV_mean             each cell C and variable V, the observed cell mean
 //   scoreV_EFFECT_F, _p, _partial_eta_sq
 //                                 each variable and effect of the design with a positive
@@ -32,6 +34,11 @@ namespace vorn {
 // The names of the columns, each after a comma: ",cell1_score1_mean,...". `criterion`
 // is the regression's, as CriterionOf gives it.
 [[nodiscard]] std::string GradingSheetHeader(const DesignState& design, int criterion);
+
+// The first column name that GradingSheetHeader gives twice, or nothing. Only given
+// names can make two alike: variable "a" with an effect "b_c" and variable "a_b" with
+// an effect "c" both give "a_b_c_F".
+[[nodiscard]] std::optional<std::string> RepeatedGradingColumn(const DesignState& design, int criterion);
 
 // The figures of `key`, each after a comma, in the header's order. `key` must hold the
 // tests (ComputeAnswerKey given the population effects).

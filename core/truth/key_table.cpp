@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "design/design_names.h"
 #include "numeric/number_text.h"
 
 namespace vorn {
@@ -35,15 +36,15 @@ std::vector<KeyTableRow> KeyTableRows(const AnswerKey& key, int total_cases) {
     return rows;
 }
 
-std::string KeyCellLevels(const AnswerKey& key, int cell, int num_factors) {
+std::string KeyCellLevels(const DesignState& design, const AnswerKey& key, int cell) {
     if (cell < 1 || static_cast<std::size_t>(cell) > key.cells.size())
         return "pooled";
     std::string text;
-    for (int f = 1; f <= num_factors; ++f) {
+    for (int f = 1; f <= design.NumFactors; ++f) {
         if (f > 1)
             text += ' ';
-        text += "F" + std::to_string(f) + "=" +
-                std::to_string(key.cells[static_cast<std::size_t>(cell - 1)].levels[static_cast<std::size_t>(f)]);
+        text += KeyFactorName(design, f) + "=" +
+                LevelText(design, f, key.cells[static_cast<std::size_t>(cell - 1)].levels[static_cast<std::size_t>(f)]);
     }
     return text;
 }

@@ -20,9 +20,11 @@ struct KeyTableRow {
 // `total_cases` decides the correlations' standard errors (CorrelationBeyondTwoSe).
 [[nodiscard]] std::vector<KeyTableRow> KeyTableRows(const AnswerKey& key, int total_cases);
 
-// The factor levels of cell `cell` (1..) as "F1=2 F2=1", what the data file's factor
-// columns hold for its cases; "pooled" for 0, the correlations' rows.
-[[nodiscard]] std::string KeyCellLevels(const AnswerKey& key, int cell, int num_factors);
+// The factor levels of cell `cell` (1..) of `design` as "F1=2 F2=1", what the data
+// file's factor columns hold for its cases, each factor by its key name and each level
+// by its label where it has one ("method=seminar F2=1"); "pooled" for 0, the
+// correlations' rows.
+[[nodiscard]] std::string KeyCellLevels(const DesignState& design, const AnswerKey& key, int cell);
 
 // Which rows to show: each field at its default lets every row through.
 struct KeyFilter {

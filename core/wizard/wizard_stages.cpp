@@ -10,9 +10,9 @@ namespace {
 using enum WizardControl;
 
 // What a change of the counts undoes: everything after step 1.
-const std::vector<WizardControl> kAfterStep1 = {box_step2, ok_step2,     lbl_step2,  box_step3,  ok_step3,
-                                                lbl_step3, box_step4,    ok_step4,   lbl_step4,  btnVarInfo,
-                                                btnCorrs,  btnCellMeans, btn_random, btnSaveData};
+const std::vector<WizardControl> kAfterStep1 = {box_step2, ok_step2,  lbl_step2,    box_step3,  ok_step3,
+                                                lbl_step3, box_step4, ok_step4,     lbl_step4,  btnVarInfo,
+                                                btnCorrs,  btnNames,  btnCellMeans, btn_random, btnSaveData};
 
 // What opening a step 2 editor undoes: steps 3 and 4.
 const std::vector<WizardControl> kAfterStep2 = {box_step3, ok_step3,     lbl_step3,  box_step4,  ok_step4,
@@ -22,12 +22,12 @@ const std::vector<WizardStage>& Stages() {
     static const std::vector<WizardStage> stages = {
         {WizardEvent::Start,
          {},
-         {box_step2, btnVarInfo, btnCorrs, lbl_step2, ok_step2, box_step3, btnCellMeans, lbl_step3, ok_step3, box_step4,
-          btn_random, btnSaveData, lbl_step4, ok_step4, SaveVORNFile1},
+         {box_step2, btnVarInfo, btnCorrs, btnNames, lbl_step2, ok_step2, box_step3, btnCellMeans, lbl_step3, ok_step3,
+          box_step4, btn_random, btnSaveData, lbl_step4, ok_step4, SaveVORNFile1},
          LevelRows::Hide},
         {WizardEvent::CountsChanged, {}, kAfterStep1, LevelRows::Hide},
-        {WizardEvent::Step1PassedOneVariable, {box_step2, btnVarInfo}, {btnCorrs}, LevelRows::Keep},
-        {WizardEvent::Step1Passed, {box_step2, btnVarInfo, btnCorrs}, {}, LevelRows::Keep},
+        {WizardEvent::Step1PassedOneVariable, {box_step2, btnVarInfo, btnNames}, {btnCorrs}, LevelRows::Keep},
+        {WizardEvent::Step1Passed, {box_step2, btnVarInfo, btnCorrs, btnNames}, {}, LevelRows::Keep},
         {WizardEvent::Step2EditorOpened, {}, kAfterStep2, LevelRows::Hide},
         {WizardEvent::Step2EditorAccepted, {ok_step2, lbl_step2}, {}, LevelRows::Keep},
         {WizardEvent::Step2EditorCancelled, {}, {btnCellMeans}, LevelRows::Keep},
@@ -38,7 +38,7 @@ const std::vector<WizardStage>& Stages() {
         {WizardEvent::Step3Ok, {box_step4, btn_random, btnSaveData, SaveVORNFile1, ok_step4}, {}, LevelRows::Keep},
         {WizardEvent::Reset,
          {ok_step1},
-         {SaveVORNFile1, box_step2, ok_step2, box_step3, ok_step3, box_step4, ok_step4, btnVarInfo, btnCorrs,
+         {SaveVORNFile1, box_step2, ok_step2, box_step3, ok_step3, box_step4, ok_step4, btnVarInfo, btnCorrs, btnNames,
           btnCellMeans},
          LevelRows::Keep},
         // The accepted cell sizes belong to the former layout, so step 3's OK and step 4
@@ -53,8 +53,8 @@ const std::vector<WizardStage>& Stages() {
 
 const std::array<WizardControl, kWizardControlCount>& AllWizardControls() {
     static const std::array<WizardControl, kWizardControlCount> all = {
-        ok_step1,  box_step2, btnVarInfo, btnCorrs,   lbl_step2,   ok_step2,  box_step3, btnCellMeans,
-        lbl_step3, ok_step3,  box_step4,  btn_random, btnSaveData, lbl_step4, ok_step4,  SaveVORNFile1};
+        ok_step1,  box_step2, btnVarInfo, btnCorrs,   btnNames,    lbl_step2, ok_step2, box_step3,    btnCellMeans,
+        lbl_step3, ok_step3,  box_step4,  btn_random, btnSaveData, lbl_step4, ok_step4, SaveVORNFile1};
     return all;
 }
 
@@ -64,6 +64,7 @@ std::string_view WizardControlName(WizardControl control) {
         case box_step2: return "box_step2";
         case btnVarInfo: return "btnVarInfo";
         case btnCorrs: return "btnCorrs";
+        case btnNames: return "btnNames";
         case lbl_step2: return "lbl_step2";
         case ok_step2: return "ok_step2";
         case box_step3: return "box_step3";

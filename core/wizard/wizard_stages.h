@@ -20,6 +20,7 @@ enum class WizardControl {
     box_step2,
     btnVarInfo,
     btnCorrs,
+    btnNames,
     lbl_step2,
     ok_step2,
     box_step3,
@@ -33,7 +34,7 @@ enum class WizardControl {
     ok_step4,
     SaveVORNFile1,
 };
-inline constexpr std::size_t kWizardControlCount = 16;
+inline constexpr std::size_t kWizardControlCount = 17;
 
 // Every wizard control, in the order of the enumeration.
 [[nodiscard]] const std::array<WizardControl, kWizardControlCount>& AllWizardControls();

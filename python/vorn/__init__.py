@@ -474,7 +474,8 @@ def truth(design, as_frame=None, table="figures", criterion=None):
     """The population model: one row per figure, as the answer key's CSV has them.
 
     table: "figures" (below), "effects" or "regression". "effects": per variable and
-        effect ("F1", "F2", "F1:F2", ...) of a design of more than one cell, the type III
+        effect ("F1", "F2", "F1:F2", ..., a factor by its name where it has one) of a
+        design of more than one cell, the type III
         F test's df1 and df2 (N - cells), its noncentrality lambda with the design's own
         cell sizes, Cohen's f (sqrt(lambda / N)), partial_eta_sq (lambda / (lambda + N)),
         power_05 and power_01, approximate (True for a variable censored at a limit) and
@@ -544,7 +545,8 @@ def tests(design, data, table="anova", criterion=None, as_frame=None):
     DataFrame or structured array; with a replication column each replication is
     tested on its own, and the table begins with it).
 
-    table: "anova": per variable and effect ("F1", ..., then "Residual") ss, df, ms, F,
+    table: "anova": per variable and effect ("F1", ... or the factors' names, then
+        "Residual") ss, df, ms, F,
         p and partial_eta_sq as R's drop1(lm(y ~ F1 * F2, contrasts = contr.sum), . ~ .,
         test = "F") gives them; "regression": the criterion on each other variable
         within cells (lm(y ~ cell + x1 + ...)): b, se, t, p, the standardized beta,
@@ -553,7 +555,9 @@ def tests(design, data, table="anova", criterion=None, as_frame=None):
     criterion: as for truth."""
     core = _core_of(design)
     names = data.dtype.names if hasattr(data, "dtype") and data.dtype.names else list(data.columns)
-    factors = [f"factor{f + 1}" for f in range(len(design.levels))]
+    # The factors' columns as generate names them: a factor's name, or factor1, ...
+    given = design.factor_names or []
+    factors = [given[f] if f < len(given) and given[f] else f"factor{f + 1}" for f in range(len(design.levels))]
     for name in factors + list(design.names):
         if name not in names:
             raise DesignError(f"data has no column {name}: it needs the design's factors and variables")

@@ -19,8 +19,9 @@ vorn_tests(design, data, table = c("anova", "regression"), criterion = NULL)
     the last variable.}
 }
 \value{
-A data frame. \code{"anova"}: per variable and effect (\code{F1}, \code{F2},
-\code{F1:F2}, ..., then \code{Residual}) \code{ss}, \code{df}, \code{ms}, \code{F},
+A data frame. \code{"anova"}: per variable and effect (named by the factors' names,
+the cell table's columns: \code{group}, \code{group:time}, ...; \code{F1}, \code{F2},
+\code{F1:F2} for factors without one; then \code{Residual}) \code{ss}, \code{df}, \code{ms}, \code{F},
 \code{p} and \code{partial_eta_sq}, as
 \code{drop1(lm(y ~ F1 * F2, contrasts = list(F1 = contr.sum, F2 = contr.sum)), . ~ ., test = "F")}
 gives them; none with one cell. \code{"regression"}: per predictor \code{b}, \code{se},
@@ -37,6 +38,6 @@ design <- vorn_design(data.frame(mean = c(50, 0)), NULL,
                       data.frame(group = 1:2, n = c(20, 25), score1 = c(45, 55), score2 = 0))
 data <- vorn_generate(design, seed = 1, replications = 100)
 tests <- vorn_tests(design, data)
-mean(tests$p[tests$variable == "score1" & tests$effect == "F1"] < .05)
+mean(tests$p[tests$variable == "score1" & tests$effect == "group"] < .05)
 vorn_truth(design, "effects")
 }

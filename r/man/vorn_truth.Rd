@@ -36,7 +36,7 @@ expected SD, for a variable no limit censors); \code{share_at_min_se} and
 expectation of the pooled correlation and its standard error, for a pair no limit
 censors).
 
-\code{"effects"}: per variable and effect (\code{F1}, \code{F2}, \code{F1:F2}, ...)
+\code{"effects"}: per variable and effect (named as \code{vorn_tests} names them)
 of a design of more than one cell, the type III F test's \code{df1} and \code{df2}
 (N - cells), its noncentrality \code{lambda} with the design's own cell sizes (the
 effect's type III sum of squares of the expected cell means over the within-cell

@@ -439,6 +439,11 @@ def test_truth_states_effects_and_power():
                     cells=[{"levels": 1, "n": 20, "means": [45]}, {"levels": 2, "n": 20, "means": [55]}])
     effects = vorn.truth(d, table="effects", as_frame=False)
     assert list(effects["effect"]) == ["F1"]
+    named = vorn.design(variables=[{"mean": 50, "sd": 10, "decimals": 6}], levels=[2], factor_names=["group"],
+                        cells=[{"levels": 1, "n": 20, "means": [45]}, {"levels": 2, "n": 20, "means": [55]}])
+    assert list(vorn.truth(named, table="effects", as_frame=False)["effect"]) == ["group"]
+    assert list(vorn.tests(named, vorn.generate(named, 3, as_frame=False), as_frame=False)["effect"]) == [
+        "group", "Residual"]
     assert effects["lambda"][0] == pytest.approx(10, rel=1e-12)
     assert effects["f"][0] == pytest.approx(0.5, rel=1e-12)
     assert not effects["approximate"][0]

@@ -38,6 +38,7 @@ class ResultsWindowTest : public QObject {
 private slots:
     void keyShowsSharesAtALimit();
     void keyFiltersAndExplains();
+    void namesLabelEveryTab();
     void everyTabDrawsAPicture();
     void histogramFollowsTheWrittenValues();
     void scatterPoolsOrPicksCells();
@@ -182,6 +183,39 @@ void ResultsWindowTest::keyFiltersAndExplains() {
     // A new run shows every row again.
     window.showResults(*design);
     QCOMPARE(keyTableLines(window).size(), 13);
+}
+
+// The design's names label the choices, the key's rows, the maps and the tests; a
+// factor or level without one keeps its default.
+void ResultsWindowTest::namesLabelEveryTab() {
+    auto design = LimitedDesign();
+    design->Extensions.names.SetFactor(1, "group");
+    design->Extensions.names.SetLevel(1, 2, "treated");
+    design->Extensions.names.SetVariable(2, "iq");
+    FakeDialogs dialogs;
+    ResultsWindow window(dialogs);
+    window.showResults(*design);
+    auto* cell = window.findChild<QComboBox*>(QStringLiteral("KeyCell"));
+    QCOMPARE(cell->itemText(1), QStringLiteral("Cell 1 (group=1)"));
+    QCOMPARE(cell->itemText(2), QStringLiteral("Cell 2 (group=treated)"));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("KeyVariable"))->itemText(2), QStringLiteral("iq"));
+    window.findChild<QComboBox*>(QStringLiteral("KeyStatistic"))->setCurrentText(QStringLiteral("r"));
+    const QStringList pair = keyTableLines(window);
+    QCOMPARE(pair.size(), 1);
+    QVERIFY2(pair[0].startsWith(QStringLiteral("pooled score1 with iq r ")), qPrintable(pair[0]));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("DistCell"))->itemText(2),
+             QStringLiteral("Cell 2 (group=treated)"));
+    auto* map = window.findChild<QTableWidget*>(QStringLiteral("ObservedMap"));
+    QCOMPARE(map->horizontalHeaderItem(1)->text(), QStringLiteral("iq"));
+    QVERIFY(map->item(0, 1)->toolTip().startsWith(QStringLiteral("score1 with iq\n")));
+    auto* tests = window.findChild<QComboBox*>(QStringLiteral("TestsVariable"));
+    QCOMPARE(tests->itemText(0), QStringLiteral("Var01"));  // the keys' default
+    QCOMPARE(tests->itemText(1), QStringLiteral("iq"));
+    QCOMPARE(window.findChild<QTableWidget*>(QStringLiteral("TestsAnova"))->item(0, 0)->text(),
+             QStringLiteral("group"));
+    QVERIFY(window.findChild<QLabel*>(QStringLiteral("TestsRegressionTitle"))
+                ->text()
+                .startsWith(QStringLiteral("Regression of iq on")));
 }
 
 void ResultsWindowTest::everyTabDrawsAPicture() {

@@ -23,7 +23,8 @@ test_that("the observed ANOVA is R's drop1 with sum-to-zero contrasts", {
   for (v in c("y", "x1", "x2")) {
     a <- type3(data[[v]], factor(data$A), factor(data$B))
     mine <- tests[tests$variable == v & tests$effect != "Residual", ]
-    expect_equal(mine$effect, c("F1", "F2", "F1:F2"))
+    # The effects take the factors' names, the cell table's columns, as drop1 names its rows.
+    expect_equal(mine$effect, rownames(a)[-1])
     expect_equal(mine$ss, a[["Sum of Sq"]][-1], tolerance = 1e-9)
     expect_equal(mine$F, a[["F value"]][-1], tolerance = 1e-9)
     expect_equal(mine$p, a[["Pr(>F)"]][-1], tolerance = 1e-9)

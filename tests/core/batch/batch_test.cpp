@@ -799,6 +799,52 @@ TEST_F(BatchTest, LongFormatRefusesAFactorNamedAsItsColumns) {
     EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
 }
 
+// The combined file puts "replication,seed," before the data file's columns, so a
+// factor or variable of either name is refused there, and only there; names that give
+// the grading sheet two columns alike are refused with it.
+TEST_F(BatchTest, NamesThatRepeatAStudysColumnAreRefused) {
+    struct Case {
+        const char* setting;
+        bool combined;
+        const char* message;  // nullptr: the run goes ahead
+        bool summary = false;
+    };
+    const Case cases[] = {
+        {"variable 2 name = seed", true,
+         "variable 2 name \"seed\" must differ from the columns the combined file adds: replication, seed."},
+        {"factor 1 name = replication", true,
+         "factor 1 name \"replication\" must differ from the columns the combined file adds: replication, seed."},
+        {"variable 2 name = seed", false, nullptr},
+        {"variable 2 name = Seed", true, nullptr},
+        {"factor 1 name = b_c\r\nfactor 2 name = c\r\nvariable 1 name = a\r\nvariable 2 name = a_b", false,
+         "the grading sheet would have two columns named \"a_b_c_F\"; give the variables or factors names that keep "
+         "them apart.",
+         true},
+    };
+    const fs::path named = folder_ / "named.TXT";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + (c.combined ? " combined" : ""));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        WriteText(named, WrittenFileText(kDesign) + "[VORN extensions 1]\r\n" + c.setting + "\r\n");
+        BatchOptions options = Options("study.TXT");
+        options.setup_path = named.string();
+        options.count = 2;
+        options.summary = c.summary;
+        if (c.combined)
+            options.combined_path = (folder_ / "all.csv").string();
+        sink_.errors.clear();
+        if (c.message == nullptr) {
+            EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success) << ::testing::PrintToString(sink_.errors);
+            continue;
+        }
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        ASSERT_EQ(sink_.errors.size(), 1u);
+        EXPECT_EQ(sink_.errors[0], named.string() + ": " + c.message);
+        EXPECT_EQ(FolderFiles(), std::set<std::string>{"named.TXT"});
+    }
+}
+
 // A block the program cannot read stops the run before anything is written.
 TEST_F(BatchTest, ABadBlockIsRefusedNamingTheLine) {
     const fs::path named = folder_ / "named.TXT";
@@ -1459,6 +1505,34 @@ TEST_F(BatchTest, ResumeWithAnotherDesignKeepsNothing) {
         ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
         fs::remove(folder_ / "resumed/s_0003.TXT");
         options.setup_path = changed.string();
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        EXPECT_EQ(FolderBytes(folder_ / "resumed"), fresh);
+        fs::remove_all(folder_ / "fresh");
+        fs::remove_all(folder_ / "resumed");
+    }
+}
+
+// The level labels' choice is no part of the setup file: a study resumed with the other
+// choice makes its data sets again, in both directions, and ends as a fresh run of it.
+TEST_F(BatchTest, ResumeWithTheOtherLevelLabelsChoiceKeepsNothing) {
+    const fs::path named = folder_ / "named.TXT";
+    WriteText(named, WrittenFileText(kDesign) + "[VORN extensions 1]\r\nfactor 1 level 2 label = seminar\r\n");
+    for (const bool labels_first : {true, false}) {
+        SCOPED_TRACE(labels_first ? "labels, then numbers" : "numbers, then labels");
+        BatchOptions options = Options("fresh/s.TXT");
+        options.setup_path = named.string();
+        options.seed_text = "5";
+        options.count = 3;
+        options.resume = true;  // so that every run writes the manifest
+        options.level_labels = !labels_first;
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << ::testing::PrintToString(sink_.errors);
+        const std::map<std::string, std::string> fresh = FolderBytes(folder_ / "fresh");
+
+        options.output_path = (folder_ / "resumed/s.TXT").string();
+        options.level_labels = labels_first;
+        ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+        ASSERT_NE(FolderBytes(folder_ / "resumed"), fresh);
+        options.level_labels = !labels_first;
         ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
         EXPECT_EQ(FolderBytes(folder_ / "resumed"), fresh);
         fs::remove_all(folder_ / "fresh");

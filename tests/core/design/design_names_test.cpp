@@ -102,6 +102,20 @@ TEST(DesignNamesTest, CheckNamesRefusesNamingTheFieldAndTheRule) {
          },
          "factor 2 level 3 label",
          "factor 2 level 3 label \"big\" must differ from the other labels of factor 2; level 1 has it too"},
+        // The keys name factors F1, F2 and variables Var01.. by default, and tell the
+        // effects, the predictors and the error row apart by name.
+        {"a factor and a later factor's key default", [](DesignNames& n) { n.SetFactor(1, "F2"); }, "factor 1 name",
+         "factor 1 name \"F2\" must differ from the answer keys' other names; factor 2 in the keys is named so too"},
+        {"a variable and an earlier variable's key default", [](DesignNames& n) { n.SetVariable(3, "Var01"); },
+         "variable 3 name",
+         "variable 3 name \"Var01\" must differ from the answer keys' other names; variable 1 in the keys is named "
+         "so too"},
+        {"the residual row", [](DesignNames& n) { n.SetFactor(2, "Residual"); }, "factor 2 name",
+         "factor 2 name \"Residual\" must differ from the answer keys' other names; the keys' residual row is named "
+         "so too"},
+        {"a factor named as a variable's key default", [](DesignNames& n) { n.SetFactor(1, "Var02"); }, "factor 1 name",
+         "factor 1 name \"Var02\" must differ from the answer keys' other names; variable 2 in the keys is named so "
+         "too"},
         {"levels of two factors may share a label",
          [](DesignNames& n) {
              n.SetLevel(1, 1, "yes");

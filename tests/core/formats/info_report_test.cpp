@@ -115,6 +115,24 @@ TEST(InfoReportTest, WorkedExampleByteForByte) {
     EXPECT_EQ(ReportText(*WorkedExample()), expected);
 }
 
+// Names come after everything a design without names writes, which stays as it is;
+// a factor without a name but with a level label shows its default name.
+TEST(InfoReportTest, NamesFollowTheAboutLines) {
+    const auto design = WorkedExample();
+    const std::string plain = ReportText(*design);
+    design->Extensions.names.SetLevel(1, 1, "all");
+    design->Extensions.names.SetLevel(1, 2, "beyond the levels");
+    design->Extensions.names.SetVariable(2, "iq");
+    design->Extensions.names.SetVariable(3, "beyond the variables");
+    EXPECT_EQ(ReportText(*design), plain +
+                                       "\r\n"
+                                       "Names: \r\n"
+                                       "\r\n"
+                                       "F1: factor1\r\n"
+                                       "    Level 1: all\r\n"
+                                       "Var02: iq\r\n");
+}
+
 // The first 100 cases are printed; past 100 a NOTE block names the data file.
 TEST(InfoReportTest, NoteBlockOnlyPastHundredCases) {
     for (const int cases : {100, 101}) {

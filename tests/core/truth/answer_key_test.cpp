@@ -13,6 +13,8 @@
 
 #include "design/design_state.h"
 #include "numeric/number_text.h"
+#include "support/factorial_design.h"
+#include "truth/effects.h"
 #include "truth/population_model.h"
 #include "truth/results_figures.h"
 #include "truth/written_histogram.h"
@@ -299,6 +301,52 @@ TEST(AnswerKeyTest, WideNumbersNeverRunTogether) {
         }
         EXPECT_EQ(rows, 4 * 2 + 1);
     }
+}
+
+// The names a design gives replace the defaults wherever the keys name a factor, a
+// level or a variable, and the columns stay as wide as the defaults make them: a 2 x 2
+// design whose factor 1 is "method" with level 1 "lecture" and whose variable 2 is
+// "iq", the criterion of the regression.
+TEST(AnswerKeyTest, NamesReplaceTheDefaultsInTheTextAndCsvKeys) {
+    const auto design = testing::FactorialDesign({2, 2}, {3, 3, 3, 3}, 2);
+    std::vector<std::vector<double>> rows;
+    for (int i = 0; i < 12; ++i)
+        rows.push_back({i * 0.7 + (i % 3), (i * i) % 5 + 0.5});
+    testing::SetCases(*design, rows);
+    design->Extensions.names.SetFactor(1, "method");
+    design->Extensions.names.SetLevel(1, 1, "lecture");
+    design->Extensions.names.SetVariable(2, "iq");
+    const PopulationModel model = ComputePopulationModel(*design);
+    const AnswerKey key = ComputeAnswerKey(*design, model, ComputePopulationEffects(*design, model, 0));
+
+    std::ostringstream text_out;
+    WriteAnswerKey(text_out, *design, key);
+    const std::string text = text_out.str();
+    const char* const expected_text[] = {
+        "\r\nCell 1: method = lecture, F2 = 1, N = 3\r\n",
+        "\r\nCell 3: method = 2, F2 = 1, N = 3\r\n",
+        "\r\n  Var01    0.000",  // the variable column as wide as "Var01"
+        "\r\n  iq       0.000",
+        "\r\n  Var01-iq        0.0000",
+        "\r\n  Var01    method        1     8 ",  // population effects: variable, effect, df1, df2
+        "\r\n  Var01    method:F2     1     8 ",
+        "\r\n  iq       method   ",  // the observed ANOVA
+        "\r\n  iq       Residual ",
+        "\r\nRegression of iq on the Other Variables, Within Cells\r\n",
+    };
+    for (const char* expected : expected_text)
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    for (const char* gone : {"F1 =", "F1   ", "Var02", "score2"})
+        EXPECT_EQ(text.find(gone), std::string::npos) << gone;
+
+    std::ostringstream csv_out;
+    WriteAnswerKeyCsv(csv_out, *design, key);
+    const std::string csv = csv_out.str();
+    for (const char* expected : {"\nmean,1,1,1,,iq,,0,", "\nF,,,,,iq,method,", "\nF,,,,,score1,method:F2,",
+                                 "\nss,,,,,iq,Residual,", "\nbeta,,,,,iq,score1,"})
+        EXPECT_NE(csv.find(expected), std::string::npos) << expected;
+    for (const char* gone : {"F1", "score2", "Var0"})
+        EXPECT_EQ(csv.find(gone), std::string::npos) << gone;
 }
 
 TEST(AnswerKeyTest, CsvHoldsOneFigurePerLine) {

@@ -142,5 +142,29 @@ TEST(GradingSheetTest, ColumnsFollowTheDesignAndMissingFiguresAreEmpty) {
     }
 }
 
+// Given names stand for scoreV and FV in the columns, as given; the defaults stay.
+// Names can make two columns alike, which RepeatedGradingColumn finds.
+TEST(GradingSheetTest, ColumnsUseTheNamesGiven) {
+    const auto design = FactorialDesign({2, 2}, {2, 2, 2, 2}, 2);
+    design->Extensions.names.SetFactor(2, "time");
+    design->Extensions.names.SetVariable(1, "anxiety");
+    EXPECT_EQ(GradingSheetHeader(*design, 2),
+              ",cell1_anxiety_mean,cell1_score2_mean,cell2_anxiety_mean,cell2_score2_mean,cell3_anxiety_mean,"
+              "cell3_score2_mean,cell4_anxiety_mean,cell4_score2_mean,"
+              "anxiety_F1_F,anxiety_F1_p,anxiety_F1_partial_eta_sq,anxiety_time_F,anxiety_time_p,"
+              "anxiety_time_partial_eta_sq,anxiety_F1xtime_F,anxiety_F1xtime_p,anxiety_F1xtime_partial_eta_sq,"
+              "score2_F1_F,score2_F1_p,score2_F1_partial_eta_sq,score2_time_F,score2_time_p,"
+              "score2_time_partial_eta_sq,score2_F1xtime_F,score2_F1xtime_p,score2_F1xtime_partial_eta_sq,"
+              "score2_on_anxiety_b,score2_on_anxiety_beta,score2_on_anxiety_p,score2_r_squared");
+    EXPECT_EQ(RepeatedGradingColumn(*design, 2), std::nullopt);
+
+    // Variable "a" with effect "b_c" and variable "a_b" with effect "c".
+    design->Extensions.names.SetFactor(1, "b_c");
+    design->Extensions.names.SetFactor(2, "c");
+    design->Extensions.names.SetVariable(1, "a");
+    design->Extensions.names.SetVariable(2, "a_b");
+    EXPECT_EQ(RepeatedGradingColumn(*design, 2), "a_b_c_F");
+}
+
 }  // namespace
 }  // namespace vorn

@@ -81,10 +81,15 @@ TEST(KeyTable, CorrelationRowsFollowTheCellRowsPairByPair) {
 TEST(KeyTable, CellLevelsNameEachFactor) {
     const auto design = TwoByTwoDesign();
     const AnswerKey key = ComputeAnswerKey(*design);
-    EXPECT_EQ(KeyCellLevels(key, 1, 2), "F1=1 F2=1");
-    EXPECT_EQ(KeyCellLevels(key, 3, 2), "F1=2 F2=1");
-    EXPECT_EQ(KeyCellLevels(key, 4, 1), "F1=2");
-    EXPECT_EQ(KeyCellLevels(key, 0, 2), "pooled");
+    EXPECT_EQ(KeyCellLevels(*design, key, 1), "F1=1 F2=1");
+    EXPECT_EQ(KeyCellLevels(*design, key, 3), "F1=2 F2=1");
+    EXPECT_EQ(KeyCellLevels(*design, key, 0), "pooled");
+    // A name and a label where given, the default and the number elsewhere.
+    design->Extensions.names.SetFactor(1, "method");
+    design->Extensions.names.SetLevel(1, 2, "seminar");
+    design->Extensions.names.SetLevel(2, 2, "large");
+    EXPECT_EQ(KeyCellLevels(*design, key, 3), "method=seminar F2=1");
+    EXPECT_EQ(KeyCellLevels(*design, key, 2), "method=1 F2=large");
 }
 
 TEST(KeyTable, FiltersCombine) {

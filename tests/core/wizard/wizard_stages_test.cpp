@@ -27,6 +27,7 @@ std::optional<WizardControl> BoxOf(WizardControl control) {
     switch (control) {
         case btnVarInfo:
         case btnCorrs:
+        case btnNames:
         case lbl_step2:
         case ok_step2: return box_step2;
         case btnCellMeans:
@@ -294,6 +295,8 @@ struct OrderRule {
 const OrderRule kOrderRules[] = {
     {"step 1's OK is always usable", [](const WizardState& s) { return s.Usable(ok_step1); }},
     {"step 2 opens by step 1's OK", [](const WizardState& s) { return !AnyUsable(s, 2) || s.passed.step1; }},
+    {"the names editor opens wherever the variable editor does",
+     [](const WizardState& s) { return s.Usable(btnNames) == s.Usable(btnVarInfo); }},
     {"Change Correlations needs two variables or more",
      [](const WizardState& s) { return !s.Usable(btnCorrs) || s.counts == Counts::Variables; }},
     {"step 2's OK and prompt wait for an editor's OK",
@@ -397,7 +400,7 @@ TEST(WizardStages, EachActionOpensWhatItsStepPromises) {
 TEST(WizardStages, NoActionOpensMoreThanItsStep) {
     const std::map<Action, std::set<std::string>> may_open = {
         {Action::TypeCounts, {}},
-        {Action::Step1Ok, {"box_step2", "btnVarInfo", "btnCorrs"}},
+        {Action::Step1Ok, {"box_step2", "btnVarInfo", "btnCorrs", "btnNames"}},
         {Action::Step2Editor, {"ok_step2", "lbl_step2"}},
         {Action::Step2Ok, {"box_step3", "btnCellMeans"}},
         {Action::TypeLevel, {}},
@@ -405,7 +408,7 @@ TEST(WizardStages, NoActionOpensMoreThanItsStep) {
         {Action::CellSetup, {"ok_step3", "lbl_step3", "box_step4", "btnSaveData"}},
         {Action::Step3Ok, {"box_step4", "btn_random", "btnSaveData", "ok_step4", "SaveVORNFile1"}},
         {Action::Reset, {}},
-        {Action::Open, {"box_step2", "btnVarInfo", "btnCorrs"}},
+        {Action::Open, {"box_step2", "btnVarInfo", "btnCorrs", "btnNames"}},
     };
     const Reachable& reachable = AllReachable();
     for (std::size_t i = 0; i < reachable.states.size(); ++i) {
