@@ -13,93 +13,109 @@ namespace {
 
 // ln 2 in two parts: the high part with its last 11 bits clear, so that k * high is exact
 // for |k| < 2048, and the rest.
-const Extended kLn2High = Extended(0.693147180559890330187045037746429443359375);
-const Extended kLn2Low = Extended(5.4979230187083711552420206887059e-14);
-
-// 1 / sqrt(2 pi), rounded to Extended by the division and root.
-const Extended kInverseRootTwoPi = Extended(1.0) / Sqrt(Extended(2.0) * Extended(std::numbers::pi));
+constexpr double kLn2High = 0.693147180559890330187045037746429443359375;
+constexpr double kLn2Low = 5.4979230187083711552420206887059e-14;
 
 constexpr int kHalfRange = 10;
 constexpr double kBracketWidth = 1e-13;
 constexpr double kExpLimit = 1000;
 
-// 2^k as an Extended, in two double factors so that |k| up to about 2000 stays exact.
-Extended PowerOfTwo(int k) {
+// The arithmetic below is written once for both extended types, so that a test can
+// compare the hardware's bits with the portable ones.
+
+// 2^k, in two double factors so that |k| up to about 2000 stays exact.
+template <typename Real>
+Real PowerOfTwo(int k) {
     const int half = k / 2;
-    return Extended(std::ldexp(1.0, half)) * Extended(std::ldexp(1.0, k - half));
+    return Real(std::ldexp(1.0, half)) * Real(std::ldexp(1.0, k - half));
 }
 
-}  // namespace
-
-Extended MissingScore(MissingType type, Extended z) {
-    const Extended magnitude = z < Extended(0.0) ? -z : z;
+template <typename Real>
+Real ScoreOf(MissingType type, Real z) {
+    const Real magnitude = z < Real(0.0) ? -z : z;
     switch (type) {
         case MissingType::Right: return z;
         case MissingType::Left: return -z;
-        case MissingType::Mid: return Extended(0.75) - magnitude;
-        case MissingType::Tail: return magnitude - Extended(0.75);
+        case MissingType::Mid: return Real(0.75) - magnitude;
+        case MissingType::Tail: return magnitude - Real(0.75);
     }
     return z;
 }
 
-Extended PortableExp(Extended x) {
+template <typename Real>
+Real ExpOf(Real x) {
     // k is x / ln 2 rounded to an integer; rounding a double to an integer is exact IEEE
     // arithmetic, the same everywhere.
-    const double k = std::nearbyint(static_cast<double>(x / (kLn2High + kLn2Low)));
-    const Extended r = (x - Extended(k) * kLn2High) - Extended(k) * kLn2Low;
-    Extended sum(1.0);
+    const double k = std::nearbyint(static_cast<double>(x / (Real(kLn2High) + Real(kLn2Low))));
+    const Real r = (x - Real(k) * Real(kLn2High)) - Real(k) * Real(kLn2Low);
+    Real sum(1.0);
     for (int n = 24; n >= 1; --n)
-        sum = Extended(1.0) + sum * r / Extended(static_cast<double>(n));
-    return sum * PowerOfTwo(static_cast<int>(k));
+        sum = Real(1.0) + sum * r / Real(static_cast<double>(n));
+    return sum * PowerOfTwo<Real>(static_cast<int>(k));
 }
 
-Extended PortableLogistic(Extended t) {
-    if (t > Extended(kExpLimit))
-        t = Extended(kExpLimit);
-    if (t < Extended(-kExpLimit))
-        t = Extended(-kExpLimit);
+template <typename Real>
+Real LogisticOf(Real t) {
+    if (t > Real(kExpLimit))
+        t = Real(kExpLimit);
+    if (t < Real(-kExpLimit))
+        t = Real(-kExpLimit);
     // exp of the negative magnitude only, so that nothing overflows.
-    if (t < Extended(0.0)) {
-        const Extended e = PortableExp(t);
-        return e / (Extended(1.0) + e);
+    if (t < Real(0.0)) {
+        const Real e = ExpOf(t);
+        return e / (Real(1.0) + e);
     }
-    return Extended(1.0) / (Extended(1.0) + PortableExp(-t));
+    return Real(1.0) / (Real(1.0) + ExpOf(-t));
 }
 
-Extended ExpectedMissingShare(MissingType type, Extended shift) {
-    Extended total(0.0);
+template <typename Real>
+Real ShareOf(MissingType type, Real shift) {
+    // 1 / sqrt(2 pi), rounded by the division and the root.
+    const Real inverse_root_two_pi = Real(1.0) / Sqrt(Real(2.0) * Real(std::numbers::pi));
+    Real total(0.0);
     for (int panel = -kHalfRange; panel < kHalfRange; ++panel) {
-        const Extended centre = Extended(panel + 0.5);
-        Extended part(0.0);
+        const Real centre(panel + 0.5);
+        Real part(0.0);
         for (std::size_t i = 0; i < kLegendre20Nodes.size(); ++i) {
             for (const double sign : {-1.0, 1.0}) {
-                const Extended z = centre + Extended(0.5 * sign * kLegendre20Nodes[i]);
-                const Extended density = PortableExp(-(z * z) / Extended(2.0));
-                part =
-                    part + Extended(kLegendre20Weights[i]) * density * PortableLogistic(MissingScore(type, z) + shift);
+                const Real z = centre + Real(0.5 * sign * kLegendre20Nodes[i]);
+                const Real density = ExpOf(-(z * z) / Real(2.0));
+                part = part + Real(kLegendre20Weights[i]) * density * LogisticOf(ScoreOf(type, z) + shift);
             }
         }
         total = total + part;
     }
-    return total * Extended(0.5) * kInverseRootTwoPi;
+    return total * Real(0.5) * inverse_root_two_pi;
 }
 
-Extended SolveMissingShift(MissingType type, double share) {
-    const Extended target(share);
-    Extended low(-1.0);
-    Extended high(1.0);
-    while (low > Extended(-2 * kExpLimit) && !(ExpectedMissingShare(type, low) < target))
-        low = low * Extended(2.0);
-    while (high < Extended(2 * kExpLimit) && ExpectedMissingShare(type, high) < target)
-        high = high * Extended(2.0);
-    while (high - low > Extended(kBracketWidth)) {
-        const Extended middle = (low + high) / Extended(2.0);
-        if (ExpectedMissingShare(type, middle) < target)
+template <typename Real>
+Real ShiftOf(MissingType type, double share) {
+    const Real target(share);
+    Real low(-1.0);
+    Real high(1.0);
+    while (low > Real(-2 * kExpLimit) && !(ShareOf(type, low) < target))
+        low = low * Real(2.0);
+    while (high < Real(2 * kExpLimit) && ShareOf(type, high) < target)
+        high = high * Real(2.0);
+    while (high - low > Real(kBracketWidth)) {
+        const Real middle = (low + high) / Real(2.0);
+        if (ShareOf(type, middle) < target)
             low = middle;
         else
             high = middle;
     }
-    return (low + high) / Extended(2.0);
+    return (low + high) / Real(2.0);
+}
+
+}  // namespace
+
+Extended MissingScore(MissingType type, Extended z) { return ScoreOf(type, z); }
+Extended PortableExp(Extended x) { return ExpOf(x); }
+Extended PortableLogistic(Extended t) { return LogisticOf(t); }
+Extended ExpectedMissingShare(MissingType type, Extended shift) { return ShareOf(type, shift); }
+Extended SolveMissingShift(MissingType type, double share) { return ShiftOf<Extended>(type, share); }
+PortableExtended SolveMissingShiftPortable(MissingType type, double share) {
+    return ShiftOf<PortableExtended>(type, share);
 }
 
 bool MissingByLogit(double u, MissingType type, Extended shift, Extended z) {

@@ -43,6 +43,9 @@ enum class MissingType { Right, Left, Mid, Tail };
 // 1/4, so the share is met to better than 1e-13). Deterministic: the same bits everywhere.
 [[nodiscard]] Extended SolveMissingShift(MissingType type, double share);
 
+// The same in PortableExtended, for tests that compare the hardware's bits with it.
+[[nodiscard]] PortableExtended SolveMissingShiftPortable(MissingType type, double share);
+
 // Whether a value whose driver has standardized score z is missing, given the uniform
 // deviate u (0 < u < 1) drawn for it: u < P(missing | z), decided in the logit scale as
 //   Log(u / (1 - u)) < g(z) + shift,

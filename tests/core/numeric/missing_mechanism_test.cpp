@@ -42,6 +42,23 @@ TEST(MissingMechanismTest, ShiftsMatchR) {
                 1e-14);
 }
 
+// The shift decides draws, so it must be the same bits wherever the program runs: the
+// hardware's extended type and the portable one agree to the last bit.
+TEST(MissingMechanismTest, ShiftIsTheSameBitsInBothExtendedTypes) {
+    for (const MissingType type : {MissingType::Right, MissingType::Mid, MissingType::Tail})
+        for (const double share : {1e-6, 0.05, 0.3, 0.5, 0.95}) {
+            const PortableExtended portable = SolveMissingShiftPortable(type, share);
+#if defined(VORN_HAVE_X87_EXTENDED) && !defined(VORN_PORTABLE_FLOAT)
+            const PortableExtended hardware = ToPortable(SolveMissingShift(type, share));
+#else
+            const PortableExtended hardware = SolveMissingShift(type, share);
+#endif
+            EXPECT_EQ(hardware.Exponent(), portable.Exponent()) << share;
+            EXPECT_EQ(hardware.Mantissa(), portable.Mantissa()) << share;
+            EXPECT_EQ(hardware.Negative(), portable.Negative()) << share;
+        }
+}
+
 TEST(MissingMechanismTest, PortableExpAndLogisticHoldOverTheRange) {
     for (double x = -700; x <= 700; x += 0.37) {
         const double expected = std::exp(x);
