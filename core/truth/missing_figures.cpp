@@ -40,8 +40,8 @@ struct LogisticFactor {
     double shift = 0;
 };
 
-// The nodes and weights (the normal density included) of one dimension: u ~ N(0, 1) over
-// [-kRange, kRange], split at `kink` when it lies inside.
+// The nodes and weights (the normal density included) of one dimension, u ~ N(0, 1) over
+// [-kRange, kRange]: 20-point rules on the panels of width kPanel.
 struct Nodes {
     std::vector<double> u;
     std::vector<double> weight;
@@ -57,14 +57,36 @@ void AddPanel(Nodes& nodes, double from, double to) {
                                    std::sqrt(2 * std::numbers::pi));
         }
 }
-void NormalNodes(Nodes& nodes, std::optional<double> kink) {
-    for (double from = -kRange; from < kRange; from += kPanel) {
+
+// The panels without a kink are the same at every call: made once.
+const Nodes& WholePanels() {
+    static const Nodes whole = [] {
+        Nodes nodes;
+        for (double from = -kRange; from < kRange; from += kPanel)
+            AddPanel(nodes, from, from + kPanel);
+        return nodes;
+    }();
+    return whole;
+}
+
+// Calls visit(u, weight) for each node, the panel that holds `kink` (when there is one
+// inside) split there into two.
+template <typename Visit>
+void ForEachNode(std::optional<double> kink, Visit&& visit) {
+    const Nodes& whole = WholePanels();
+    const std::size_t per_panel = 2 * kLegendre20Nodes.size();
+    for (std::size_t at = 0; at < whole.u.size(); at += per_panel) {
+        const double from = -kRange + kPanel * static_cast<double>(at / per_panel);
         const double to = from + kPanel;
         if (kink && *kink > from && *kink < to) {
-            AddPanel(nodes, from, *kink);
-            AddPanel(nodes, *kink, to);
+            Nodes split;
+            AddPanel(split, from, *kink);
+            AddPanel(split, *kink, to);
+            for (std::size_t i = 0; i < split.u.size(); ++i)
+                visit(split.u[i], split.weight[i]);
         } else {
-            AddPanel(nodes, from, to);
+            for (std::size_t i = at; i < at + per_panel; ++i)
+                visit(whole.u[i], whole.weight[i]);
         }
     }
 }
@@ -116,12 +138,10 @@ struct DriverIntegral {
         bool kinked = false;
         for (const LogisticFactor& f : factors)
             kinked = kinked || (f.slot == j && (f.type == MissingType::Mid || f.type == MissingType::Tail));
-        Nodes nodes;
-        NormalNodes(nodes, kinked ? std::optional<double>(-prefix / pivot) : std::nullopt);
-        for (std::size_t i = 0; i < nodes.u.size(); ++i) {
-            u[At(j)] = nodes.u[i];
-            Level(j + 1, weight * nodes.weight[i] * FactorsAt(j, prefix + pivot * nodes.u[i]));
-        }
+        ForEachNode(kinked ? std::optional<double>(-prefix / pivot) : std::nullopt, [&](double node, double mass) {
+            u[At(j)] = node;
+            Level(j + 1, weight * mass * FactorsAt(j, prefix + pivot * node));
+        });
     }
 };
 
