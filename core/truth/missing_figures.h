@@ -50,7 +50,8 @@ struct MissingCellFigures {
     std::vector<std::optional<double>> listwise_correlations;
 };
 
-// Per cell c at [c - 1]. A driver whose SD is 0 in the cell has z = 0.
+// Per cell c at [c - 1], for a plan made for this design's NumVars and NumCells
+// (PlanMissingValues). A driver whose SD is 0 in the cell has z = 0.
 [[nodiscard]] std::vector<MissingCellFigures> ComputeMissingFigures(const DesignState& design,
                                                                     const PopulationModel& model,
                                                                     const MissingPlan& plan);
