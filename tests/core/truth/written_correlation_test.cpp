@@ -92,7 +92,9 @@ TEST(WrittenCorrelationTest, MatchesRAndInverts) {
     EXPECT_LT(WrittenCorrelation(i1, i2, 1), 0.99);
     EXPECT_FALSE(NormalScaleCorrelation(i1, i2, 0.995));
     EXPECT_FALSE(NormalScaleCorrelation(i1, v3, -0.999));
-    EXPECT_EQ(WrittenCorrelation(i1, v3, 0), 0);
+    // Independent scores: zero up to the rounding of the rectangle sums (a fused
+    // multiply-add leaves some 1e-17 where separate steps cancel exactly).
+    EXPECT_NEAR(WrittenCorrelation(i1, v3, 0), 0, 1e-15);
 }
 
 // Two 5-point items made from normals at the intermediate correlation for a written .5
