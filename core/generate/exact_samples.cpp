@@ -45,6 +45,15 @@ void ForEachSampledCell(const DesignState& design, Visit visit) {
     }
 }
 
+// The sum of a(k) b(k) over k = 0..count - 1, from 0 in increasing k.
+template <typename A, typename B>
+Extended Dot(int count, A a, B b) {
+    Extended sum(0.0);
+    for (int k = 0; k < count; ++k)
+        sum = sum + a(k) * b(k);
+    return sum;
+}
+
 Extended Max(const std::vector<Extended>& values) {
     Extended largest(0.0);
     for (const Extended& value : values)
@@ -167,20 +176,14 @@ void MakeExactSamples(DesignState& design) {
             }
         ExtendedMatrix pw(num_vars);  // P W diag(root_values), V x k in the first k columns
         for (int v = 0; v < num_vars; ++v)
-            for (int c = 0; c < rank; ++c) {
-                Extended sum(0.0);
-                for (int k = 0; k < rank; ++k)
-                    sum = sum + p(v, k) * w(k, c);
-                pw(v, c) = sum;
-            }
+            for (int c = 0; c < rank; ++c)
+                pw(v, c) = Dot(
+                    rank, [&](int k) { return p(v, k); }, [&](int k) { return w(k, c); });
         ExtendedMatrix m(num_vars);
         for (int r = 0; r < num_vars; ++r)
-            for (int c = 0; c < num_vars; ++c) {
-                Extended sum(0.0);
-                for (int k = 0; k < rank; ++k)
-                    sum = sum + pw(r, k) * p(c, k);
-                m(r, c) = sum;
-            }
+            for (int c = 0; c < num_vars; ++c)
+                m(r, c) = Dot(
+                    rank, [&](int k) { return pw(r, k); }, [&](int k) { return p(c, k); });
         for (int i = 0; i < count; ++i)
             for (int v = 1; v <= num_vars; ++v) {
                 Extended sum = cell_row[num_factors + 1 + v];
