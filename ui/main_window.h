@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include <QCheckBox>
 #include <QMainWindow>
 
 #include "design/design_state.h"
@@ -66,6 +67,7 @@ public slots:
     void btnVarInfoClick();
     void btnCorrsClick();
     void btnWithinClick();
+    void chkExactToggle(bool checked);
     void ok_step2Click();
     void txt_l1Change();
     void txt_l2Change();
@@ -119,6 +121,7 @@ private:
     QPushButton* btnVarInfo = nullptr;
     QPushButton* btnCorrs = nullptr;
     QPushButton* btnWithin = nullptr;  // the within factors editor (within_dialog.h)
+    QCheckBox* chkExact = nullptr;     // exact samples (generate/exact_samples.h)
     QLabel* lbl_step2 = nullptr;
     QPushButton* ok_step2 = nullptr;
 

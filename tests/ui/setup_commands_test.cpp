@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -96,6 +97,7 @@ private slots:
     void rejectedFileChangesNothing_data();
     void rejectedFileChangesNothing();
     void saveReportsFileErrorInErrorBox();
+    void exactSamplesBoxIsSavedAndFollowsTheFileOpened();
     void longTitleIsShownInPartAndWrittenWhole_data();
     void longTitleIsShownInPartAndWrittenWhole();
 
@@ -486,6 +488,30 @@ void SetupCommandsTest::saveReportsFileErrorInErrorBox() {
     m_program->dialogs.fileAnswers.clear();  // the dialog cancelled: nothing written
     m_program->form.SaveVORNFile1->trigger();
     QCOMPARE(m_program->dialogs.errors.size(), 1);
+}
+
+// Step 2's Exact samples box: clicked, the saved file carries the setting; an Open sets
+// the box as the file has it.
+void SetupCommandsTest::exactSamplesBoxIsSavedAndFollowsTheFileOpened() {
+    reachStepFour(Fixture{});
+    if (QTest::currentTestFailed())
+        return;
+    auto* box = m_program->form.window.findChild<QCheckBox*>(QStringLiteral("chkExact"));
+    QVERIFY(box && !box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    const QString saved = m_folder->filePath(QStringLiteral("exact.TXT"));
+    m_program->dialogs.fileAnswers = QStringList{saved};
+    m_program->form.SaveVORNFile1->trigger();
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), setupText(Fixture{}) + "[VORN extensions 1]\r\nexact samples = yes\r\n");
+
+    openThroughMenu(*m_program, m_folder->filePath(QStringLiteral("start.TXT")));
+    QVERIFY(!box->isChecked());
+    openThroughMenu(*m_program, saved);
+    QVERIFY(m_program->dialogs.errors.isEmpty());
+    QVERIFY(box->isChecked());
 }
 
 // A title too long for a box shows only its beginning, so that the box's layout costs
