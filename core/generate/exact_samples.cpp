@@ -62,14 +62,16 @@ Extended Max(const std::vector<Extended>& values) {
     return largest;
 }
 
-// The target covariance of the observed scores, as the lower triangle of a matrix.
+// The target covariance of the observed scores, as the lower triangle of a matrix: the
+// requested one, or with `reproduced` the one the data have in the population when
+// made with the factor L: true scores of covariance TrueSD L L' TrueSD, whose variances
+// differ from the requested ones where L could not reproduce the matrix, plus the errors'.
 ExtendedMatrix TargetCovariance(const DesignState& design, bool reproduced) {
     const int n = design.NumVars;
     ExtendedMatrix target(n);
     for (int r = 1; r <= n; ++r) {
-        target(r - 1, r - 1) = Extended(design.ObservedSD[r]) * design.ObservedSD[r];
-        for (int c = 1; c < r; ++c) {
-            Extended correlation = design.GenCorrMatrix[r][c];
+        for (int c = 1; c <= r; ++c) {
+            Extended correlation = r == c ? 1.0 : design.GenCorrMatrix[r][c];
             if (reproduced) {
                 correlation = 0.0;
                 for (int k = 1; k <= c; ++k)
@@ -77,6 +79,10 @@ ExtendedMatrix TargetCovariance(const DesignState& design, bool reproduced) {
             }
             target(r - 1, c - 1) = Extended(design.TrueSD[r]) * design.TrueSD[c] * correlation;
         }
+        if (reproduced)
+            target(r - 1, r - 1) = target(r - 1, r - 1) + Extended(design.ErrorSD[r]) * design.ErrorSD[r];
+        else
+            target(r - 1, r - 1) = Extended(design.ObservedSD[r]) * design.ObservedSD[r];
     }
     return target;
 }

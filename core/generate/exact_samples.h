@@ -27,8 +27,8 @@ void CheckExactSamples(const DesignState& design);
 // largest, whitened there and coloured, so that a variable of SD 0 is its mean exactly
 // and variables correlating 1 stay on their line; the same formula as above when T is
 // regular. A target that is no covariance matrix (a correlation matrix the factor cannot
-// reproduce) is replaced by the one the factor reproduces, L L', as the data without the
-// option have it. Expects GenerateData's per-variable scales and factor to be set.
+// reproduce) is replaced by the covariance the data without the option have in the
+// population, made with L L' for the true scores' correlations, variances included. Expects GenerateData's per-variable scales and factor to be set.
 // Throws InputError should a cell's scores span fewer dimensions than the target, and
 // FloatingFault as GenerateData does for a score that overflows.
 void MakeExactSamples(DesignState& design);

@@ -136,6 +136,25 @@ TEST(ExactSamplesTest, SingularTargetsAreMetInTheirOwnSpace) {
     EXPECT_NEAR(static_cast<double>(m.cov[3][2] / std::sqrt(m.cov[2][2] * m.cov[3][3])), 0.2 * std::sqrt(0.8), 1e-12);
 }
 
+// Correlations no matrix can have (.9, -.9 and .9): the samples take the covariance the
+// Cholesky factor L reproduces, L L' (reliability 1, SD 1), which the data without the
+// option have in the population; its third variance is far from 1.
+TEST(ExactSamplesTest, AMatrixTheFactorCannotReproduceGivesTheReproducedOne) {
+    auto design = Build({"not positive definite", {1}, {30}, {{1, 1}, {1, 1}, {1, 1}}, {0.9, -0.9, 0.9}}, 11);
+    GenerateData(*design, 1);
+    const CellMoments m = Moments(*design, 1, 30);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c <= r; ++c) {
+            long double reproduced = 0;
+            for (int k = 1; k <= c + 1; ++k)
+                reproduced += static_cast<long double>(design->LowerFactor[r + 1][k]) * design->LowerFactor[c + 1][k];
+            EXPECT_NEAR(static_cast<double>(m.cov[r][c]), static_cast<double>(reproduced),
+                        1e-12 * std::fabs(static_cast<double>(reproduced)))
+                << r << ", " << c;
+        }
+    EXPECT_GT(m.cov[2][2], 2);
+}
+
 // The limits come after: a score inside them is the unlimited design's score, one
 // beyond is the limit; and the data do not depend on the threads that made them.
 TEST(ExactSamplesTest, LimitsFollowAndThreadsDoNotMatter) {
