@@ -245,7 +245,8 @@ PYBIND11_MODULE(_vorn, m) {
         .def_readwrite("correlations", &vorn::DesignInput::correlations)
         .def_readwrite("cells", &vorn::DesignInput::cells)
         .def_readwrite("seed", &vorn::DesignInput::seed)
-        .def_readwrite("allow_inexact_correlations", &vorn::DesignInput::allow_inexact_correlations);
+        .def_readwrite("allow_inexact_correlations", &vorn::DesignInput::allow_inexact_correlations)
+        .def_readwrite("exact", &vorn::DesignInput::exact);
 
     py::class_<vorn::Design>(m, "Design")
         .def_property_readonly("names", &vorn::Design::Names)

@@ -401,6 +401,10 @@ void TForm1::createStep2() {
     btnCorrs->setMinimumWidth(220);
     btnWithin->setMinimumWidth(220);
     btnNames->setMinimumWidth(220);
+    chkExact = named(new QCheckBox(tr("E&xact samples"), box_step2), "chkExact");
+    chkExact->setToolTip(
+        tr("Make each cell's sample means, SDs and correlations exactly the requested ones "
+           "before limits and rounding"));
     lbl_step2 = wrappedLabel(tr("Move to Step 3 (Factor/Group Settings) by Clicking OK "
                                 "------------------------------->"),
                              box_step2, "lbl_step2");
@@ -414,6 +418,7 @@ void TForm1::createStep2() {
     layout->addWidget(btnCorrs, 0, Qt::AlignHCenter);
     layout->addWidget(btnNames, 0, Qt::AlignHCenter);
     layout->addWidget(btnWithin, 0, Qt::AlignHCenter);
+    layout->addWidget(chkExact, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     layout->addLayout(promptRow(lbl_step2, ok_step2));
 }
@@ -514,6 +519,7 @@ void TForm1::connectHandlers() {
     connect(btnWithin, &QPushButton::clicked, this, &TForm1::btnWithinClick);
     connect(btnNames, &QPushButton::clicked, this, &TForm1::btnNamesClick);
     connect(chkLevelLabels, &QCheckBox::toggled, this, [this](bool on) { m_design.LevelLabelsInData = on; });
+    connect(chkExact, &QCheckBox::toggled, this, &TForm1::chkExactToggle);
     connect(ok_step2, &QPushButton::clicked, this, &TForm1::ok_step2Click);
     connect(txt_l1, &QLineEdit::textChanged, this, &TForm1::txt_l1Change);
     connect(txt_l2, &QLineEdit::textChanged, this, &TForm1::txt_l2Change);
@@ -591,6 +597,9 @@ void TForm1::btnNamesClick() {
         editor.exec();
     });
 }
+
+// Like the within factors, a choice kept beside the steps: it changes no step's state.
+void TForm1::chkExactToggle(bool checked) { m_design.Extensions.exact_samples = checked; }
 
 void TForm1::ok_step2Click() {
     showStage(vorn::WizardEvent::Step2Ok);
@@ -682,6 +691,7 @@ void TForm1::OpenVORNFile1Click() {
             m_dialogs.message(this, QString::fromUtf8(vorn::kNotSetupFileMessage));
             return;
         }
+        chkExact->setChecked(m_design.Extensions.exact_samples);
         m_afterOpen.Start(m_design.NumVars);
         showAfterOpenLine();
     });

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include <QCheckBox>
 #include <QMainWindow>
 
 #include "design/design_state.h"
@@ -68,6 +69,7 @@ public slots:
     void btnNamesClick();
     void btnCorrsClick();
     void btnWithinClick();
+    void chkExactToggle(bool checked);
     void ok_step2Click();
     void txt_l1Change();
     void txt_l2Change();
@@ -123,6 +125,7 @@ private:
     QCheckBox* chkLevelLabels = nullptr;
     QPushButton* btnCorrs = nullptr;
     QPushButton* btnWithin = nullptr;  // the within factors editor (within_dialog.h)
+    QCheckBox* chkExact = nullptr;     // exact samples (generate/exact_samples.h)
     QLabel* lbl_step2 = nullptr;
     QPushButton* ok_step2 = nullptr;
 

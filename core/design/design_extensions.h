@@ -89,9 +89,16 @@ struct WithinDesign {
     friend bool operator==(const WithinDesign&, const WithinDesign&) = default;
 };
 
+// The label of the exact samples setting in the setup file's block, whose one value is
+// "yes" (a design without the option writes no line).
+inline constexpr std::string_view kExactSamplesField = "exact samples";
+
 struct DesignExtensions {
     DesignNames names;
     WithinDesign within;
+    // Each cell's sample means, SDs and correlations of the observed scores made the
+    // design's own before limits and rounding (generate/exact_samples.h).
+    bool exact_samples = false;
 
     friend bool operator==(const DesignExtensions&, const DesignExtensions&) = default;
 };

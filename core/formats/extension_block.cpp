@@ -104,6 +104,10 @@ public:
             extensions_.names.SetLevel(f, level, name());
         } else if (words.size() >= 4 && words[0] == "within" && words[1] == "factor" && Index(words[2])) {
             Within(line, label, words, value);
+        } else if (label == kExactSamplesField) {
+            if (value != "yes" && value != "no")
+                Refuse(line, label + " must be \"yes\" or \"no\", not \"" + VisibleText(value) + "\"");
+            extensions_.exact_samples = value == "yes";
         } else {
             Refuse(line, "\"" + VisibleText(label) + "\" is no setting this version of VORN knows");
         }
@@ -232,6 +236,8 @@ void WriteExtensionBlock(std::ostream& out, const DesignState& design, const Des
              ++level)
             add(WithinLabelField(w, level), within[at].labels[static_cast<std::size_t>(level - 1)]);
     }
+    if (design.Extensions.exact_samples)
+        add(std::string(kExactSamplesField), "yes");
     if (settings.empty())
         return;
     WriteLine(out, kExtensionMarker);

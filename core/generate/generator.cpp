@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "generate/exact_samples.h"
 #include "numeric/checked_store.h"
 #include "numeric/extended.h"
 #include "numeric/random_source.h"
@@ -262,7 +263,8 @@ private:
 class ScoreMaker {
 public:
     explicit ScoreMaker(DesignState& design) : design_(design), factor_columns_(kMaxVars + 1) {
-        for (int v = 1; v <= design.NumVars; ++v) {
+        // Exact samples are limited only once they are made exact.
+        for (int v = 1; v <= design.NumVars && !design.Extensions.exact_samples; ++v) {
             has_min_[v] = !IsNoLimit(design.VarParams.MinScore[v]);
             has_max_[v] = !IsNoLimit(design.VarParams.MaxScore[v]);
         }
@@ -430,6 +432,8 @@ int DefaultGenerationThreads() {
 
 void GenerateData(DesignState& design, int threads) {
     CheckLayout(design);
+    if (design.Extensions.exact_samples)
+        CheckExactSamples(design);
 
     const int num_vars = design.NumVars;
     const int num_factors = design.NumFactors;
@@ -514,6 +518,8 @@ void GenerateData(DesignState& design, int threads) {
         });
     }
     maker.ThrowFirstFault();
+    if (design.Extensions.exact_samples)
+        MakeExactSamples(design);
 }
 
 }  // namespace vorn

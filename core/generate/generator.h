@@ -41,6 +41,10 @@ void FactorGenCorrMatrix(const DesignState& design, double* packed);
 // Throws InputError, changing nothing, unless NumFactors is 1..3, NumVars
 // 1..36, NumCells 0..64, the positive CellN of cells 1..NumCells add up to at most 3000
 // and TotalCases is no more than that sum.
+// With Extensions.exact_samples each cell's scores are then made exact before their
+// limits (generate/exact_samples.h); a design without it generates as without that code.
+// That design is first refused, changing nothing, as CheckExactSamples refuses it.
+//
 // Throws FloatingFault with the runtime's fault text on a floating-point fault:
 // "Floating point division by zero" (a reliability of 0 with PopSD not 0),
 // "Invalid floating point operation" (a negative reliability or square root of a

@@ -13,6 +13,7 @@
 #include "design/design_names.h"
 #include "formats/setup_file.h"
 #include "formats/setup_reader.h"
+#include "generate/exact_samples.h"
 #include "platform/whole_file_writer.h"
 #include "script/generate_into.h"
 #include "truth/answer_key.h"
@@ -275,6 +276,9 @@ Design BuildDesign(const DesignInput& input) {
     SetNames(input, state);
     CheckRunLayout(state).ValueOrThrow();
     CheckRunDecimals(state).ValueOrThrow();
+    state.Extensions.exact_samples = input.exact;
+    if (input.exact)
+        CheckExactSamples(state);
     return design;
 }
 
@@ -334,6 +338,7 @@ DesignInput DescribeDesign(const Design& design) {
     input.within = state.Extensions.within.factors;
     input.seed = SeedFromText(design.Texts().BoxText(Box::Seed), design.Texts().DecimalSeparator());
     input.allow_inexact_correlations = design.AllowsInexactCorrelations();
+    input.exact = state.Extensions.exact_samples;
     return input;
 }
 

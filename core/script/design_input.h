@@ -72,6 +72,11 @@ struct DesignInput {
     // refuses it, with the correlation editor's warning; with this set it is taken and
     // the warning kept (Design::Warning), as vorn-batch --allow-inexact-correlations does.
     bool allow_inexact_correlations = false;
+    // Exact samples (generate/exact_samples.h): each cell's sample means, SDs and
+    // correlations of the observed scores are the design's before limits and rounding.
+    // Kept in the setup file's extension block. A cell of fewer cases than the
+    // variables + 1 is refused.
+    bool exact = false;
 };
 
 // A design accepted by every editor, ready to generate: the numbers, the texts the
@@ -114,7 +119,8 @@ private:
 // own for an input of the wrong shape (a title of more than one line, a name used twice
 // or refused by CheckNames, factor names or level labels not one per factor and level,
 // a correlation matrix of the wrong size or not symmetric, cells missing or given
-// twice, a cell with the wrong number of means). Numbers are typed as the shortest
+// twice, a cell with the wrong number of means), or as CheckExactSamples refuses an
+// exact design. Numbers are typed as the shortest
 // text that reads back as the same double, so the design holds the values given; the
 // editors then write them back as general number text (15 significant digits), which
 // is what the setup file records, and the file keeps correlations to 4 decimals: a

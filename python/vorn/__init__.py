@@ -242,6 +242,11 @@ class Design:
         return self._input().seed
 
     @property
+    def exact(self):
+        """Whether each cell's sample is made exact (design(exact=True))."""
+        return self._input().exact
+
+    @property
     def total_cases(self):
         return self._core.total_cases
 
@@ -271,7 +276,7 @@ class Design:
 
 
 def design(variables, cells, correlations=None, levels=None, title="", seed=None,
-           allow_inexact_correlations=False, factor_names=None, level_labels=None, within=None):
+           allow_inexact_correlations=False, factor_names=None, level_labels=None, within=None, exact=False):
     """A design, checked as the VORN windows check it.
 
     variables: a list of dicts, a dict of lists or a DataFrame with the keys name, mean,
@@ -298,6 +303,11 @@ def design(variables, cells, correlations=None, levels=None, title="", seed=None
         e.g. {"time": ["pre", "post", "follow-up"]}; the last factor's level changes
         fastest from one variable to the next, and the levels multiply to the number of
         variables. Kept in the setup file; the data are generated as without them.
+    exact: exact samples: each cell's sample means, SDs and correlations of the observed
+        scores are exactly the design's before the limits and the rounding (the cell's
+        means, sd / sqrt(reliability), each correlation times the square root of the two
+        reliabilities). Every cell needs at least the number of variables + 1 cases.
+        Kept in the setup file ("exact samples = yes").
 
     Raises DesignError with the editors' message when VORN refuses the design.
     """
@@ -336,6 +346,7 @@ def design(variables, cells, correlations=None, levels=None, title="", seed=None
     if within is not None:
         input.within = _within_input(within)
     input.allow_inexact_correlations = bool(allow_inexact_correlations)
+    input.exact = bool(exact)
     return Design(_vorn.build(input))
 
 

@@ -150,7 +150,7 @@ within_of <- function(d) {
 }
 
 vorn_design <- function(variables, correlations = NULL, cells, title = "", seed = NULL,
-                        allow_inexact = FALSE, within = NULL) {
+                        allow_inexact = FALSE, within = NULL, exact = FALSE) {
   call <- match.call()
   if (!is.character(title) || length(title) != 1 || is.na(title))
     vorn_stop("title must be one character string.", call)
@@ -158,6 +158,8 @@ vorn_design <- function(variables, correlations = NULL, cells, title = "", seed 
     vorn_stop("seed must be NULL or one whole number within the 32-bit range.", call)
   if (!is.logical(allow_inexact) || length(allow_inexact) != 1 || is.na(allow_inexact))
     vorn_stop("allow_inexact must be TRUE or FALSE.", call)
+  if (!is.logical(exact) || length(exact) != 1 || is.na(exact))
+    vorn_stop("exact must be TRUE or FALSE.", call)
   vars <- variable_columns(variables, call)
   cell_parts <- cell_columns(cells, vars, call)
   input <- c(list(title = title, levels = cell_parts$levels, factor_names = cell_parts$factors), vars,
@@ -165,7 +167,7 @@ vorn_design <- function(variables, correlations = NULL, cells, title = "", seed 
                  cell_levels = cell_parts$cell_levels, cell_n = cell_parts$cell_n,
                  cell_means = cell_parts$cell_means,
                  seed = if (is.null(seed)) NULL else as.integer(seed),
-                 allow_inexact = allow_inexact),
+                 allow_inexact = allow_inexact, exact = exact),
             within_parts(within, call))
   built <- vorn_core(.Call(C_vorn_build, input), call)
   if (nzchar(built$warning)) warning(built$warning, call. = FALSE)
@@ -190,7 +192,7 @@ new_design <- function(built, factors) {
   cells <- cbind(cells, means)
   design <- list(title = d$title, levels = stats::setNames(as.integer(d$levels), factors),
                  variables = variables, correlations = correlations, cells = cells,
-                 seed = d$seed, allow_inexact = d$allow_inexact, within = within_of(d),
+                 seed = d$seed, allow_inexact = d$allow_inexact, within = within_of(d), exact = d$exact,
                  warning = if (nzchar(built$warning)) built$warning else NULL)
   core <- new.env(parent = emptyenv())
   core$pointer <- built$pointer
@@ -212,7 +214,7 @@ design_pointer <- function(design, call) {
       !vorn_core(.Call(C_vorn_is_live, core$pointer), call)) {
     rebuilt <- vorn_core(suppressWarnings(vorn_design(design$variables, design$correlations, design$cells,
                                                       design$title, design$seed, design$allow_inexact,
-                                                      design$within)), call)
+                                                      design$within, isTRUE(design$exact))), call)
     if (!is.environment(core)) return(rebuilt$core$pointer)
     core$pointer <- rebuilt$core$pointer
     core$built_from <- plain

@@ -14,7 +14,7 @@ vorn_read_setup <- function(path, allow_inexact = FALSE) {
   variables <- data.frame(name = d$name, mean = d$mean, sd = d$sd, reliability = d$reliability,
                           decimals = d$decimals, min = d$min, max = d$max, stringsAsFactors = FALSE)
   vorn_core(vorn_design(variables, d$correlations, cbind(cells, means), d$title, d$seed, allow_inexact,
-                        within_of(d)),
+                        within_of(d), d$exact),
             call)
 }
 

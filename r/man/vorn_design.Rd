@@ -11,7 +11,7 @@ editors check them: a value they refuse is an error with their message (class
 }
 \usage{
 vorn_design(variables, correlations = NULL, cells, title = "", seed = NULL,
-            allow_inexact = FALSE, within = NULL)
+            allow_inexact = FALSE, within = NULL, exact = FALSE)
 
 \method{print}{vorn_design}(x, digits = max(3L, getOption("digits") - 3L), \dots)
 \method{summary}{vorn_design}(object, \dots)
@@ -43,6 +43,12 @@ vorn_design(variables, correlations = NULL, cells, title = "", seed = NULL,
     \code{list(time = c("pre", "post", "follow-up"))}. The last factor's level changes
     fastest from one variable to the next; the levels must multiply to the number of
     variables. Kept in the setup file; the data are generated as without them.}
+  \item{exact}{\code{TRUE}: exact samples. Each cell's sample means, SDs and
+    correlations of the observed scores are then exactly the design's before the limits
+    and the rounding (the cell's means, \code{sd / sqrt(reliability)}, and each
+    correlation times the square root of the two reliabilities), as the setup file's
+    \code{exact samples = yes} asks. Every cell needs at least the number of variables
+    + 1 cases. Kept in the setup file.}
   \item{x, object}{a design, or its summary.}
   \item{digits}{significant digits to print.}
   \item{\dots}{not used.}
@@ -51,7 +57,7 @@ vorn_design(variables, correlations = NULL, cells, title = "", seed = NULL,
 An object of class \code{"vorn_design"}: a list with \code{title}, \code{levels} (of each
 factor), \code{variables}, \code{correlations} and \code{cells} as the editors accepted
 them (defaults filled in, sizes and means of every cell), \code{seed},
-\code{allow_inexact}, \code{within} (as given, each factor's labels, or its number of
+\code{allow_inexact}, \code{exact}, \code{within} (as given, each factor's labels, or its number of
 levels when no level has a label; \code{NULL} for none) and \code{warning}. A design whose parts are changed in R is checked
 again when it is next used. \code{summary} adds the population model pooled over the
 cells: each variable's expected mean, within-cell SD and shares at its limits, and the

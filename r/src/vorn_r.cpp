@@ -88,6 +88,8 @@ vorn::DesignInput InputFromList(const List& input) {
     if (!Rf_isNull(input["seed"]))
         out.seed = Rcpp::as<int>(input["seed"]);
     out.allow_inexact_correlations = Rcpp::as<bool>(input["allow_inexact"]);
+    if (input.containsElementNamed("exact"))
+        out.exact = Rcpp::as<bool>(input["exact"]);
     return out;
 }
 
@@ -139,16 +141,16 @@ List ListFromInput(const vorn::DesignInput& input) {
         within_levels.push_back(input.within[w].levels);
         within_labels[static_cast<R_xlen_t>(w)] = input.within[w].labels;
     }
-    return List::create(Rcpp::Named("title") = input.title, Rcpp::Named("levels") = input.factor_levels,
-                        Rcpp::Named("within_names") = within_names, Rcpp::Named("within_levels") = within_levels,
-                        Rcpp::Named("within_labels") = within_labels, Rcpp::Named("factor_names") = factor_names,
-                        Rcpp::Named("name") = name, Rcpp::Named("mean") = mean, Rcpp::Named("sd") = sd,
-                        Rcpp::Named("reliability") = reliability, Rcpp::Named("decimals") = decimals,
-                        Rcpp::Named("min") = min, Rcpp::Named("max") = max, Rcpp::Named("correlations") = correlations,
-                        Rcpp::Named("cell_levels") = cell_levels, Rcpp::Named("cell_n") = cell_n,
-                        Rcpp::Named("cell_means") = cell_means,
-                        Rcpp::Named("seed") = input.seed ? Rcpp::wrap(*input.seed) : R_NilValue,
-                        Rcpp::Named("allow_inexact") = input.allow_inexact_correlations);
+    return List::create(
+        Rcpp::Named("title") = input.title, Rcpp::Named("levels") = input.factor_levels,
+        Rcpp::Named("within_names") = within_names, Rcpp::Named("within_levels") = within_levels,
+        Rcpp::Named("within_labels") = within_labels, Rcpp::Named("factor_names") = factor_names,
+        Rcpp::Named("name") = name, Rcpp::Named("mean") = mean, Rcpp::Named("sd") = sd,
+        Rcpp::Named("reliability") = reliability, Rcpp::Named("decimals") = decimals, Rcpp::Named("min") = min,
+        Rcpp::Named("max") = max, Rcpp::Named("correlations") = correlations, Rcpp::Named("cell_levels") = cell_levels,
+        Rcpp::Named("cell_n") = cell_n, Rcpp::Named("cell_means") = cell_means,
+        Rcpp::Named("seed") = input.seed ? Rcpp::wrap(*input.seed) : R_NilValue,
+        Rcpp::Named("allow_inexact") = input.allow_inexact_correlations, Rcpp::Named("exact") = input.exact);
 }
 
 // The tag every design's external pointer carries: R code cannot make an external

@@ -137,6 +137,27 @@ def test_within_factors_save_read_back_and_leave_the_data(tmp_path, batch):
     assert two_by_three().within is None
 
 
+def test_exact_samples_save_read_back_and_run_as_vorn_batch_runs_them(tmp_path, batch):
+    design = two_by_three(exact=True)
+    assert design.exact and not two_by_three().exact
+    saved = tmp_path / "exact.TXT"
+    vorn.write_setup(design, saved)
+    example = (SOURCE / "examples" / "two_by_three.TXT").read_bytes()
+    assert saved.read_bytes() == example + b"[VORN extensions 1]\r\nexact samples = yes\r\n"
+    again = vorn.read_setup(saved)
+    assert again.exact
+    records = vorn.generate(again, 8, as_frame=False)
+    assert_same_values(records, batch(saved, "-s", "8"))
+    # The third variable has no limits and reliability 1: each cell's mean and SD are the
+    # design's to its rounding to whole numbers.
+    for levels, mean in (((1, 1), 95), ((2, 3), 110)):
+        cell = records["score3"][(records["factor1"] == levels[0]) & (records["factor2"] == levels[1])]
+        assert abs(cell.mean() - mean) < 0.5 and abs(cell.std(ddof=1) - 15) < 0.5
+    with pytest.raises(vorn.DesignError, match=r"cell 1 \(levels 1, 1\) has 3\."):
+        two_by_three(exact=True, cells=[{"levels": (a, b), "n": 3 if (a, b) == (1, 1) else 20}
+                                        for a in (1, 2) for b in (1, 2, 3)])
+
+
 @pytest.mark.parametrize("change, message", [
     ({"within": {"time": 2}}, "The within factor's 2 levels need 2 variables; the design has 3."),
     ({"within": {"time": ["a", "a", "b"]}},

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +99,7 @@ private slots:
     void rejectedFileChangesNothing();
     void saveReportsFileErrorInErrorBox();
     void saveRefusesWithinFactorsThatNoLongerFit();
+    void exactSamplesBoxIsSavedAndFollowsTheFileOpened();
     void longTitleIsShownInPartAndWrittenWhole_data();
     void longTitleIsShownInPartAndWrittenWhole();
 
@@ -507,6 +509,30 @@ void SetupCommandsTest::saveRefusesWithinFactorsThatNoLongerFit() {
     QVERIFY2(shown[0].contains(QStringLiteral("2 x 4 levels need 8 variables")), qPrintable(shown[0]));
     QVERIFY(m_program->dialogs.fileRequests.isEmpty());
     QVERIFY(!QFileInfo::exists(path));
+}
+
+// Step 2's Exact samples box: clicked, the saved file carries the setting; an Open sets
+// the box as the file has it.
+void SetupCommandsTest::exactSamplesBoxIsSavedAndFollowsTheFileOpened() {
+    reachStepFour(Fixture{});
+    if (QTest::currentTestFailed())
+        return;
+    auto* box = m_program->form.window.findChild<QCheckBox*>(QStringLiteral("chkExact"));
+    QVERIFY(box && !box->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    const QString saved = m_folder->filePath(QStringLiteral("exact.TXT"));
+    m_program->dialogs.fileAnswers = QStringList{saved};
+    m_program->form.SaveVORNFile1->trigger();
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), setupText(Fixture{}) + "[VORN extensions 1]\r\nexact samples = yes\r\n");
+
+    openThroughMenu(*m_program, m_folder->filePath(QStringLiteral("start.TXT")));
+    QVERIFY(!box->isChecked());
+    openThroughMenu(*m_program, saved);
+    QVERIFY(m_program->dialogs.errors.isEmpty());
+    QVERIFY(box->isChecked());
 }
 
 // A title too long for a box shows only its beginning, so that the box's layout costs

@@ -126,3 +126,32 @@ test_that("within factors save, read back and leave the data as they were", {
                fixed = TRUE, class = "vorn_error")
   expect_error(mixed("time"), "within must be NULL or a named list", fixed = TRUE, class = "vorn_error")
 })
+
+test_that("exact samples save, read back and give each cell the design's moments", {
+  exact <- function(exact, n = c(6, 9)) {
+    vorn_design(data.frame(mean = c(5, 6), sd = c(2, 1), reliability = c(1, 0.64), decimals = 6),
+                matrix(c(1, 0.5, 0.5, 1), 2), data.frame(factor1 = 1:2, n = n, score1 = c(5, 8)), seed = 17,
+                exact = exact)
+  }
+  design <- exact(TRUE)
+  expect_true(design$exact)
+  path <- tempfile(fileext = ".TXT")
+  vorn_write_setup(design, path)
+  lines <- readLines(path)
+  expect_equal(lines[45:length(lines)], c("[VORN extensions 1]", "exact samples = yes"))
+  again <- vorn_read_setup(path)
+  expect_true(again$exact)
+  data <- vorn_generate(again, 3)
+  expect_equal(data, vorn_generate(design, 3))
+  for (g in 1:2) {
+    cell <- data[data$factor1 == g, c("score1", "score2")]
+    expect_equal(colMeans(cell), c(score1 = c(5, 8)[g], score2 = 6), tolerance = 1e-6)
+    expect_equal(apply(cell, 2, sd), c(score1 = 2, score2 = 1 / 0.8), tolerance = 1e-6)
+    expect_equal(cor(cell)[1, 2], 0.5 * 0.8, tolerance = 1e-6)
+  }
+  expect_false(isTRUE(all.equal(vorn_generate(exact(FALSE), 3), data)))
+  expect_error(exact(TRUE, c(6, 2)),
+               paste("an exact sample of 2 variables needs at least 3 cases in each cell, and cell 2 (level 2)",
+                     "has 2."), fixed = TRUE, class = "vorn_error")
+  expect_error(exact(NA), "exact must be TRUE or FALSE.", fixed = TRUE, class = "vorn_error")
+})

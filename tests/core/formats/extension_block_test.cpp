@@ -213,6 +213,32 @@ TEST(ExtensionBlockTest, WithinFactorsThatCannotBeReadAreRefusedNamingTheLine) {
     }
 }
 
+// Exact samples: one line after the within factors, read back; "no" reads as the
+// design without, any other value is refused at its line.
+TEST(ExtensionBlockTest, ExactSamplesRoundTripAfterTheWithinFactors) {
+    OpenedDesign opened;
+    Open(SaveFormFile(), opened);
+    const std::string plain = Written(opened, SetupForm::Save);
+    opened.design.Extensions.exact_samples = true;
+    EXPECT_EQ(Written(opened, SetupForm::Save).substr(plain.size()), "[VORN extensions 1]\r\nexact samples = yes\r\n");
+    opened.design.Extensions.within.factors = {{"", 2, {}}};
+    const std::string both = Written(opened, SetupForm::Save);
+    EXPECT_EQ(both.substr(plain.size()),
+              "[VORN extensions 1]\r\nwithin factor 1 levels = 2\r\nexact samples = yes\r\n");
+    OpenedDesign reopened;
+    Open(both, reopened);
+    EXPECT_EQ(reopened.design.Extensions, opened.design.Extensions);
+
+    EXPECT_FALSE(Read(plain + "[VORN extensions 1]\r\nexact samples = no\r\n").extensions.exact_samples);
+    try {
+        static_cast<void>(Read(plain + "[VORN extensions 1]\r\nexact samples = true\r\n"));
+        ADD_FAILURE() << "taken";
+    } catch (const SetupFileError& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Setup file \"study.TXT\", line 48: exact samples must be \"yes\" or \"no\", not \"true\".");
+    }
+}
+
 // The lines before the marker (the run form's trailer) and empty lines in the block
 // are skipped; a file with LF line ends reads the same.
 TEST(ExtensionBlockTest, TrailerAndEmptyLinesAreSkipped) {

@@ -3,7 +3,7 @@
 
 Each design exercises part of the generator: limits and the ties they make,
 reliabilities, 0 to 12 decimals, a correlation matrix that is not positive definite,
-three factors, 36 variables, 3000 cases. The expected files beside them were written
+three factors, 36 variables, 3000 cases, exact samples. The expected files beside them were written
 once by vorn-batch on x86-64 (scripts/make-golden.sh) and must come out byte for byte
 on every machine."""
 import os
@@ -11,9 +11,10 @@ import os
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "designs")
 
 
-def design(name, title, levels, variables, corr, cells, seed):
+def design(name, title, levels, variables, corr, cells, seed, extensions=()):
     """variables: (mean, sd, reliability, decimals, min or '', max or '');
-    cells: (levels of factors 2.., n, means...) in order, the last factor fastest."""
+    cells: (levels of factors 2.., n, means...) in order, the last factor fastest;
+    extensions: the settings of the extension block after the seed, if any."""
     nf = len(levels)
     nv = len(variables)
     lines = ["VORN Input File", "===================Title for Output", title,
@@ -40,6 +41,8 @@ def design(name, title, levels, variables, corr, cells, seed):
         lines.append(f"====================CELL {c}")
         lines += [str(x) for x in cell]
     lines += ["===================Seed", str(seed)]
+    if extensions:
+        lines += ["[VORN extensions 1]"] + list(extensions)
     with open(os.path.join(HERE, name + ".TXT"), "w", newline="") as f:
         f.write("\r\n".join(lines) + "\r\n")
 
@@ -96,3 +99,9 @@ design("g12_many_decimals", "Decimals 8 to 11, limits near the mean", [2],
        [(0.5, 0.1, 0.9, 8, 0.45, 0.55), (1e-3, 1e-4, 0.99, 11, "", ""), (300, 40, 0.75, 9, 250, "")],
        lambda i, j: [[1, 0.7, 0.2], [0.7, 1, -0.1], [0.2, -0.1, 1]][i][j],
        [[333, 0.5, 1e-3, 300], [334, 0.52, 1.1e-3, 310]], 2147483647)
+design("g13_exact_samples", "Exact samples: 2 x 3, a correlation of 1, limits", [2, 3],
+       [(50, 10, 0.8, 12, 30, 70), (3.5, 0.7, 1, 12, "", ""), (100, 15, 1, 12, "", ""), (0, 2, 0.6, 12, "", "")],
+       lambda i, j: [[1, 0.4, 0.4, 0.2], [0.4, 1, 1, 0.3], [0.4, 1, 1, 0.3], [0.2, 0.3, 0.3, 1]][i][j],
+       [[1, 5, 50, 3.5, 100, 0], [2, 12, 52, 3.6, 101, 0.5], [3, 30, 48, 3.4, 99, -0.5],
+        [1, 8, 55, 3.9, 104, 1], [2, 20, 45, 3.1, 96, -1], [3, 40, 50, 3.5, 100, 0]],
+       2718, ["exact samples = yes"])
