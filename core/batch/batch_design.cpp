@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/errors.h"
+#include "design/score_shapes.h"
 #include "truth/inexact_matrix.h"
 #include "truth/population_model.h"
 #include "wizard/cell_setup_logic.h"
@@ -107,6 +108,8 @@ Expected<void> PrepareDesign(const std::string& path, DesignState& design, Desig
 
     if (const Expected<void> layout = CheckRunLayout(design); !layout)
         return refuse(layout.Message());
+    if (const std::optional<std::string> shape = ShapeRefusal(design))
+        return refuse(*shape);
     return {};
 }
 

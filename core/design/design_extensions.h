@@ -89,9 +89,52 @@ struct WithinDesign {
     friend bool operator==(const WithinDesign&, const WithinDesign&) = default;
 };
 
+// Score shapes: per variable, normal (the default, generated as always) or skewed, the
+// observed score then having the given skewness and excess kurtosis before limits and
+// rounding (a Fleishman polynomial of its true score); and per design what a requested
+// correlation means. A variable without an entry, or with skewed false, is normal.
+struct VariableShape {
+    bool skewed = false;
+    double skewness = 0;
+    double kurtosis = 0;  // excess
+
+    friend bool operator==(const VariableShape&, const VariableShape&) = default;
+};
+
+struct ScoreShapes {
+    [[nodiscard]] const VariableShape& Of(int v) const {
+        static const VariableShape normal;
+        return v >= 1 && static_cast<std::size_t>(v) <= variables.size() ? variables[static_cast<std::size_t>(v - 1)]
+                                                                         : normal;
+    }
+    VariableShape& At(int v) {
+        if (variables.size() < static_cast<std::size_t>(v))
+            variables.resize(static_cast<std::size_t>(v));
+        return variables[static_cast<std::size_t>(v - 1)];
+    }
+    // Whether variables 1..num_vars generate other than normal scores at the true
+    // scores' correlations: a skewed variable, or correlations meant as written.
+    [[nodiscard]] bool Used(int num_vars) const {
+        if (correlations_as_written)
+            return true;
+        for (int v = 1; v <= num_vars; ++v)
+            if (Of(v).skewed)
+                return true;
+        return false;
+    }
+
+    std::vector<VariableShape> variables;  // variable v at [v - 1]
+    // false: a requested correlation is the true scores' (as always); true: the
+    // correlation of the scores as written (limits, rounding, shape and reliability).
+    bool correlations_as_written = false;
+
+    friend bool operator==(const ScoreShapes&, const ScoreShapes&) = default;
+};
+
 struct DesignExtensions {
     DesignNames names;
     WithinDesign within;
+    ScoreShapes shapes;
 
     friend bool operator==(const DesignExtensions&, const DesignExtensions&) = default;
 };
