@@ -30,6 +30,7 @@
 #include "platform/write_stop.h"
 #include "truth/answer_key.h"
 #include "truth/grading_sheet.h"
+#include "truth/score_plan.h"
 #include "wizard/run.h"
 
 namespace vorn {
@@ -163,7 +164,7 @@ private:
             for (const std::string& path : paths)
                 if (const Expected<void> made = CreateFolder(std::filesystem::path(path).parent_path().string()); !made)
                     throw FileError(made.Message());
-        GenerateData(design, set_threads_);
+        GeneratePlannedData(design, set_threads_);
 
         std::optional<AnswerKey> key;
         if (options_.summary)

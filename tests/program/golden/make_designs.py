@@ -11,9 +11,10 @@ import os
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "designs")
 
 
-def design(name, title, levels, variables, corr, cells, seed):
+def design(name, title, levels, variables, corr, cells, seed, extensions=()):
     """variables: (mean, sd, reliability, decimals, min or '', max or '');
-    cells: (levels of factors 2.., n, means...) in order, the last factor fastest."""
+    cells: (levels of factors 2.., n, means...) in order, the last factor fastest;
+    extensions: the settings of the extension block after the seed line, if any."""
     nf = len(levels)
     nv = len(variables)
     lines = ["VORN Input File", "===================Title for Output", title,
@@ -40,6 +41,8 @@ def design(name, title, levels, variables, corr, cells, seed):
         lines.append(f"====================CELL {c}")
         lines += [str(x) for x in cell]
     lines += ["===================Seed", str(seed)]
+    if extensions:
+        lines += ["[VORN extensions 1]"] + list(extensions)
     with open(os.path.join(HERE, name + ".TXT"), "w", newline="") as f:
         f.write("\r\n".join(lines) + "\r\n")
 
@@ -96,3 +99,10 @@ design("g12_many_decimals", "Decimals 8 to 11, limits near the mean", [2],
        [(0.5, 0.1, 0.9, 8, 0.45, 0.55), (1e-3, 1e-4, 0.99, 11, "", ""), (300, 40, 0.75, 9, 250, "")],
        lambda i, j: [[1, 0.7, 0.2], [0.7, 1, -0.1], [0.2, -0.1, 1]][i][j],
        [[333, 0.5, 1e-3, 300], [334, 0.52, 1.1e-3, 310]], 2147483647)
+design("g13_skewed", "2 x 2, one skewed score", [2, 2],
+       [(50, 10, 0.8, 2, "", ""), (20, 5, 0.9, 2, "", "")], identity_plus(0.4),
+       [cell[:1] + [100] + [50 + 3 * k, 20 + k] for k, cell in enumerate(full_cells([2, 2], 0, []))], 1978,
+       ["variable 1 skewness = 1", "variable 1 kurtosis = 2.5"])
+design("g14_items_as_written", "Two 5-point items correlating .5 as written", [1],
+       [(3, 1, 1, 0, 1, 5), (3, 1, 1, 0, 1, 5)], identity_plus(0.5), [[400, 3, 3]], 1983,
+       ["correlations = as written"])
