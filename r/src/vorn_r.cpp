@@ -54,6 +54,11 @@ vorn::DesignInput InputFromList(const List& input) {
         variable.decimals = decimals[v];
         variable.min = Limit(min[v]);
         variable.max = Limit(max[v]);
+        if (input.containsElementNamed("shape")) {
+            variable.shape = Rcpp::as<std::vector<std::string>>(input["shape"])[static_cast<std::size_t>(v)];
+            variable.skewness = NumericVector(input["skewness"])[v];
+            variable.kurtosis = NumericVector(input["kurtosis"])[v];
+        }
         out.variables.push_back(variable);
     }
 
@@ -88,13 +93,16 @@ vorn::DesignInput InputFromList(const List& input) {
     if (!Rf_isNull(input["seed"]))
         out.seed = Rcpp::as<int>(input["seed"]);
     out.allow_inexact_correlations = Rcpp::as<bool>(input["allow_inexact"]);
+    if (input.containsElementNamed("correlations_as_written"))
+        out.correlations_as_written = Rcpp::as<bool>(input["correlations_as_written"]);
     return out;
 }
 
 List ListFromInput(const vorn::DesignInput& input) {
     const auto nv = static_cast<R_xlen_t>(input.variables.size());
     Rcpp::CharacterVector name(nv);
-    NumericVector mean(nv), sd(nv), reliability(nv), decimals(nv), min(nv), max(nv);
+    NumericVector mean(nv), sd(nv), reliability(nv), decimals(nv), min(nv), max(nv), skewness(nv), kurtosis(nv);
+    Rcpp::CharacterVector shape(nv);
     for (R_xlen_t v = 0; v < nv; ++v) {
         const vorn::VariableInput& variable = input.variables[static_cast<std::size_t>(v)];
         name[v] = variable.name;
@@ -104,6 +112,9 @@ List ListFromInput(const vorn::DesignInput& input) {
         decimals[v] = variable.decimals;
         min[v] = LimitValue(variable.min);
         max[v] = LimitValue(variable.max);
+        shape[v] = variable.shape;
+        skewness[v] = variable.skewness;
+        kurtosis[v] = variable.kurtosis;
     }
 
     NumericMatrix correlations(static_cast<int>(nv), static_cast<int>(nv));
@@ -139,16 +150,22 @@ List ListFromInput(const vorn::DesignInput& input) {
         within_levels.push_back(input.within[w].levels);
         within_labels[static_cast<R_xlen_t>(w)] = input.within[w].labels;
     }
-    return List::create(Rcpp::Named("title") = input.title, Rcpp::Named("levels") = input.factor_levels,
-                        Rcpp::Named("within_names") = within_names, Rcpp::Named("within_levels") = within_levels,
-                        Rcpp::Named("within_labels") = within_labels, Rcpp::Named("factor_names") = factor_names,
-                        Rcpp::Named("name") = name, Rcpp::Named("mean") = mean, Rcpp::Named("sd") = sd,
-                        Rcpp::Named("reliability") = reliability, Rcpp::Named("decimals") = decimals,
-                        Rcpp::Named("min") = min, Rcpp::Named("max") = max, Rcpp::Named("correlations") = correlations,
-                        Rcpp::Named("cell_levels") = cell_levels, Rcpp::Named("cell_n") = cell_n,
-                        Rcpp::Named("cell_means") = cell_means,
-                        Rcpp::Named("seed") = input.seed ? Rcpp::wrap(*input.seed) : R_NilValue,
-                        Rcpp::Named("allow_inexact") = input.allow_inexact_correlations);
+    // List::create takes at most 20 elements; the shapes follow.
+    List described = List::create(
+        Rcpp::Named("title") = input.title, Rcpp::Named("levels") = input.factor_levels,
+        Rcpp::Named("within_names") = within_names, Rcpp::Named("within_levels") = within_levels,
+        Rcpp::Named("within_labels") = within_labels, Rcpp::Named("factor_names") = factor_names,
+        Rcpp::Named("name") = name, Rcpp::Named("mean") = mean, Rcpp::Named("sd") = sd,
+        Rcpp::Named("reliability") = reliability, Rcpp::Named("decimals") = decimals, Rcpp::Named("min") = min,
+        Rcpp::Named("max") = max, Rcpp::Named("correlations") = correlations, Rcpp::Named("cell_levels") = cell_levels,
+        Rcpp::Named("cell_n") = cell_n, Rcpp::Named("cell_means") = cell_means,
+        Rcpp::Named("seed") = input.seed ? Rcpp::wrap(*input.seed) : R_NilValue,
+        Rcpp::Named("allow_inexact") = input.allow_inexact_correlations);
+    described["shape"] = shape;
+    described["skewness"] = skewness;
+    described["kurtosis"] = kurtosis;
+    described["correlations_as_written"] = input.correlations_as_written;
+    return described;
 }
 
 // The tag every design's external pointer carries: R code cannot make an external
