@@ -37,6 +37,7 @@
 #include "results_window.h"
 #include "run_box.h"
 #include "screen_fit.h"
+#include "shape_dialog.h"
 #include "single_line_edit.h"
 #include "string_grid.h"
 #include "user_guide.h"
@@ -397,6 +398,7 @@ void TForm1::createStep2() {
     btnVarInfo->setMinimumWidth(220);
     btnCorrs->setMinimumWidth(220);
     btnWithin->setMinimumWidth(220);
+    btnShapes = named(new QPushButton(tr("Score Sha&pes..."), box_step2), "btnShapes");
     lbl_step2 = wrappedLabel(tr("Move to Step 3 (Factor/Group Settings) by Clicking OK "
                                 "------------------------------->"),
                              box_step2, "lbl_step2");
@@ -408,7 +410,12 @@ void TForm1::createStep2() {
     layout->addWidget(Label4);
     layout->addWidget(btnVarInfo, 0, Qt::AlignHCenter);
     layout->addWidget(btnCorrs, 0, Qt::AlignHCenter);
-    layout->addWidget(btnWithin, 0, Qt::AlignHCenter);
+    auto* extensions = new QHBoxLayout;
+    extensions->addStretch(1);
+    extensions->addWidget(btnWithin);
+    extensions->addWidget(btnShapes);
+    extensions->addStretch(1);
+    layout->addLayout(extensions);
     layout->addStretch(1);
     layout->addLayout(promptRow(lbl_step2, ok_step2));
 }
@@ -497,6 +504,7 @@ void TForm1::connectHandlers() {
     connect(btnVarInfo, &QPushButton::clicked, this, &TForm1::btnVarInfoClick);
     connect(btnCorrs, &QPushButton::clicked, this, &TForm1::btnCorrsClick);
     connect(btnWithin, &QPushButton::clicked, this, &TForm1::btnWithinClick);
+    connect(btnShapes, &QPushButton::clicked, this, &TForm1::btnShapesClick);
     connect(ok_step2, &QPushButton::clicked, this, &TForm1::ok_step2Click);
     connect(txt_l1, &QLineEdit::textChanged, this, &TForm1::txt_l1Change);
     connect(txt_l2, &QLineEdit::textChanged, this, &TForm1::txt_l2Change);
@@ -564,6 +572,12 @@ void TForm1::btnCorrsClick() {
 // The within factors change no step's state: the data are generated as without them.
 void TForm1::btnWithinClick() {
     WithinDialog dialog(m_design, m_dialogs, this);
+    dialog.exec();
+}
+
+// The shapes change no step's state either: the run checks them.
+void TForm1::btnShapesClick() {
+    ShapeDialog dialog(m_design, m_dialogs, this);
     dialog.exec();
 }
 

@@ -66,6 +66,7 @@ public slots:
     void btnVarInfoClick();
     void btnCorrsClick();
     void btnWithinClick();
+    void btnShapesClick();
     void ok_step2Click();
     void txt_l1Change();
     void txt_l2Change();
@@ -119,6 +120,7 @@ private:
     QPushButton* btnVarInfo = nullptr;
     QPushButton* btnCorrs = nullptr;
     QPushButton* btnWithin = nullptr;  // the within factors editor (within_dialog.h)
+    QPushButton* btnShapes = nullptr;  // the score shapes editor (shape_dialog.h)
     QLabel* lbl_step2 = nullptr;
     QPushButton* ok_step2 = nullptr;
 
