@@ -220,7 +220,10 @@ PYBIND11_MODULE(_vorn, m) {
         .def_readwrite("reliability", &vorn::VariableInput::reliability)
         .def_readwrite("decimals", &vorn::VariableInput::decimals)
         .def_readwrite("min", &vorn::VariableInput::min)
-        .def_readwrite("max", &vorn::VariableInput::max);
+        .def_readwrite("max", &vorn::VariableInput::max)
+        .def_readwrite("shape", &vorn::VariableInput::shape)
+        .def_readwrite("skewness", &vorn::VariableInput::skewness)
+        .def_readwrite("kurtosis", &vorn::VariableInput::kurtosis);
 
     py::class_<vorn::CellInput>(m, "CellInput")
         .def(py::init<>())
@@ -245,6 +248,7 @@ PYBIND11_MODULE(_vorn, m) {
         .def_readwrite("correlations", &vorn::DesignInput::correlations)
         .def_readwrite("cells", &vorn::DesignInput::cells)
         .def_readwrite("seed", &vorn::DesignInput::seed)
+        .def_readwrite("correlations_as_written", &vorn::DesignInput::correlations_as_written)
         .def_readwrite("allow_inexact_correlations", &vorn::DesignInput::allow_inexact_correlations)
         .def_readwrite("exact", &vorn::DesignInput::exact);
 

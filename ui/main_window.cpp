@@ -39,6 +39,7 @@
 #include "results_window.h"
 #include "run_box.h"
 #include "screen_fit.h"
+#include "shape_dialog.h"
 #include "single_line_edit.h"
 #include "string_grid.h"
 #include "user_guide.h"
@@ -401,6 +402,7 @@ void TForm1::createStep2() {
     btnCorrs->setMinimumWidth(220);
     btnWithin->setMinimumWidth(220);
     btnNames->setMinimumWidth(220);
+    btnShapes = named(new QPushButton(tr("Score Sha&pes..."), box_step2), "btnShapes");
     chkExact = named(new QCheckBox(tr("E&xact samples"), box_step2), "chkExact");
     chkExact->setToolTip(
         tr("Make each cell's sample means, SDs and correlations exactly the requested ones "
@@ -417,7 +419,12 @@ void TForm1::createStep2() {
     layout->addWidget(btnVarInfo, 0, Qt::AlignHCenter);
     layout->addWidget(btnCorrs, 0, Qt::AlignHCenter);
     layout->addWidget(btnNames, 0, Qt::AlignHCenter);
-    layout->addWidget(btnWithin, 0, Qt::AlignHCenter);
+    auto* extensions = new QHBoxLayout;
+    extensions->addStretch(1);
+    extensions->addWidget(btnWithin);
+    extensions->addWidget(btnShapes);
+    extensions->addStretch(1);
+    layout->addLayout(extensions);
     layout->addWidget(chkExact, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     layout->addLayout(promptRow(lbl_step2, ok_step2));
@@ -520,6 +527,7 @@ void TForm1::connectHandlers() {
     connect(btnNames, &QPushButton::clicked, this, &TForm1::btnNamesClick);
     connect(chkLevelLabels, &QCheckBox::toggled, this, [this](bool on) { m_design.LevelLabelsInData = on; });
     connect(chkExact, &QCheckBox::toggled, this, &TForm1::chkExactToggle);
+    connect(btnShapes, &QPushButton::clicked, this, &TForm1::btnShapesClick);
     connect(ok_step2, &QPushButton::clicked, this, &TForm1::ok_step2Click);
     connect(txt_l1, &QLineEdit::textChanged, this, &TForm1::txt_l1Change);
     connect(txt_l2, &QLineEdit::textChanged, this, &TForm1::txt_l2Change);
@@ -600,6 +608,12 @@ void TForm1::btnNamesClick() {
 
 // Like the within factors, a choice kept beside the steps: it changes no step's state.
 void TForm1::chkExactToggle(bool checked) { m_design.Extensions.exact_samples = checked; }
+
+// The shapes change no step's state either: the run checks them.
+void TForm1::btnShapesClick() {
+    ShapeDialog dialog(m_design, m_dialogs, this);
+    dialog.exec();
+}
 
 void TForm1::ok_step2Click() {
     showStage(vorn::WizardEvent::Step2Ok);

@@ -70,6 +70,7 @@ public slots:
     void btnCorrsClick();
     void btnWithinClick();
     void chkExactToggle(bool checked);
+    void btnShapesClick();
     void ok_step2Click();
     void txt_l1Change();
     void txt_l2Change();
@@ -126,6 +127,7 @@ private:
     QPushButton* btnCorrs = nullptr;
     QPushButton* btnWithin = nullptr;  // the within factors editor (within_dialog.h)
     QCheckBox* chkExact = nullptr;     // exact samples (generate/exact_samples.h)
+    QPushButton* btnShapes = nullptr;  // the score shapes editor (shape_dialog.h)
     QLabel* lbl_step2 = nullptr;
     QPushButton* ok_step2 = nullptr;
 

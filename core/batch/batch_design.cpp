@@ -4,8 +4,10 @@
 #include <optional>
 
 #include "base/errors.h"
+#include "design/score_shapes.h"
 #include "truth/inexact_matrix.h"
 #include "truth/population_model.h"
+#include "truth/score_plan.h"
 #include "wizard/cell_setup_logic.h"
 #include "wizard/core_setup_host.h"
 #include "wizard/corr_logic.h"
@@ -107,10 +109,14 @@ Expected<void> PrepareDesign(const std::string& path, DesignState& design, Desig
 
     if (const Expected<void> layout = CheckRunLayout(design); !layout)
         return refuse(layout.Message());
+    if (const std::optional<std::string> shape = ShapeRefusal(design))
+        return refuse(*shape);
     return {};
 }
 
 Expected<CorrelationCheck> CheckCorrelations(const BatchOptions& options, const DesignState& design) {
+    if (const Expected<ShapedPlan> plan = PlanScoreShapes(design); !plan)
+        return Refused(VisibleText(options.setup_path) + ": " + plan.Message());
     // A matrix the factor cannot reproduce would give data whose correlations are not
     // the ones asked for, and variances other than the PopSDs give.
     std::vector<std::string> inexact = InexactCorrelationLines(design);

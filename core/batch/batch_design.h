@@ -44,7 +44,8 @@ struct CorrelationCheck {
     std::string warning;
 };
 
-// Refuses a correlation matrix the generator cannot reproduce, unless
+// Refuses score shapes that cannot be planned (PlanScoreShapes), and a correlation
+// matrix the generator cannot reproduce, unless
 // options.allow_inexact_correlations makes it a warning.
 [[nodiscard]] Expected<CorrelationCheck> CheckCorrelations(const BatchOptions& options, const DesignState& design);
 

@@ -31,6 +31,7 @@
 #include "platform/write_stop.h"
 #include "truth/answer_key.h"
 #include "truth/grading_sheet.h"
+#include "truth/score_plan.h"
 #include "wizard/run.h"
 
 namespace vorn {
@@ -164,7 +165,7 @@ private:
         // again in memory and its data file compared.
         bool generated = false;
         if (kept_rows && UsesLevelLabels(design) && WritesDataFiles()) {
-            GenerateData(design, set_threads_);
+            GeneratePlannedData(design, set_threads_);
             generated = true;
             if (!FileHolds(names.data, Render([&](std::ostream& out) { WriteDataFile(out, design, set_threads_); })))
                 kept_rows.reset();
@@ -182,7 +183,7 @@ private:
                 if (const Expected<void> made = CreateFolder(std::filesystem::path(path).parent_path().string()); !made)
                     throw FileError(made.Message());
         if (!generated)
-            GenerateData(design, set_threads_);
+            GeneratePlannedData(design, set_threads_);
 
         // The key is made before the files that read it; written straight from the
         // writers, that can happen beside the data file's start (WriteRunFiles).

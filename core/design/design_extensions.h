@@ -89,6 +89,48 @@ struct WithinDesign {
     friend bool operator==(const WithinDesign&, const WithinDesign&) = default;
 };
 
+// Score shapes: per variable, normal (the default, generated as always) or skewed, the
+// observed score then having the given skewness and excess kurtosis before limits and
+// rounding (a Fleishman polynomial of its true score); and per design what a requested
+// correlation means. A variable without an entry, or with skewed false, is normal.
+struct VariableShape {
+    bool skewed = false;
+    double skewness = 0;
+    double kurtosis = 0;  // excess
+
+    friend bool operator==(const VariableShape&, const VariableShape&) = default;
+};
+
+struct ScoreShapes {
+    [[nodiscard]] const VariableShape& Of(int v) const {
+        static const VariableShape normal;
+        return v >= 1 && static_cast<std::size_t>(v) <= variables.size() ? variables[static_cast<std::size_t>(v - 1)]
+                                                                         : normal;
+    }
+    VariableShape& At(int v) {
+        if (variables.size() < static_cast<std::size_t>(v))
+            variables.resize(static_cast<std::size_t>(v));
+        return variables[static_cast<std::size_t>(v - 1)];
+    }
+    // Whether variables 1..num_vars generate other than normal scores at the true
+    // scores' correlations: a skewed variable, or correlations meant as written.
+    [[nodiscard]] bool Used(int num_vars) const {
+        if (correlations_as_written)
+            return true;
+        for (int v = 1; v <= num_vars; ++v)
+            if (Of(v).skewed)
+                return true;
+        return false;
+    }
+
+    std::vector<VariableShape> variables;  // variable v at [v - 1]
+    // false: a requested correlation is the true scores' (as always); true: the
+    // correlation of the scores as written (limits, rounding, shape and reliability).
+    bool correlations_as_written = false;
+
+    friend bool operator==(const ScoreShapes&, const ScoreShapes&) = default;
+};
+
 // The label of the exact samples setting in the setup file's block, whose one value is
 // "yes" (a design without the option writes no line).
 inline constexpr std::string_view kExactSamplesField = "exact samples";
@@ -96,6 +138,7 @@ inline constexpr std::string_view kExactSamplesField = "exact samples";
 struct DesignExtensions {
     DesignNames names;
     WithinDesign within;
+    ScoreShapes shapes;
     // Each cell's sample means, SDs and correlations of the observed scores made the
     // design's own before limits and rounding (generate/exact_samples.h).
     bool exact_samples = false;

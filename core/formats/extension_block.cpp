@@ -12,6 +12,7 @@
 #include "base/errors.h"
 #include "base/text_lines.h"
 #include "design/design_names.h"
+#include "design/score_shapes.h"
 #include "design/within_factors.h"
 #include "formats/setup_reader.h"
 #include "numeric/number_text.h"
@@ -108,7 +109,7 @@ public:
             if (value != "yes" && value != "no")
                 Refuse(line, label + " must be \"yes\" or \"no\", not \"" + VisibleText(value) + "\"");
             extensions_.exact_samples = value == "yes";
-        } else {
+        } else if (!Shape(line, label, words, value)) {
             Refuse(line, "\"" + VisibleText(label) + "\" is no setting this version of VORN knows");
         }
     }
@@ -124,6 +125,32 @@ public:
     }
 
 private:
+    // "variable v skewness", "variable v kurtosis" and "correlations"; false for another
+    // label. Either number makes the variable skewed, the other then being 0.
+    bool Shape(int line, const std::string& label, const std::vector<std::string>& words, const std::string& value) {
+        if (words.size() == 1 && words[0] == kCorrelationsField) {
+            if (value != kCorrelationsAsWritten && value != kCorrelationsOfTrueScores)
+                Refuse(line, label + " must be \"" + std::string(kCorrelationsAsWritten) + "\" or \"" +
+                                 std::string(kCorrelationsOfTrueScores) + "\", not \"" + VisibleText(value) + "\"");
+            extensions_.shapes.correlations_as_written = value == kCorrelationsAsWritten;
+            return true;
+        }
+        const bool skewness = words.size() == 3 && words[2] == "skewness";
+        const bool kurtosis = words.size() == 3 && words[2] == "kurtosis";
+        if (words[0] != "variable" || !Index(words[1]) || (!skewness && !kurtosis))
+            return false;
+        const int v = *Index(words[1]);
+        if (v > counts_.vars)
+            Refuse(line, label + ": the design has " + Plural(counts_.vars, "variable", "variables"));
+        const std::optional<double> number = ParseShapeNumber(value);
+        if (!number)
+            Refuse(line, label + " must be a number written with a point, not \"" + VisibleText(value) + "\"");
+        VariableShape& shape = extensions_.shapes.At(v);
+        shape.skewed = true;
+        (skewness ? shape.skewness : shape.kurtosis) = *number;
+        return true;
+    }
+
     // "within factor w name", "within factor w levels", "within factor w level l label".
     void Within(int line, const std::string& label, const std::vector<std::string>& words, const std::string& value) {
         const int w = *Index(words[2]);
@@ -236,6 +263,15 @@ void WriteExtensionBlock(std::ostream& out, const DesignState& design, const Des
              ++level)
             add(WithinLabelField(w, level), within[at].labels[static_cast<std::size_t>(level - 1)]);
     }
+    const ScoreShapes& shapes = design.Extensions.shapes;
+    for (int v = 1; v <= design.NumVars; ++v) {
+        if (!shapes.Of(v).skewed)
+            continue;
+        add(SkewnessField(v), ShapeNumberText(shapes.Of(v).skewness));
+        add(KurtosisField(v), ShapeNumberText(shapes.Of(v).kurtosis));
+    }
+    if (shapes.correlations_as_written)
+        add(std::string(kCorrelationsField), std::string(kCorrelationsAsWritten));
     if (design.Extensions.exact_samples)
         add(std::string(kExactSamplesField), "yes");
     if (settings.empty())

@@ -30,9 +30,10 @@ inline constexpr std::string_view kExtensionMarker = "[VORN extensions 1]";
 // counts them by (Levels may still be those of the design before a file was opened; a
 // box that holds no count gives its factor no labels). Each given name, factors first
 // with their levels' labels, then the variables; then each within factor declared, its
-// name when given, its levels and its levels' labels; then "exact samples = yes" for a
-// design that asks for them. Writes nothing when there is none.
-// Lines end with CR LF.
+// name when given, its levels and its levels' labels; then each skewed variable's
+// skewness and kurtosis, and the correlations' meaning when they are meant as written;
+// then "exact samples = yes" for a design that asks for them. Writes nothing when there
+// is none. Lines end with CR LF.
 void WriteExtensionBlock(std::ostream& out, const DesignState& design, const DesignTexts& texts);
 
 // The counts the block's settings are read against.
@@ -53,7 +54,10 @@ struct ExtensionCounts {
 // line of the field refused (levels that do not multiply to the variables at the last
 // factor's levels), and besides: a fourth factor, levels that are no whole number from
 // 2 to kMaxWithinLevels, a factor without its levels or after a gap, a label beyond its
-// factor's levels; an exact samples value other than "yes" or "no". Throws FileError when the stream fails.
+// factor's levels; an exact samples value other than "yes" or "no". A shape's number must
+// be finite and written with a point (ParseShapeNumber); whether the shape can be made
+// depends on the reliability and is checked with the design (ShapeRefusal). Throws
+// FileError when the stream fails.
 [[nodiscard]] DesignExtensions ReadExtensionBlock(std::istream& in, int first_line, const ExtensionCounts& counts,
                                                   std::string_view file_name);
 

@@ -101,6 +101,12 @@ SymmetricEigen TargetEigen(const DesignState& design) {
 }  // namespace
 
 void CheckExactSamples(const DesignState& design) {
+    // Correlations meant as written are reached through other correlations before the
+    // limits and the rounding; an exact sample would put the requested ones there instead.
+    if (design.Extensions.shapes.correlations_as_written)
+        throw InputError(
+            "Cannot generate data: exact samples make the correlations before limits and rounding the requested "
+            "ones, so the correlations cannot also be meant as written.");
     ForEachSampledCell(design, [&](int cell, int, int count) {
         if (count < design.NumVars + 1)
             throw InputError("Cannot generate data: an exact sample of " + std::to_string(design.NumVars) +

@@ -260,17 +260,56 @@ private:
 // each is kept, and ThrowFirstFault throws the one a single pass over all cases
 // would have met first: any correlation fault before any score fault, and within
 // each kind the earliest case.
+// Follows the cells along the cases as they were laid out, from case `first` on: Next()
+// gives the cell of each case in turn.
+class CellWalker {
+public:
+    CellWalker(const DesignState& design, int first) : design_(design) {
+        long long through = 0;  // cases in cells 1..cell
+        while (through < first) {
+            ++cell_;
+            if (design_.CellN[cell_] > 0)
+                through += design_.CellN[cell_];
+        }
+        left_in_cell_ = static_cast<int>(through - first + 1);
+    }
+
+    int Next() {
+        while (left_in_cell_ <= 0) {
+            ++cell_;
+            left_in_cell_ = design_.CellN[cell_];
+        }
+        --left_in_cell_;
+        return cell_;
+    }
+
+private:
+    const DesignState& design_;
+    int cell_ = 0;
+    int left_in_cell_ = 0;
+};
+
 class ScoreMaker {
 public:
-    explicit ScoreMaker(DesignState& design) : design_(design), factor_columns_(kMaxVars + 1) {
+    ScoreMaker(DesignState& design, const ShapedPlan* plan) : design_(design), plan_(plan) {
         // Exact samples are limited only once they are made exact.
         for (int v = 1; v <= design.NumVars && !design.Extensions.exact_samples; ++v) {
             has_min_[v] = !IsNoLimit(design.VarParams.MinScore[v]);
             has_max_[v] = !IsNoLimit(design.VarParams.MaxScore[v]);
         }
-        for (int k = 1; k <= design.NumVars; ++k)
-            for (int v = k; v <= design.NumVars; ++v)
-                factor_columns_[k][v] = design.LowerFactor[v][k];
+        if (plan == nullptr) {
+            factor_sets_.emplace_back(kMaxVars + 1);
+            for (int k = 1; k <= design.NumVars; ++k)
+                for (int v = k; v <= design.NumVars; ++v)
+                    factor_sets_[0][k][v] = design.LowerFactor[v][k];
+            return;
+        }
+        for (const std::vector<double>& packed : plan->factors) {
+            factor_sets_.emplace_back(kMaxVars + 1);
+            for (int k = 1; k <= design.NumVars; ++k)
+                for (int v = k; v <= design.NumVars; ++v)
+                    factor_sets_.back()[k][v] = packed[static_cast<std::size_t>(PackedIndex(v, k))];
+        }
     }
 
     // Cases first..last (1-based, inclusive); nothing when last < first.
@@ -324,15 +363,21 @@ private:
     // order. The sums run column by column so that the variables' sums proceed side by
     // side. Terms above the diagonal of L are products with +0 or -0; adding them to a
     // partial sum that is never -0 leaves it unchanged, so the sums stop at the diagonal.
+    // With a shaped plan each case takes its cell's factor.
     void Correlate(int first, int last) {
         const int num_vars = design_.NumVars;
         CaseTable& deviates = design_.Deviates;
         std::array<double, kMaxVars + 1> y{};
+        std::optional<CellWalker> cells;
+        if (plan_ != nullptr)
+            cells.emplace(design_, first);
         for (int i = first; i <= last; ++i) {
+            const auto& factor_columns =
+                factor_sets_[cells ? static_cast<std::size_t>(plan_->factor_of_cell[cells->Next()]) : 0];
             y.fill(0.0);
             for (int k = 1; k <= num_vars; ++k) {
                 const Extended d = deviates(k, i);
-                const auto& column = factor_columns_[k];
+                const auto& column = factor_columns[k];
                 for (int v = k; v <= num_vars; ++v)
                     y[v] = static_cast<double>(y[v] + Extended(column[v]) * d);
             }
@@ -345,31 +390,24 @@ private:
     }
 
     // One error deviate per score even when ErrorSD is 0, censored lower limit first.
-    // The case's cell is followed along as the cases were laid out.
+    // The case's cell is followed along as the cases were laid out. A skewed variable's
+    // standard true score is its polynomial of the correlated deviate, evaluated in
+    // doubles by Horner's rule (not fused, so the same on every machine).
     void Score(int first, int last) {
         const int num_vars = design_.NumVars;
         const int num_factors = design_.NumFactors;
         const CaseTable& deviates = design_.Deviates;
         CaseTable& data = design_.GeneratedData;
-        int cell = 0;
-        long long through = 0;  // cases in cells 1..cell
-        while (through < first) {
-            ++cell;
-            if (design_.CellN[cell] > 0)
-                through += design_.CellN[cell];
-        }
-        auto left_in_cell = static_cast<int>(through - first + 1);
+        CellWalker cells(design_, first);
         for (int i = first; i <= last; ++i) {
-            while (left_in_cell <= 0) {
-                ++cell;
-                left_in_cell = design_.CellN[cell];
-            }
-            --left_in_cell;
-            const auto& cell_row = design_.CellTable[cell];
+            const auto& cell_row = design_.CellTable[cells.Next()];
             for (int v = 1; v <= num_vars; ++v) {
                 double& place = data(i, num_factors + v);  // holds the error deviate
                 const double e = Store(Extended(place) * design_.ErrorSD[v]);
-                double x = Store(Extended(deviates(v, i)) * design_.TrueSD[v] + cell_row[num_factors + 1 + v] + e);
+                double z = deviates(v, i);
+                if (plan_ != nullptr && plan_->shapes[v])
+                    z = plan_->shapes[v]->Value(z);
+                double x = Store(Extended(z) * design_.TrueSD[v] + cell_row[num_factors + 1 + v] + e);
                 if (has_min_[v] && x < design_.VarParams.MinScore[v])
                     x = design_.VarParams.MinScore[v];
                 if (has_max_[v] && x > design_.VarParams.MaxScore[v])
@@ -380,6 +418,7 @@ private:
     }
 
     DesignState& design_;
+    const ShapedPlan* plan_;
     std::array<bool, kMaxVars + 1> has_min_{};
     std::array<bool, kMaxVars + 1> has_max_{};
     // Column k of L from the diagonal down, contiguous: the correlation step reads each
@@ -391,7 +430,8 @@ private:
 #else
     using FactorEntry = Extended;
 #endif
-    std::vector<std::array<FactorEntry, kMaxVars + 1>> factor_columns_;
+    // One set of columns per factor: the design's, or each of the plan's.
+    std::vector<std::vector<std::array<FactorEntry, kMaxVars + 1>>> factor_sets_;
     std::mutex mutex_;
     std::optional<FoundFault> fault_;
 };
@@ -430,8 +470,12 @@ int DefaultGenerationThreads() {
     return threads;
 }
 
-void GenerateData(DesignState& design, int threads) {
+void GenerateData(DesignState& design, int threads, const ShapedPlan* plan) {
     CheckLayout(design);
+    if (!design.Extensions.shapes.Used(design.NumVars))
+        plan = nullptr;
+    else if (plan == nullptr)
+        throw InputError("Cannot generate data: the score shapes have not been planned.");
     if (design.Extensions.exact_samples)
         CheckExactSamples(design);
 
@@ -477,7 +521,7 @@ void GenerateData(DesignState& design, int threads) {
     if (scores == 0)
         return;
     DeviateStream stream(design);
-    ScoreMaker maker(design);
+    ScoreMaker maker(design, plan);
     if (!parallel) {
         stream.DrawAll();
         stream.TransformBlocks();

@@ -2,6 +2,7 @@
 
 #include "base/errors.h"
 #include "design/design_state.h"
+#include "generate/shaped_plan.h"
 #include "numeric/cholesky.h"
 
 namespace vorn {
@@ -53,6 +54,11 @@ void FactorGenCorrMatrix(const DesignState& design, double* packed);
 // any deviate is drawn. A fault in the correlated sums or the scores is found after
 // every deviate is drawn; the one reported is the first that making the cases in order
 // meets, and the score columns are then left partly made.
-void GenerateData(DesignState& design, int threads = DefaultGenerationThreads());
+//
+// A design with score shapes or correlations meant as written (ScoreShapes::Used) is
+// made by `plan` (PlanScoreShapes), and refused with InputError without one: each
+// case's deviates correlated by its cell's factor of the plan, a skewed variable's true
+// score the plan's polynomial of its correlated deviate. Any other design ignores it.
+void GenerateData(DesignState& design, int threads = DefaultGenerationThreads(), const ShapedPlan* plan = nullptr);
 
 }  // namespace vorn

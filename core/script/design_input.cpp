@@ -18,6 +18,7 @@
 #include "script/generate_into.h"
 #include "truth/answer_key.h"
 #include "truth/population_model.h"
+#include "truth/score_plan.h"
 #include "wizard/cell_setup_logic.h"
 #include "wizard/corr_logic.h"
 #include "wizard/run.h"
@@ -176,6 +177,27 @@ void SetNames(const DesignInput& input, DesignState& state) {
     CheckRunNames(state).ValueOrThrow();
 }
 
+// The score shapes of the input into the design's extensions: "normal" keeps a variable
+// as it is; "skewed" gives it its skewness and excess kurtosis.
+void SetShapes(const DesignInput& input, DesignState& state) {
+    ScoreShapes& shapes = state.Extensions.shapes;
+    shapes = ScoreShapes{};
+    for (int v = 1; v <= state.NumVars; ++v) {
+        const VariableInput& variable = input.variables[static_cast<std::size_t>(v - 1)];
+        if (variable.shape == kNormalShape)
+            continue;
+        if (variable.shape != kSkewedShape)
+            throw InputError("The shape of variable " + std::to_string(v) + " must be \"" + std::string(kNormalShape) +
+                             "\" or \"" + std::string(kSkewedShape) + "\", not \"" + variable.shape + "\".");
+        if (!std::isfinite(variable.skewness) || !std::isfinite(variable.kurtosis))
+            throw InputError("The skewness and kurtosis of variable " + std::to_string(v) + " must be finite numbers.");
+        shapes.At(v) = {true, variable.skewness, variable.kurtosis};
+    }
+    shapes.correlations_as_written = input.correlations_as_written;
+    if (const Expected<ShapedPlan> plan = PlanScoreShapes(state); !plan)
+        throw InputError(plan.Message());
+}
+
 // The cell grid's size and mean cells from the input's cells, matched to the grid's rows
 // by their levels.
 void TypeCells(const DesignInput& input, const DesignState& design, DesignTexts& texts) {
@@ -274,6 +296,7 @@ Design BuildDesign(const DesignInput& input) {
         throw InputError(refusal.Message());
 
     SetNames(input, state);
+    SetShapes(input, state);
     CheckRunLayout(state).ValueOrThrow();
     CheckRunDecimals(state).ValueOrThrow();
     state.Extensions.exact_samples = input.exact;
@@ -303,6 +326,11 @@ DesignInput DescribeDesign(const Design& design) {
             variable.min = params.MinScore[at];
         if (!IsNoLimit(params.MaxScore[at]))
             variable.max = params.MaxScore[at];
+        if (const VariableShape& shape = state.Extensions.shapes.Of(v); shape.skewed) {
+            variable.shape = kSkewedShape;
+            variable.skewness = shape.skewness;
+            variable.kurtosis = shape.kurtosis;
+        }
         input.variables.push_back(variable);
     }
     for (int i = 1; i <= nv; ++i) {
@@ -336,6 +364,7 @@ DesignInput DescribeDesign(const Design& design) {
         input.cells.push_back(cell);
     }
     input.within = state.Extensions.within.factors;
+    input.correlations_as_written = state.Extensions.shapes.correlations_as_written;
     input.seed = SeedFromText(design.Texts().BoxText(Box::Seed), design.Texts().DecimalSeparator());
     input.allow_inexact_correlations = design.AllowsInexactCorrelations();
     input.exact = state.Extensions.exact_samples;

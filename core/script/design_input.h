@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "design/design_state.h"
@@ -18,6 +19,9 @@ namespace vorn {
 // same data as the windows and vorn-batch.
 
 // One variable: a row of the variable editor.
+inline constexpr std::string_view kNormalShape = "normal";
+inline constexpr std::string_view kSkewedShape = "skewed";
+
 struct VariableInput {
     // The variable's name: its column in the data file and in the packages' data frames,
     // kept in the setup file's extension block. Empty, or "score<v>" itself, means no
@@ -30,6 +34,13 @@ struct VariableInput {
     double decimals = 2;
     std::optional<double> min;  // nothing: no minimum score
     std::optional<double> max;  // nothing: no maximum score
+    // The observed score's shape before limits and rounding: kNormalShape, or
+    // kSkewedShape with this skewness and excess kurtosis (design/score_shapes.h), kept
+    // in the setup file's extension block. A pair the variable cannot have at its
+    // reliability is refused with the range it can have.
+    std::string shape = std::string(kNormalShape);
+    double skewness = 0;
+    double kurtosis = 0;  // excess
 };
 
 // One cell: a row of the cell editor.
@@ -64,6 +75,10 @@ struct DesignInput {
     // or its lower triangle as rows 1..n of i entries (diagonal included) or rows 2..n of
     // i - 1 entries (rows 1..n with row 1 empty also do).
     std::vector<std::vector<double>> correlations;
+    // What the correlations mean: the true scores' (false, as always) or the scores' as
+    // the data file writes them, limits, rounding, shapes and reliabilities included
+    // (truth/score_plan.h, which refuses what cannot be made).
+    bool correlations_as_written = false;
     // Every cell of the factorial layout exactly once, in any order.
     std::vector<CellInput> cells;
     // The seed box, which the setup file records; nothing leaves it empty.

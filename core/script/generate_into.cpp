@@ -18,6 +18,7 @@
 #include "platform/ordered_pool.h"
 #include "platform/two_threads.h"
 #include "truth/answer_key.h"
+#include "truth/score_plan.h"
 #include "wizard/run.h"
 
 namespace vorn {
@@ -39,7 +40,7 @@ void MakeDataSet(DesignState& state, MemoryDesignTexts& texts, const GeneratedLa
     const Int32 seed = SeedOfDataSet(layout.first_seed, index);
     texts.SetBoxText(Box::Seed, std::to_string(seed));
     StartRun(state, texts, AboutCaptions{kAboutProductLine, kAboutNoticeLine, kAboutContactLine});
-    GenerateData(state, threads);
+    GeneratePlannedData(state, threads);
 
     const int nf = state.NumFactors;
     const int nv = state.NumVars;

@@ -1,4 +1,5 @@
 #include "wizard/run.h"
+#include "truth/score_plan.h"
 
 #include <atomic>
 #include <cctype>
@@ -293,7 +294,7 @@ bool RunGeneration(DesignState& design, DesignTexts& texts, const AboutCaptions&
     StartRun(design, texts, about);
 
     try {
-        GenerateData(design);
+        GeneratePlannedData(design);
         WriteRunFiles(design,
                       {{design.InfoFileName, [&](std::ostream& out) { WriteInfoReport(out, design); }},
                        {design.SetupFileName,

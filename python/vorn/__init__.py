@@ -27,7 +27,7 @@ from ._vorn import DesignError, Error, FileError
 __all__ = ["Design", "DesignError", "Error", "FileError", "design", "generate", "read_setup", "tests", "truth",
            "write_setup"]
 
-_VARIABLE_KEYS = ("name", "mean", "sd", "reliability", "decimals", "min", "max")
+_VARIABLE_KEYS = ("name", "mean", "sd", "reliability", "decimals", "min", "max", "shape", "skewness", "kurtosis")
 _CELL_KEYS = ("levels", "n", "means")
 
 
@@ -139,6 +139,19 @@ def _variable_input(row, v):
             setattr(input, key, _number(row[key], f"{what}, {key}"))
     input.min = _limit(row.get("min"), f"{what}, min")
     input.max = _limit(row.get("max"), f"{what}, max")
+    shape = row.get("shape")
+    # d.variables gives normal variables skewness and kurtosis 0, so 0 asks for nothing.
+    skewed = any(row.get(key) is not None and row.get(key) != 0 for key in ("skewness", "kurtosis"))
+    if shape is None:
+        shape = "skewed" if skewed else "normal"
+    if not isinstance(shape, str):
+        raise DesignError(f"{what}, shape must be \"normal\" or \"skewed\", not {type(shape).__name__}")
+    if shape == "normal" and skewed:
+        raise DesignError(f"{what} is normal but has a skewness or kurtosis; give shape \"skewed\"")
+    input.shape = shape
+    for key in ("skewness", "kurtosis"):
+        if row.get(key) is not None:
+            setattr(input, key, _number(row[key], f"{what}, {key}"))
     return input
 
 
@@ -222,9 +235,17 @@ class Design:
 
     @property
     def variables(self):
-        """The variables as a list of dicts (min and max None where there is none)."""
+        """The variables as a list of dicts (min and max None where there is none; shape
+        "normal" with skewness and kurtosis 0, or "skewed")."""
         return [{"name": v.name, "mean": v.mean, "sd": v.sd, "reliability": v.reliability,
-                 "decimals": int(v.decimals), "min": v.min, "max": v.max} for v in self._input().variables]
+                 "decimals": int(v.decimals), "min": v.min, "max": v.max, "shape": v.shape,
+                 "skewness": v.skewness, "kurtosis": v.kurtosis} for v in self._input().variables]
+
+    @property
+    def correlations_as_written(self):
+        """True when the correlations are those of the scores as written, False when they
+        are the true scores'."""
+        return self._input().correlations_as_written
 
     @property
     def correlations(self):
@@ -276,13 +297,16 @@ class Design:
 
 
 def design(variables, cells, correlations=None, levels=None, title="", seed=None,
-           allow_inexact_correlations=False, factor_names=None, level_labels=None, within=None, exact=False):
+           allow_inexact_correlations=False, factor_names=None, level_labels=None, within=None,
+           correlations_as_written=False, exact=False):
     """A design, checked as the VORN windows check it.
 
     variables: a list of dicts, a dict of lists or a DataFrame with the keys name, mean,
         sd, reliability, decimals, min, max; a key left out takes the variable editor's
         default (mean 0, sd 1, reliability 1, decimals 2, no min, no max). sd is the SD of
-        the true scores: the observed SD is sd / sqrt(reliability).
+        the true scores: the observed SD is sd / sqrt(reliability). shape is "normal" (the
+        default) or "skewed", with skewness and kurtosis (excess) the observed score's
+        before limits and rounding; a skewness or kurtosis alone makes it "skewed".
     cells: one per cell of the design, as a list of dicts (or dict of lists, DataFrame)
         with levels (an int for one factor, else a tuple, each from 1), n and means
         (a list, one per variable, or a dict by name; left out: the variables' means).
@@ -303,6 +327,9 @@ def design(variables, cells, correlations=None, levels=None, title="", seed=None
         e.g. {"time": ["pre", "post", "follow-up"]}; the last factor's level changes
         fastest from one variable to the next, and the levels multiply to the number of
         variables. Kept in the setup file; the data are generated as without them.
+    correlations_as_written: the correlations are those of the scores as the data are
+        written (limits, rounding, shapes and reliabilities included) rather than the
+        true scores' (the default).
     exact: exact samples: each cell's sample means, SDs and correlations of the observed
         scores are exactly the design's before the limits and the rounding (the cell's
         means, sd / sqrt(reliability), each correlation times the square root of the two
@@ -345,6 +372,7 @@ def design(variables, cells, correlations=None, levels=None, title="", seed=None
                               for labels in lists]
     if within is not None:
         input.within = _within_input(within)
+    input.correlations_as_written = bool(correlations_as_written)
     input.allow_inexact_correlations = bool(allow_inexact_correlations)
     input.exact = bool(exact)
     return Design(_vorn.build(input))

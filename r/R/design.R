@@ -28,7 +28,7 @@ variable_columns <- function(variables, call) {
   if (!is.data.frame(variables))
     vorn_stop("variables must be a data frame with one row per variable.", call)
   n <- nrow(variables)
-  known <- c("name", "mean", "sd", "reliability", "decimals", "min", "max")
+  known <- c("name", "mean", "sd", "reliability", "decimals", "min", "max", "shape", "skewness", "kurtosis")
   unknown <- setdiff(names(variables), known)
   if (length(unknown))
     vorn_stop(sprintf("variables has a column VORN does not know: %s (known: %s).",
@@ -53,6 +53,24 @@ variable_columns <- function(variables, call) {
       vorn_stop(sprintf("variables$%s must be numbers, NA for no limit.", column), call)
     out[[column]] <- as.double(values)
   }
+  # A shape's numbers of 0 ask for nothing, so that a design's own variables (normal
+  # ones with skewness and kurtosis 0) build it again.
+  for (column in c("skewness", "kurtosis")) {
+    values <- variables[[column]]
+    if (is.null(values)) values <- rep(0, n)
+    if (!is.numeric(values) || anyNA(values))
+      vorn_stop(sprintf("variables$%s must be numbers, without NA.", column), call)
+    out[[column]] <- as.double(values)
+  }
+  shape <- variables$shape
+  if (is.null(shape)) shape <- ifelse(out$skewness != 0 | out$kurtosis != 0, "skewed", "normal")
+  if (!is.character(shape) || anyNA(shape))
+    vorn_stop('variables$shape must be "normal" or "skewed".', call)
+  normal_but_shaped <- shape == "normal" & (out$skewness != 0 | out$kurtosis != 0)
+  if (any(normal_but_shaped))
+    vorn_stop(sprintf('Variable %d is normal but has a skewness or kurtosis; give shape "skewed".',
+                      which(normal_but_shaped)[1]), call)
+  out$shape <- shape
   out
 }
 
@@ -150,7 +168,7 @@ within_of <- function(d) {
 }
 
 vorn_design <- function(variables, correlations = NULL, cells, title = "", seed = NULL,
-                        allow_inexact = FALSE, within = NULL, exact = FALSE) {
+                        allow_inexact = FALSE, within = NULL, correlations_as_written = FALSE, exact = FALSE) {
   call <- match.call()
   if (!is.character(title) || length(title) != 1 || is.na(title))
     vorn_stop("title must be one character string.", call)
@@ -160,6 +178,8 @@ vorn_design <- function(variables, correlations = NULL, cells, title = "", seed 
     vorn_stop("allow_inexact must be TRUE or FALSE.", call)
   if (!is.logical(exact) || length(exact) != 1 || is.na(exact))
     vorn_stop("exact must be TRUE or FALSE.", call)
+  if (!is.logical(correlations_as_written) || length(correlations_as_written) != 1 || is.na(correlations_as_written))
+    vorn_stop("correlations_as_written must be TRUE or FALSE.", call)
   vars <- variable_columns(variables, call)
   cell_parts <- cell_columns(cells, vars, call)
   input <- c(list(title = title, levels = cell_parts$levels, factor_names = cell_parts$factors), vars,
@@ -167,7 +187,7 @@ vorn_design <- function(variables, correlations = NULL, cells, title = "", seed 
                  cell_levels = cell_parts$cell_levels, cell_n = cell_parts$cell_n,
                  cell_means = cell_parts$cell_means,
                  seed = if (is.null(seed)) NULL else as.integer(seed),
-                 allow_inexact = allow_inexact, exact = exact),
+                 allow_inexact = allow_inexact, correlations_as_written = correlations_as_written, exact = exact),
             within_parts(within, call))
   built <- vorn_core(.Call(C_vorn_build, input), call)
   if (nzchar(built$warning)) warning(built$warning, call. = FALSE)
@@ -180,8 +200,8 @@ new_design <- function(built, factors) {
   d <- built$description
   names <- d$name
   variables <- data.frame(name = names, mean = d$mean, sd = d$sd, reliability = d$reliability,
-                          decimals = as.integer(d$decimals), min = d$min, max = d$max,
-                          stringsAsFactors = FALSE)
+                          decimals = as.integer(d$decimals), min = d$min, max = d$max, shape = d$shape,
+                          skewness = d$skewness, kurtosis = d$kurtosis, stringsAsFactors = FALSE)
   correlations <- d$correlations
   dimnames(correlations) <- list(names, names)
   cells <- as.data.frame(d$cell_levels)
@@ -192,7 +212,8 @@ new_design <- function(built, factors) {
   cells <- cbind(cells, means)
   design <- list(title = d$title, levels = stats::setNames(as.integer(d$levels), factors),
                  variables = variables, correlations = correlations, cells = cells,
-                 seed = d$seed, allow_inexact = d$allow_inexact, within = within_of(d), exact = d$exact,
+                 seed = d$seed, allow_inexact = d$allow_inexact, within = within_of(d),
+                 correlations_as_written = d$correlations_as_written, exact = d$exact,
                  warning = if (nzchar(built$warning)) built$warning else NULL)
   core <- new.env(parent = emptyenv())
   core$pointer <- built$pointer
@@ -214,7 +235,9 @@ design_pointer <- function(design, call) {
       !vorn_core(.Call(C_vorn_is_live, core$pointer), call)) {
     rebuilt <- vorn_core(suppressWarnings(vorn_design(design$variables, design$correlations, design$cells,
                                                       design$title, design$seed, design$allow_inexact,
-                                                      design$within, isTRUE(design$exact))), call)
+                                                      design$within, isTRUE(design$correlations_as_written),
+                                                      isTRUE(design$exact))),
+                       call)
     if (!is.environment(core)) return(rebuilt$core$pointer)
     core$pointer <- rebuilt$core$pointer
     core$built_from <- plain

@@ -12,9 +12,10 @@ vorn_read_setup <- function(path, allow_inexact = FALSE) {
   means <- as.data.frame(d$cell_means)
   names(means) <- d$name
   variables <- data.frame(name = d$name, mean = d$mean, sd = d$sd, reliability = d$reliability,
-                          decimals = d$decimals, min = d$min, max = d$max, stringsAsFactors = FALSE)
+                          decimals = d$decimals, min = d$min, max = d$max, shape = d$shape, skewness = d$skewness,
+                          kurtosis = d$kurtosis, stringsAsFactors = FALSE)
   vorn_core(vorn_design(variables, d$correlations, cbind(cells, means), d$title, d$seed, allow_inexact,
-                        within_of(d), d$exact),
+                        within_of(d), d$correlations_as_written, d$exact),
             call)
 }
 

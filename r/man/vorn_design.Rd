@@ -11,7 +11,7 @@ editors check them: a value they refuse is an error with their message (class
 }
 \usage{
 vorn_design(variables, correlations = NULL, cells, title = "", seed = NULL,
-            allow_inexact = FALSE, within = NULL, exact = FALSE)
+            allow_inexact = FALSE, within = NULL, correlations_as_written = FALSE, exact = FALSE)
 
 \method{print}{vorn_design}(x, digits = max(3L, getOption("digits") - 3L), \dots)
 \method{summary}{vorn_design}(object, \dots)
@@ -23,7 +23,11 @@ vorn_design(variables, correlations = NULL, cells, title = "", seed = NULL,
     setup file; at most 32 characters, no comma, double quote or line break; by default
     \code{score1}, \code{score2}, \dots), \code{mean} (default 0), \code{sd}
     (default 1), \code{reliability} (default 1), \code{decimals} (default 2),
-    \code{min} and \code{max} (\code{NA}, the default, for no limit).}
+    \code{min} and \code{max} (\code{NA}, the default, for no limit), \code{shape}
+    (\code{"normal"}, the default, or \code{"skewed"}), \code{skewness} and
+    \code{kurtosis} (the observed score's skewness and excess kurtosis before limits and
+    rounding, default 0; a value other than 0 makes the shape \code{"skewed"}). A pair
+    the score cannot have at its reliability is an error stating the range it can have.}
   \item{correlations}{the correlation matrix of the variables' true scores, or its lower
     triangle with \code{NA} above the diagonal; \code{NULL} for none.}
   \item{cells}{a data frame, one row per cell of the factorial layout: one column per
@@ -43,6 +47,9 @@ vorn_design(variables, correlations = NULL, cells, title = "", seed = NULL,
     \code{list(time = c("pre", "post", "follow-up"))}. The last factor's level changes
     fastest from one variable to the next; the levels must multiply to the number of
     variables. Kept in the setup file; the data are generated as without them.}
+  \item{correlations_as_written}{\code{TRUE}: the correlations are those of the scores
+    as the data are written (limits, rounding, shapes and reliabilities included);
+    \code{FALSE}, the default: the true scores'. Kept in the setup file.}
   \item{exact}{\code{TRUE}: exact samples. Each cell's sample means, SDs and
     correlations of the observed scores are then exactly the design's before the limits
     and the rounding (the cell's means, \code{sd / sqrt(reliability)}, and each
@@ -57,8 +64,9 @@ vorn_design(variables, correlations = NULL, cells, title = "", seed = NULL,
 An object of class \code{"vorn_design"}: a list with \code{title}, \code{levels} (of each
 factor), \code{variables}, \code{correlations} and \code{cells} as the editors accepted
 them (defaults filled in, sizes and means of every cell), \code{seed},
-\code{allow_inexact}, \code{exact}, \code{within} (as given, each factor's labels, or its number of
-levels when no level has a label; \code{NULL} for none) and \code{warning}. A design whose parts are changed in R is checked
+\code{allow_inexact}, \code{within} (as given, each factor's labels, or its number of
+levels when no level has a label; \code{NULL} for none), \code{correlations_as_written},
+\code{exact} and \code{warning}. A design whose parts are changed in R is checked
 again when it is next used. \code{summary} adds the population model pooled over the
 cells: each variable's expected mean, within-cell SD and shares at its limits, and the
 expected pooled within-cell correlations.

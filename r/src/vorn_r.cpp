@@ -54,6 +54,11 @@ vorn::DesignInput InputFromList(const List& input) {
         variable.decimals = decimals[v];
         variable.min = Limit(min[v]);
         variable.max = Limit(max[v]);
+        if (input.containsElementNamed("shape")) {
+            variable.shape = Rcpp::as<std::vector<std::string>>(input["shape"])[static_cast<std::size_t>(v)];
+            variable.skewness = NumericVector(input["skewness"])[v];
+            variable.kurtosis = NumericVector(input["kurtosis"])[v];
+        }
         out.variables.push_back(variable);
     }
 
@@ -90,13 +95,16 @@ vorn::DesignInput InputFromList(const List& input) {
     out.allow_inexact_correlations = Rcpp::as<bool>(input["allow_inexact"]);
     if (input.containsElementNamed("exact"))
         out.exact = Rcpp::as<bool>(input["exact"]);
+    if (input.containsElementNamed("correlations_as_written"))
+        out.correlations_as_written = Rcpp::as<bool>(input["correlations_as_written"]);
     return out;
 }
 
 List ListFromInput(const vorn::DesignInput& input) {
     const auto nv = static_cast<R_xlen_t>(input.variables.size());
     Rcpp::CharacterVector name(nv);
-    NumericVector mean(nv), sd(nv), reliability(nv), decimals(nv), min(nv), max(nv);
+    NumericVector mean(nv), sd(nv), reliability(nv), decimals(nv), min(nv), max(nv), skewness(nv), kurtosis(nv);
+    Rcpp::CharacterVector shape(nv);
     for (R_xlen_t v = 0; v < nv; ++v) {
         const vorn::VariableInput& variable = input.variables[static_cast<std::size_t>(v)];
         name[v] = variable.name;
@@ -106,6 +114,9 @@ List ListFromInput(const vorn::DesignInput& input) {
         decimals[v] = variable.decimals;
         min[v] = LimitValue(variable.min);
         max[v] = LimitValue(variable.max);
+        shape[v] = variable.shape;
+        skewness[v] = variable.skewness;
+        kurtosis[v] = variable.kurtosis;
     }
 
     NumericMatrix correlations(static_cast<int>(nv), static_cast<int>(nv));
@@ -141,7 +152,8 @@ List ListFromInput(const vorn::DesignInput& input) {
         within_levels.push_back(input.within[w].levels);
         within_labels[static_cast<R_xlen_t>(w)] = input.within[w].labels;
     }
-    return List::create(
+    // List::create takes at most 20 elements; the shapes and the rest follow.
+    List described = List::create(
         Rcpp::Named("title") = input.title, Rcpp::Named("levels") = input.factor_levels,
         Rcpp::Named("within_names") = within_names, Rcpp::Named("within_levels") = within_levels,
         Rcpp::Named("within_labels") = within_labels, Rcpp::Named("factor_names") = factor_names,
@@ -150,7 +162,13 @@ List ListFromInput(const vorn::DesignInput& input) {
         Rcpp::Named("max") = max, Rcpp::Named("correlations") = correlations, Rcpp::Named("cell_levels") = cell_levels,
         Rcpp::Named("cell_n") = cell_n, Rcpp::Named("cell_means") = cell_means,
         Rcpp::Named("seed") = input.seed ? Rcpp::wrap(*input.seed) : R_NilValue,
-        Rcpp::Named("allow_inexact") = input.allow_inexact_correlations, Rcpp::Named("exact") = input.exact);
+        Rcpp::Named("allow_inexact") = input.allow_inexact_correlations);
+    described["exact"] = input.exact;
+    described["shape"] = shape;
+    described["skewness"] = skewness;
+    described["kurtosis"] = kurtosis;
+    described["correlations_as_written"] = input.correlations_as_written;
+    return described;
 }
 
 // The tag every design's external pointer carries: R code cannot make an external

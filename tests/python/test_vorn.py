@@ -158,6 +158,48 @@ def test_exact_samples_save_read_back_and_run_as_vorn_batch_runs_them(tmp_path, 
                                         for a in (1, 2) for b in (1, 2, 3)])
 
 
+def skewed_third(**changes):
+    """two_by_three with its third variable skewed."""
+    variables = [{"mean": 20, "sd": 4, "reliability": 0.8, "decimals": 1, "min": 0, "max": 40},
+                 {"mean": 3.5, "sd": 0.8, "reliability": 0.7, "decimals": 2, "min": 1, "max": 5},
+                 {"mean": 100, "sd": 15, "reliability": 1, "decimals": 0, "skewness": 1, "kurtosis": 2.5}]
+    return two_by_three(variables=changes.pop("variables", variables), **changes)
+
+
+def test_score_shapes_save_read_back_and_generate_as_the_batch_program(tmp_path, batch):
+    design = skewed_third(correlations_as_written=True)
+    assert design.variables[2]["shape"] == "skewed" and design.variables[0]["shape"] == "normal"
+    assert design.correlations_as_written
+    saved = tmp_path / "shaped.TXT"
+    vorn.write_setup(design, saved)
+    example = (SOURCE / "examples" / "two_by_three.TXT").read_bytes()
+    assert saved.read_bytes() == example + (b"[VORN extensions 1]\r\nvariable 3 skewness = 1\r\n"
+                                            b"variable 3 kurtosis = 2.5\r\ncorrelations = as written\r\n")
+    again = vorn.read_setup(saved)
+    assert again.variables == design.variables and again.correlations_as_written
+    records = vorn.generate(again, 8, as_frame=False)
+    assert_same_values(records, batch(saved, "-s", "8"))
+    plain = vorn.generate(two_by_three(), 8, as_frame=False)
+    assert not np.array_equal(records["score3"], plain["score3"])
+    assert two_by_three(variables=design.variables, correlations_as_written=True).variables == design.variables
+
+
+@pytest.mark.parametrize("variable, message", [
+    ({"shape": "lumpy"}, 'The shape of variable 3 must be "normal" or "skewed", not "lumpy".'),
+    ({"shape": "normal", "skewness": 1}, 'variable 3 is normal but has a skewness or kurtosis; give shape "skewed"'),
+    ({"skewness": 2, "kurtosis": 1},
+     "The shape of score3: excess kurtosis 1 is below 2, the least of any distribution with skewness 2; here it can "
+     "be from 6.332 to 43.3."),
+    ({"skewness": 1, "kurtosis": 2, "min": 50},
+     "Correlations as written of a skewed variable with limits cannot be made: score3 has a limit."),
+])
+def test_bad_score_shapes_are_refused(variable, message):
+    variables = [{"mean": 20}, {"mean": 3.5}, {"mean": 100, **variable}]
+    with pytest.raises(vorn.DesignError) as refused:
+        skewed_third(variables=variables, correlations_as_written=True)
+    assert str(refused.value) == message
+
+
 @pytest.mark.parametrize("change, message", [
     ({"within": {"time": 2}}, "The within factor's 2 levels need 2 variables; the design has 3."),
     ({"within": {"time": ["a", "a", "b"]}},
@@ -215,7 +257,8 @@ BAD_DESIGNS = [
     ("a name twice", dict(variables=[{"name": "x"}, {"name": "x"}, {}]),
      "The variable name \"x\" is used twice or names another column (replication, seed, factor1 to factor3)."),
     ("an unknown key", dict(variables=[{"mean": 1, "sdd": 2}, {}, {}]),
-     "variable 1 has the unknown key 'sdd'; the keys are name, mean, sd, reliability, decimals, min, max"),
+     "variable 1 has the unknown key 'sdd'; the keys are name, mean, sd, reliability, decimals, min, max, "
+     "shape, skewness, kurtosis"),
     # Arguments of the wrong kind, named with what they take.
     ("means of digits", dict(cells=[{"levels": (a, b), "n": 20, "means": "123"} for a in (1, 2) for b in (1, 2, 3)]),
      "cell 1, means must be a list of numbers or a dict by name, not str"),

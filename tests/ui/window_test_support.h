@@ -149,6 +149,21 @@ inline void onNextModal(std::function<void(QWidget*)> action) {
     whenShown(QString(), [action = std::move(action)](QDialog* modal) { action(modal); });
 }
 
+// Opens the main window's editor `name` with Alt+`key` and runs `action` on it, which
+// must close it; returns once no modal window is left.
+inline void withAltEditor(Program& program, const QString& name, Qt::Key key, std::function<void(QDialog*)> action) {
+    bool shown = false;
+    whenShown(name, [&](QDialog* dialog) {
+        shown = true;
+        action(dialog);
+    });
+    program.form.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&program.form.window));
+    QTest::keyClick(&program.form.window, key, Qt::AltModifier);
+    QTRY_VERIFY(shown);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
 // A widget's own enabled flag, whatever its parents' state: what the wizard's tables
 // set. (QWidget::isEnabled() is false inside a disabled group box.)
 inline bool ownEnabled(const QWidget* widget) { return !widget->testAttribute(Qt::WA_ForceDisabled); }

@@ -155,3 +155,33 @@ test_that("exact samples save, read back and give each cell the design's moments
                      "has 2."), fixed = TRUE, class = "vorn_error")
   expect_error(exact(NA), "exact must be TRUE or FALSE.", fixed = TRUE, class = "vorn_error")
 })
+
+test_that("score shapes save, read back and generate as vorn-batch does", {
+  shaped <- function(...) {
+    vorn_design(data.frame(name = c("x", "y"), mean = c(5, 6), reliability = c(0.8, 1), ...),
+                matrix(c(1, 0.5, 0.5, 1), 2), data.frame(group = 1:2, n = c(30, 40)), seed = 17,
+                correlations_as_written = TRUE)
+  }
+  design <- shaped(skewness = c(1, 0), kurtosis = c(2.5, 0))
+  expect_equal(design$variables$shape, c("skewed", "normal"))
+  expect_true(design$correlations_as_written)
+  path <- tempfile(fileext = ".TXT")
+  vorn_write_setup(design, path)
+  lines <- readLines(path)
+  expect_equal(lines[(length(lines) - 2):length(lines)],
+               c("variable 1 skewness = 1", "variable 1 kurtosis = 2.5", "correlations = as written"))
+  again <- vorn_read_setup(path)
+  expect_equal(again$variables, design$variables)
+  expect_true(again$correlations_as_written)
+  expect_same_values(vorn_generate(again, 9), file.path(run_batch(path, "-s", 9, "-o", "data.TXT"), "data.TXT"))
+  expect_false(isTRUE(all.equal(vorn_generate(again, 9)$x,
+                                vorn_generate(shaped(), 9)$x)))
+  # Refusals: the core's message, or the argument's shape.
+  expect_error(shaped(skewness = c(2, 0), kurtosis = c(7, 0)),
+               "The shape of x: excess kurtosis 7 is out of reach at skewness 2 and reliability 0.8: it can be from 8.017 to 27.648.",
+               fixed = TRUE, class = "vorn_error")
+  expect_error(shaped(shape = c("lumpy", "normal")), 'The shape of variable 1 must be "normal" or "skewed", not "lumpy".',
+               fixed = TRUE, class = "vorn_error")
+  expect_error(shaped(shape = c("normal", "normal"), skewness = c(1, 0)), "Variable 1 is normal but has a skewness",
+               fixed = TRUE, class = "vorn_error")
+})

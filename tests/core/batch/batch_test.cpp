@@ -481,6 +481,46 @@ TEST_F(BatchTest, FilesAreWrittenWithAPointWhateverTheLocale) {
     EXPECT_EQ(in_german.setup, in_c.setup);
 }
 
+// Score shapes come from the setup file's block; what cannot be made is refused before
+// any file is written. Variable 1 has reliability .8 and a lower limit, variable 2 none.
+TEST_F(BatchTest, ScoreShapesThatCannotBeMadeAreRefused) {
+    struct Case {
+        const char* block;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"variable 1 skewness = 2\r\nvariable 1 kurtosis = 30\r\n",
+         "The shape of score1: excess kurtosis 30 is out of reach at skewness 2 and reliability 0.8: it can be from "
+         "8.017 to 27.648."},
+        {"variable 1 skewness = 1\r\nvariable 1 kurtosis = 2\r\ncorrelations = as written\r\n",
+         "Correlations as written of a skewed variable with limits cannot be made: score1 has a limit."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        const fs::path setup = folder_.parent_path() / (folder_.filename().string() + "_shaped.TXT");
+        WriteText(setup, WrittenFileText(kDesign) + "[VORN extensions 1]\r\n" + c.block);
+        BatchOptions options = Options("study.TXT");
+        options.setup_path = setup.string();
+        sink_.errors.clear();
+        EXPECT_EQ(RunBatch(options, sink_), BatchStatus::InvalidDesign);
+        fs::remove(setup);
+        ASSERT_EQ(sink_.errors.size(), 1u);
+        EXPECT_EQ(sink_.errors[0], setup.string() + ": " + c.message);
+        EXPECT_TRUE(FolderFiles().empty());
+    }
+    // Variable 2, without limits, may be skewed with correlations as written.
+    const fs::path setup = folder_.parent_path() / (folder_.filename().string() + "_shaped.TXT");
+    WriteText(setup, WrittenFileText(kDesign) +
+                         "[VORN extensions 1]\r\nvariable 2 skewness = 1\r\nvariable 2 kurtosis = 2\r\n"
+                         "correlations = as written\r\n");
+    BatchOptions options = Options("study.TXT");
+    options.setup_path = setup.string();
+    sink_.errors.clear();
+    EXPECT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    fs::remove(setup);
+    EXPECT_TRUE(sink_.errors.empty());
+}
+
 // r12 = .9, r13 = .9 and r23 = -.9 cannot hold together: the factor's third pivot is
 // negative and zeroed, so variable 3 correlates with 1 and 2 at +-.2236 (R: with
 // L3 <- c(.9, -1.71 / sqrt(.19)), .9 / sqrt(sum(L3^2))), and the matrix's eigenvalues are

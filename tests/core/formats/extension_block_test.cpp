@@ -239,6 +239,70 @@ TEST(ExtensionBlockTest, ExactSamplesRoundTripAfterTheWithinFactors) {
     }
 }
 
+// Shapes written after the within factors, a skewed variable with both numbers, read
+// back whole; either number alone makes a variable skewed, the other 0.
+TEST(ExtensionBlockTest, ScoreShapesRoundTrip) {
+    OpenedDesign opened;
+    Open(SaveFormFile(), opened);
+    const std::string plain = Written(opened, SetupForm::Save);
+    opened.design.Extensions.names.SetVariable(1, "reading");
+    opened.design.Extensions.shapes.At(2) = {true, -0.25, 3};
+    opened.design.Extensions.shapes.At(3) = {true, 1, 2};  // beyond the variables: kept, not written
+    opened.design.Extensions.shapes.correlations_as_written = true;
+    const std::string shaped = Written(opened, SetupForm::Save);
+    EXPECT_EQ(shaped.substr(plain.size()),
+              "[VORN extensions 1]\r\n"
+              "variable 1 name = reading\r\n"
+              "variable 2 skewness = -0.25\r\n"
+              "variable 2 kurtosis = 3\r\n"
+              "correlations = as written\r\n");
+    OpenedDesign reopened;
+    Open(shaped, reopened);
+    EXPECT_EQ(reopened.design.Extensions.shapes.Of(2), (VariableShape{true, -0.25, 3}));
+    EXPECT_TRUE(reopened.design.Extensions.shapes.correlations_as_written);
+    EXPECT_EQ(Written(reopened, SetupForm::Save), shaped);
+
+    const SetupFileContents one = Read(plain +
+                                       "[VORN extensions 1]\r\nvariable 1 kurtosis = 1.5e0\r\n"
+                                       "correlations = true scores\r\n");
+    EXPECT_EQ(one.extensions.shapes.Of(1), (VariableShape{true, 0, 1.5}));
+    EXPECT_FALSE(one.extensions.shapes.Used(0));
+    EXPECT_TRUE(one.extensions.shapes.Used(1));
+}
+
+TEST(ExtensionBlockTest, ScoreShapesThatCannotBeReadAreRefusedNamingTheLine) {
+    struct Case {
+        std::string settings;  // from line 48
+        std::string message;
+    };
+    const Case cases[] = {
+        {"variable 1 skewness = 1,5\r\n",
+         "line 48: variable 1 skewness must be a number written with a point, not \"1,5\""},
+        {"variable 1 kurtosis = nan\r\n",
+         "line 48: variable 1 kurtosis must be a number written with a point, not \"nan\""},
+        {"variable 1 kurtosis = inf\r\n",
+         "line 48: variable 1 kurtosis must be a number written with a point, not \"inf\""},
+        {"variable 1 kurtosis = 1e999\r\n",
+         "line 48: variable 1 kurtosis must be a number written with a point, not \"1e999\""},
+        {"variable 1 skewness =\r\n", "line 48: variable 1 skewness must be a number written with a point, not \"\""},
+        {"variable 3 skewness = 1\r\n", "line 48: variable 3 skewness: the design has 2 variables"},
+        {"variable 1 skewness = 1\r\nvariable 1 skewness = 1\r\n",
+         "line 49: variable 1 skewness is set twice (lines 48 and 49)"},
+        {"correlations = written\r\n",
+         "line 48: correlations must be \"as written\" or \"true scores\", not \"written\""},
+        {"variable 1 shape = skewed\r\n", "line 48: \"variable 1 shape\" is no setting this version of VORN knows"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        try {
+            static_cast<void>(Read(SaveFormFile() + "[VORN extensions 1]\r\n" + c.settings));
+            ADD_FAILURE() << "taken";
+        } catch (const SetupFileError& error) {
+            EXPECT_EQ(std::string(error.what()), "Setup file \"study.TXT\", " + c.message + ".");
+        }
+    }
+}
+
 // The lines before the marker (the run form's trailer) and empty lines in the block
 // are skipped; a file with LF line ends reads the same.
 TEST(ExtensionBlockTest, TrailerAndEmptyLinesAreSkipped) {

@@ -14,7 +14,7 @@ HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "designs")
 def design(name, title, levels, variables, corr, cells, seed, extensions=()):
     """variables: (mean, sd, reliability, decimals, min or '', max or '');
     cells: (levels of factors 2.., n, means...) in order, the last factor fastest;
-    extensions: the settings of the extension block after the seed, if any."""
+    extensions: the settings of the extension block after the seed line, if any."""
     nf = len(levels)
     nv = len(variables)
     lines = ["VORN Input File", "===================Title for Output", title,
@@ -105,3 +105,10 @@ design("g13_exact_samples", "Exact samples: 2 x 3, a correlation of 1, limits", 
        [[1, 5, 50, 3.5, 100, 0], [2, 12, 52, 3.6, 101, 0.5], [3, 30, 48, 3.4, 99, -0.5],
         [1, 8, 55, 3.9, 104, 1], [2, 20, 45, 3.1, 96, -1], [3, 40, 50, 3.5, 100, 0]],
        2718, ["exact samples = yes"])
+design("g14_skewed", "2 x 2, one skewed score", [2, 2],
+       [(50, 10, 0.8, 2, "", ""), (20, 5, 0.9, 2, "", "")], identity_plus(0.4),
+       [cell[:1] + [100] + [50 + 3 * k, 20 + k] for k, cell in enumerate(full_cells([2, 2], 0, []))], 1978,
+       ["variable 1 skewness = 1", "variable 1 kurtosis = 2.5"])
+design("g15_items_as_written", "Two 5-point items correlating .5 as written", [1],
+       [(3, 1, 1, 0, 1, 5), (3, 1, 1, 0, 1, 5)], identity_plus(0.5), [[400, 3, 3]], 1983,
+       ["correlations = as written"])
