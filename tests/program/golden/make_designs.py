@@ -3,17 +3,18 @@
 
 Each design exercises part of the generator: limits and the ties they make,
 reliabilities, 0 to 12 decimals, a correlation matrix that is not positive definite,
-three factors, 36 variables, 3000 cases. The expected files beside them were written
-once by vorn-batch on x86-64 (scripts/make-golden.sh) and must come out byte for byte
-on every machine."""
+three factors, 36 variables, 3000 cases, names and a within factor (the extension
+block). The expected files beside them were written once by vorn-batch on x86-64
+(scripts/make-golden.sh) and must come out byte for byte on every machine."""
 import os
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "designs")
 
 
-def design(name, title, levels, variables, corr, cells, seed):
+def design(name, title, levels, variables, corr, cells, seed, block=()):
     """variables: (mean, sd, reliability, decimals, min or '', max or '');
-    cells: (levels of factors 2.., n, means...) in order, the last factor fastest."""
+    cells: (levels of factors 2.., n, means...) in order, the last factor fastest;
+    block: the settings of the extension block after the seed line, none if empty."""
     nf = len(levels)
     nv = len(variables)
     lines = ["VORN Input File", "===================Title for Output", title,
@@ -40,6 +41,8 @@ def design(name, title, levels, variables, corr, cells, seed):
         lines.append(f"====================CELL {c}")
         lines += [str(x) for x in cell]
     lines += ["===================Seed", str(seed)]
+    if block:
+        lines += ["[VORN extensions 1]"] + list(block)
     with open(os.path.join(HERE, name + ".TXT"), "w", newline="") as f:
         f.write("\r\n".join(lines) + "\r\n")
 
@@ -96,3 +99,11 @@ design("g12_many_decimals", "Decimals 8 to 11, limits near the mean", [2],
        [(0.5, 0.1, 0.9, 8, 0.45, 0.55), (1e-3, 1e-4, 0.99, 11, "", ""), (300, 40, 0.75, 9, 250, "")],
        lambda i, j: [[1, 0.7, 0.2], [0.7, 1, -0.1], [0.2, -0.1, 1]][i][j],
        [[333, 0.5, 1e-3, 300], [334, 0.52, 1.1e-3, 310]], 2147483647)
+design("g13_named_mixed", "Named groups by three named times", [2],
+       [(20, 5, 0.85, 1, 0, 40), (22, 5, 0.85, 1, 0, 40), (23, 6, 0.8, 2, 0, "")],
+       lambda i, j: [[1, 0.6, 0.4], [0.6, 1, 0.6], [0.4, 0.6, 1]][i][j],
+       [[40, 20, 22, 23], [35, 20, 25, 28]], 2718,
+       ["factor 1 name = group", "factor 1 level 1 label = control", "factor 1 level 2 label = treatment",
+        "variable 1 name = anxiety_pre", "variable 2 name = anxiety_post", "variable 3 name = anxiety_follow",
+        "within factor 1 name = time", "within factor 1 levels = 3", "within factor 1 level 1 label = pre",
+        "within factor 1 level 2 label = post", "within factor 1 level 3 label = follow-up"])
