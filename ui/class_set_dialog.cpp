@@ -85,6 +85,7 @@ struct Fields {
     QString keyFolder;   // empty: class_keys there
     bool writeKeys = true;
     bool longData = false;
+    bool levelLabels = false;
 };
 
 Fields& lastFields() {
@@ -157,6 +158,12 @@ ClassSetDialog::ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::s
         named(new QCheckBox(tr("Write the data files &long: a line per case and variable"), this), "ClassSetLongData");
     longDataBox->setChecked(last.longData);
     grid->addWidget(longDataBox, 5, 1, 1, 2);
+    levelLabelsBox = named(new QCheckBox(tr("Write level &labels instead of numbers"), this), "ClassSetLevelLabels");
+    levelLabelsBox->setToolTip(
+        tr("The data files' factor columns hold the levels' labels (Change Names) instead of "
+           "their numbers; a level without a label keeps its number."));
+    levelLabelsBox->setChecked(last.levelLabels);
+    grid->addWidget(levelLabelsBox, 6, 1, 1, 2);
     grid->setColumnMinimumWidth(1, 320);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -172,8 +179,9 @@ ClassSetDialog::ClassSetDialog(UiDialogs& dialogs, std::string setupPath, std::s
 }
 
 void ClassSetDialog::done(int result) {
-    lastFields() = {countBox->text(),     seedBox->text(),           dataFolderBox->text(),
-                    keyFolderBox->text(), writeKeysBox->isChecked(), longDataBox->isChecked()};
+    lastFields() = {countBox->text(),           seedBox->text(),           dataFolderBox->text(),
+                    keyFolderBox->text(),       writeKeysBox->isChecked(), longDataBox->isChecked(),
+                    levelLabelsBox->isChecked()};
     QDialog::done(result);
 }
 
@@ -237,6 +245,7 @@ std::optional<vorn::BatchOptions> ClassSetDialog::readOptions() {
     options.count = *count;
     options.summary = writeKeysBox->isChecked();
     options.format = longDataBox->isChecked() ? vorn::DataFormat::Long : vorn::DataFormat::Wide;
+    options.level_labels = levelLabelsBox->isChecked();
     options.key_dir = keyFolder.toStdString();
     options.quiet = false;  // the progress comes only when not quiet; the seed line is dropped
     options.decimal_separator = vorn::LocaleDecimalSeparator();

@@ -15,12 +15,12 @@ class UiDialogs;
 // File > Make Class Set...: the current design written as many times as there are
 // students, each data set from the next seed, the data files alone in one folder and
 // the answer keys, reports and setup files in another, exactly as vorn-batch writes
-// them with -n COUNT -s SEED -o DATA/NAME --summary --key-dir KEYS. An earlier set in
-// the folders is replaced only when the user agrees, and its files that the new set
-// does not write are then removed. The sets are written on a worker thread behind a
-// progress dialog whose Cancel keeps the finished sets and removes the one in progress.
-// The fields keep what they held when the last dialog closed, for as long as the
-// program runs.
+// them with -n COUNT -s SEED -o DATA/NAME --summary --key-dir KEYS (and --format long
+// and --level-labels when chosen). An earlier set in the folders is replaced only when
+// the user agrees, and its files that the new set does not write are then removed. The
+// sets are written on a worker thread behind a progress dialog whose Cancel keeps the
+// finished sets and removes the one in progress. The fields keep what they held when the
+// last dialog closed, for as long as the program runs.
 class ClassSetDialog final : public QDialog {
     Q_OBJECT
 
@@ -42,7 +42,8 @@ public:
     QLineEdit* dataFolderBox = nullptr;
     QLineEdit* keyFolderBox = nullptr;
     QCheckBox* writeKeysBox = nullptr;
-    QCheckBox* longDataBox = nullptr;  // --format long
+    QCheckBox* longDataBox = nullptr;     // --format long
+    QCheckBox* levelLabelsBox = nullptr;  // --level-labels
 
     // Asks a yes-or-no question (replace an earlier set?); true for yes. A message box
     // unless replaced.

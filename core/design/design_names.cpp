@@ -66,10 +66,16 @@ std::optional<NameRefusal> CheckKeyNames(const DesignNames& names, int vars, int
 
 }  // namespace
 
+int CharacterCount(std::string_view text) {
+    int characters = 0;
+    for (const char c : text)
+        characters += StartsCharacter(c) ? 1 : 0;
+    return characters;
+}
+
 std::optional<std::string> NameRuleBroken(std::string_view name) {
     if (name.empty())
         return "must not be empty";
-    int characters = 0;
     for (const char c : name) {
         if (c == ',')
             return "must not hold a comma";
@@ -79,8 +85,8 @@ std::optional<std::string> NameRuleBroken(std::string_view name) {
             return "must not hold a line break";
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return "must not hold a control character";
-        characters += StartsCharacter(c) ? 1 : 0;
     }
+    const int characters = CharacterCount(name);
     if (name.front() == ' ' || name.back() == ' ')
         return "must not begin or end with a blank";
     if (characters > kMaxNameLength)
@@ -118,6 +124,13 @@ std::string KeyEffectName(const DesignNames& names, const std::vector<int>& fact
     std::string name;
     for (const int f : factors)
         name += (name.empty() ? "" : ":") + KeyFactorName(names, f);
+    return name;
+}
+
+std::string ColumnEffectName(std::string name) {
+    for (char& c : name)
+        if (c == ':')
+            c = 'x';
     return name;
 }
 

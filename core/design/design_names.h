@@ -15,6 +15,10 @@ namespace vorn {
 // The longest name, in characters (a UTF-8 sequence counts as one).
 inline constexpr int kMaxNameLength = 32;
 
+// The characters of UTF-8 `text`: its bytes but the continuation bytes. The keys pad
+// names to a width by it, so that "Lärm" takes four columns as "Larm" does.
+[[nodiscard]] int CharacterCount(std::string_view text);
+
 // What is wrong with `name` as a name of any kind, or nothing. A name must not be empty,
 // hold at most kMaxNameLength characters, and no comma, double quote, line break or other
 // control character, nor begin or end with a blank: the data file is comma-separated,
@@ -53,6 +57,11 @@ inline constexpr int kMaxNameLength = 32;
 // An effect's name in the keys: its factors' key names (ascending factor numbers) joined
 // by ":", "F1:F2" or "method:time".
 [[nodiscard]] std::string KeyEffectName(const DesignNames& names, const std::vector<int>& factors);
+
+// An effect's name as the grading sheet's column names write it: "F1:F2" as "F1xF2",
+// since R would turn the colon into a dot and pandas keep it, and the two would then
+// differ.
+[[nodiscard]] std::string ColumnEffectName(std::string name);
 
 // The name of the keys' error row, which no effect or variable may take.
 inline constexpr std::string_view kResidualName = "Residual";

@@ -12,6 +12,56 @@ std::string Quoted(std::string_view name) { return "\"" + VisibleText(name) + "\
 
 NameRefusal Refusal(const std::string& field, const std::string& rest) { return {field, field + " " + rest}; }
 
+// The factors whose bit is set in `mask` (bit 0: factor 1), ascending.
+std::vector<int> Members(unsigned mask, int count) {
+    std::vector<int> members;
+    for (int f = 1; f <= count; ++f)
+        if ((mask & (1U << (f - 1))) != 0)
+            members.push_back(f);
+    return members;
+}
+
+// The keys' names of the effects with a within factor all apart from each other and from
+// the between effects', the variables' and the residual row's (CheckWithin). Every name
+// already follows the rules and the between names are checked by CheckNames.
+std::optional<NameRefusal> CheckWithinEffectNames(const WithinDesign& within, int vars, const DesignNames& names,
+                                                  int factors) {
+    const int count = static_cast<int>(within.factors.size());
+    // Each name taken, as written and as a column, with what a refusal calls its owner.
+    std::map<std::string, std::string> taken{{std::string(kResidualName), "the keys' residual row"}};
+    std::map<std::string, std::string> columns;
+    std::vector<std::string> between{""};
+    for (unsigned mask = 1; mask < (1U << factors); ++mask) {
+        const std::string name = KeyEffectName(names, Members(mask, factors));
+        between.push_back(name);
+        taken.emplace(name, "the effect " + name);
+        columns.emplace(ColumnEffectName(name), "the effect " + name);
+    }
+    for (int v = 1; v <= vars; ++v)
+        taken.emplace(KeyVariableName(names, v), "variable " + std::to_string(v) + " in the keys");
+    for (unsigned mask = 1; mask < (1U << count); ++mask) {
+        const std::vector<int> members = Members(mask, count);
+        // The refusal names the effect's last given within name, or else its last within
+        // factor's name field, where a name given resolves the clash.
+        std::string field;
+        for (const int w : members)
+            if (!within.factors[static_cast<std::size_t>(w - 1)].name.empty())
+                field = WithinNameField(w);
+        for (const std::string& part : between) {
+            const std::string name = (part.empty() ? "" : part + ":") + WithinEffectName(within, members);
+            const std::string what = "the effect " + name;
+            const auto [at, fresh] = taken.emplace(name, what);
+            const auto [column, fresh_column] = columns.emplace(ColumnEffectName(name), what);
+            if (fresh && fresh_column)
+                continue;
+            const std::string& other = !fresh ? at->second : column->second;
+            return Refusal(field.empty() ? WithinNameField(members.back()) : field,
+                           "makes the answer keys' effect " + Quoted(name) + " alike to " + other);
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::string WithinNameField(int w) { return "within factor " + std::to_string(w) + " name"; }
@@ -24,6 +74,13 @@ std::string WithinFactorName(const WithinDesign& within, int w) {
     const auto at = static_cast<std::size_t>(w - 1);
     const bool given = at < within.factors.size() && !within.factors[at].name.empty();
     return given ? within.factors[at].name : "within" + std::to_string(w);
+}
+
+std::string WithinEffectName(const WithinDesign& within, const std::vector<int>& factors) {
+    std::string name;
+    for (const int w : factors)
+        name += (name.empty() ? "" : ":") + WithinFactorName(within, w);
+    return name;
 }
 
 std::string WithinLevelText(const WithinDesign& within, int w, int level) {
@@ -96,7 +153,7 @@ std::optional<NameRefusal> CheckWithin(const WithinDesign& within, int vars, con
                                                 " has it too");
         }
     }
-    return std::nullopt;
+    return CheckWithinEffectNames(within, vars, names, factors);
 }
 
 }  // namespace vorn

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "design/design_extensions.h"
 #include "design/design_names.h"
@@ -22,6 +23,11 @@ inline constexpr int kMaxWithinLevels = kMaxVars;
 // is a column beside the between factors'.
 [[nodiscard]] std::string WithinFactorName(const WithinDesign& within, int w);
 
+// The keys' name of the within part of an effect: the names of within factors `factors`
+// (ascending, from 1) joined by ":", "time" or "within1:within2". A mixed effect puts
+// the between part's KeyEffectName and ":" before it ("group:time").
+[[nodiscard]] std::string WithinEffectName(const WithinDesign& within, const std::vector<int>& factors);
+
 // What level `level` of within factor w is written as: its label, or its number when it
 // has none.
 [[nodiscard]] std::string WithinLevelText(const WithinDesign& within, int w, int level);
@@ -37,7 +43,11 @@ inline constexpr int kMaxWithinLevels = kMaxVars;
 //  - each given name and label by NameRuleBroken;
 //  - the names (given and default) different from the between factors' names and from
 //    each other, since the long data file has them all as columns;
-//  - one factor's level labels different from each other.
+//  - one factor's level labels different from each other;
+//  - the keys' names of the effects with a within factor (WithinEffectName, and the
+//    mixed ones) different from every other effect's, from the variables' key names and
+//    from kResidualName, also with ":" read as "x" as the grading sheet's columns write
+//    it ("a:b" and a factor "axb" would share the column rm_axb_F).
 // Labels beyond a factor's levels are not looked at.
 [[nodiscard]] std::optional<NameRefusal> CheckWithin(const WithinDesign& within, int vars, const DesignNames& names,
                                                      int factors);

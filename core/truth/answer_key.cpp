@@ -12,6 +12,7 @@
 #include "base/text_lines.h"
 #include "design/design_names.h"
 #include "design/var_label.h"
+#include "design/within_factors.h"
 #include "numeric/file_number_in_place.h"
 #include "numeric/number_text.h"
 #include "truth/csv_number.h"
@@ -311,13 +312,14 @@ std::string TestField(const std::optional<double>& x, int width, int decimals) {
     return " " + std::string(std::string_view(FastField(*x, width, decimals)));
 }
 
-// `text` filled with blanks to `width` characters, as it is when longer.
+// `text` filled with blanks to `width` characters, as it is when longer. Characters,
+// not bytes: a name may hold UTF-8 sequences ("Lärm").
 std::string AtLeast(const std::string& text, int width) {
-    return text + std::string(static_cast<std::size_t>(std::max<int>(0, width - static_cast<int>(text.size()))), ' ');
+    return text + std::string(static_cast<std::size_t>(std::max<int>(0, width - CharacterCount(text))), ' ');
 }
 
 std::string LeftField(const std::string& text, int width) {
-    return text + std::string(static_cast<std::size_t>(std::max<int>(1, width - static_cast<int>(text.size()))), ' ');
+    return text + std::string(static_cast<std::size_t>(std::max<int>(1, width - CharacterCount(text))), ' ');
 }
 
 void WriteLeftOut(PieceWriter& out, const std::string& where, const std::vector<LeftOutTest>& left_out) {
@@ -424,10 +426,10 @@ void WriteTests(PieceWriter& out, const DesignState& design, const PopulationEff
 void WriteRepeatedTests(PieceWriter& out, const DesignState& design, const PopulationRepeatedEffects& population,
                         const std::optional<ObservedRepeatedTests>& observed) {
     const WithinDesign& within = design.Extensions.within;
-    std::size_t longest = 0;
+    int longest = 0;
     for (const RepeatedEffect& effect : RepeatedEffects(design))
-        longest = std::max(longest, effect.name.size());
-    const int name_width = std::max(10, static_cast<int>(longest) + 1);
+        longest = std::max(longest, CharacterCount(effect.name));
+    const int name_width = std::max(10, longest + 1);
     const auto left_out = [&](const std::vector<LeftOutTest>& tests) {
         for (const LeftOutTest& test : tests)
             out << "  " << LeftField(test.effect, name_width) << "left out: " << test.reason << kLineEnd;
@@ -439,17 +441,18 @@ void WriteRepeatedTests(PieceWriter& out, const DesignState& design, const Popul
     out << kLineEnd << "Repeated Measures: Population Effects and Power" << kLineEnd;
     out << "The variables are the cells of the within factors";
     for (std::size_t w = 0; w < within.factors.size(); ++w)
-        out << (w == 0 ? " " : ", ") << "W" << std::to_string(w + 1) << " (" << std::to_string(within.factors[w].levels)
-            << " levels)";
+        out << (w == 0 ? " " : ", ") << WithinFactorName(within, static_cast<int>(w + 1)) << " ("
+            << std::to_string(within.factors[w].levels) << " levels)";
     out << ":" << kLineEnd;
     for (int v = 1; v <= design.NumVars; ++v) {
-        out << "  " << VarLabel(v);
+        out << "  " << KeyVariableName(design, v);
         for (int w = 1; w <= static_cast<int>(within.factors.size()); ++w)
-            out << (w == 1 ? " " : ", ") << "W" << std::to_string(w) << " = " << std::to_string(within.LevelOf(v, w));
+            out << (w == 1 ? " " : ", ") << WithinFactorName(within, w) << " = "
+                << WithinLevelText(within, w, within.LevelOf(v, w));
         out << kLineEnd;
     }
-    out << "The between effects (F) test the sum of the variables, on N - cells df; a" << kLineEnd;
-    out << "     within effect (W) and its interactions test orthonormal contrasts of the" << kLineEnd;
+    out << "The between effects test the sum of the variables, on N - cells df; a" << kLineEnd;
+    out << "     within effect and its interactions test orthonormal contrasts of the" << kLineEnd;
     out << "     variables, against the effect by subjects within cells, type III with" << kLineEnd;
     out << "     sum-to-zero coding (as afex::aov_ez and car::Anova give them)." << kLineEnd;
     out << "Lambda: the effect's sum of squares of the expected cell means over the" << kLineEnd;

@@ -13,15 +13,6 @@ namespace vorn {
 
 namespace {
 
-// An effect's name in a column name: "F1:F2" as "F1xF2", since R would turn the colon
-// into a dot and pandas keep it, and the two would then differ.
-std::string ColumnEffect(std::string name) {
-    for (char& c : name)
-        if (c == ':')
-            c = 'x';
-    return name;
-}
-
 // Walks the columns in order, for the header (no key: `put` gets the names) or a data
 // set's row (`put` gets the names and the figures).
 template <typename Put>
@@ -43,7 +34,7 @@ void EachColumn(const DesignState& design, int criterion, const AnswerKey* key, 
             if (table != nullptr)
                 for (const AnovaRow& candidate : table->rows)
                     row = candidate.effect == effect.name ? &candidate : row;
-            const std::string stem = VariableName(design, v) + "_" + ColumnEffect(effect.name);
+            const std::string stem = VariableName(design, v) + "_" + ColumnEffectName(effect.name);
             put([&] { return stem + "_F"; }, [&] { return row != nullptr ? row->f : std::nullopt; });
             put([&] { return stem + "_p"; }, [&] { return row != nullptr ? row->p : std::nullopt; });
             put([&] { return stem + "_partial_eta_sq"; },
@@ -63,7 +54,7 @@ void EachColumn(const DesignState& design, int criterion, const AnswerKey* key, 
             const auto pick = [&row](double RepeatedTestRow::*member) -> std::optional<double> {
                 return row != nullptr ? std::optional<double>(row->*member) : std::nullopt;
             };
-            const std::string stem = "rm_" + ColumnEffect(effect.name);
+            const std::string stem = "rm_" + ColumnEffectName(effect.name);
             put([&] { return stem + "_F"; }, [&] { return pick(&RepeatedTestRow::f); });
             put([&] { return stem + "_p"; }, [&] { return pick(&RepeatedTestRow::p); });
             if (!effect.within.empty()) {

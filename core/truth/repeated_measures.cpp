@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "design/design_extensions.h"
+#include "design/within_factors.h"
 #include "numeric/distributions.h"
 
 namespace vorn {
@@ -206,10 +207,10 @@ std::vector<RepeatedEffect> RepeatedEffects(const DesignState& design) {
             w.between = intercept;
             for (int k = 1; k <= nw; ++k)
                 if ((mask & (1 << (k - 1))) != 0) {
-                    w.name += (w.name.empty() ? "W" : ":W") + std::to_string(k);
                     w.within.push_back(k);
                     w.within_df *= within.factors[At(k - 1)].levels - 1;
                 }
+            w.name = WithinEffectName(within, w.within);
             w.df = w.within_df;
             effects.push_back(w);
             for (const FactorialEffect& b : between) {

@@ -40,7 +40,8 @@ namespace vorn {
 // min(1, HF) in its p values), and the formula afex and car use.
 
 // One effect of the repeated-measures ANOVA, named by its factors: the between factors
-// as the between tests name them ("F1"), the within factors "W1", "W2", "W3" ("F1:W2").
+// as the between tests name them ("F1", "group"), the within factors by WithinEffectName
+// ("within1", "time"), the between part first ("F1:within2", "group:time").
 struct RepeatedEffect {
     std::string name;
     FactorialEffect between;  // factors empty for a within effect alone (the intercept)
@@ -50,7 +51,7 @@ struct RepeatedEffect {
 };
 
 // The effects in car's order: the between effects on the sum of the variables
-// (FactorialEffects' order), then each within effect (W1, W2, W3, W1:W2, ...) followed
+// (FactorialEffects' order), then each within effect (within1, within2, within1:within2, ...) followed
 // by its interactions with the between effects in that order.
 [[nodiscard]] std::vector<RepeatedEffect> RepeatedEffects(const DesignState& design);
 

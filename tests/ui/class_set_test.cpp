@@ -21,6 +21,7 @@ class ClassSetTest : public QObject {
 
 private slots:
     void writesWhatTheBatchRunWrites();
+    void writesLevelLabelsWhenAsked();
     void cancelKeepsTheFinishedSets();
     void replacingASetAsksThenRemovesItsExtraFiles();
     void refusesKeysAmongTheStudentsFiles_data();
@@ -128,6 +129,38 @@ void ClassSetTest::writesWhatTheBatchRunWrites() {
     QCOMPARE(mine.keys(), batch.keys());
     for (const QString& name : mine.keys())
         QVERIFY2(mine[name] == batch[name], qPrintable(name));
+}
+
+// A design with labelled levels: the data files hold the labels only when the box is
+// ticked, as with --level-labels.
+void ClassSetTest::writesLevelLabelsWhenAsked() {
+    QTemporaryDir folder;
+    QFile example(QString::fromStdString(kSetup));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    const QString setup = folder.filePath(QStringLiteral("labelled.TXT"));
+    QFile labelled(setup);
+    QVERIFY(labelled.open(QIODevice::WriteOnly));
+    labelled.write(example.readAll() +
+                   "[VORN extensions 1]\r\nfactor 1 level 1 label = lecture\r\n"
+                   "factor 1 level 2 label = seminar\r\n");
+    labelled.close();
+    FakeDialogs dialogs;
+    for (const bool labels : {false, true}) {
+        ClassSetDialog dialog(dialogs, setup.toStdString(), "study.TXT");
+        const QString root = folder.filePath(labels ? QStringLiteral("labels") : QStringLiteral("codes"));
+        Fill(dialog, QStringLiteral("1"), QStringLiteral("5"), root + QStringLiteral("/data"),
+             root + QStringLiteral("/keys"));
+        dialog.levelLabelsBox->setChecked(labels);
+        dialog.accept();
+        QFile data(root + QStringLiteral("/data/study_0001.TXT"));
+        QVERIFY(data.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = data.readAll().split('\n');
+        QVERIFY(lines.size() > 2);
+        QCOMPARE(lines[1].left(lines[1].indexOf(',')), labels ? QByteArray("lecture") : QByteArray("1"));
+    }
+    ClassSetDialog next(dialogs, setup.toStdString(), "study.TXT");
+    next.levelLabelsBox->setChecked(false);  // the next tests' dialogs begin without it
+    next.reject();
 }
 
 void ClassSetTest::cancelKeepsTheFinishedSets() {
@@ -260,6 +293,7 @@ void ClassSetTest::keepsItsValuesForTheNextDialog() {
         Fill(dialog, typed[0], typed[1], typed[2], typed[3]);
         dialog.writeKeysBox->setChecked(false);
         dialog.longDataBox->setChecked(true);
+        dialog.levelLabelsBox->setChecked(true);
         dialog.reject();  // kept when cancelled too
     }
     ClassSetDialog next(dialogs, kSetup, "study.TXT");
@@ -268,8 +302,10 @@ void ClassSetTest::keepsItsValuesForTheNextDialog() {
              typed);
     QVERIFY(!next.writeKeysBox->isChecked());
     QVERIFY(next.longDataBox->isChecked());
+    QVERIFY(next.levelLabelsBox->isChecked());
     next.writeKeysBox->setChecked(true);
     next.longDataBox->setChecked(false);
+    next.levelLabelsBox->setChecked(false);
     next.reject();
 }
 

@@ -175,7 +175,7 @@ void TestsTabTest::showsTheRepeatedMeasuresTests() {
         QCOMPARE(cellText(table, r, 17), data.p_hf ? fixed(*data.p_hf) : QStringLiteral("-"));
         QCOMPARE(table->cellWidget(r, 8) != nullptr, pop.within);
     }
-    QCOMPARE(cellText(table, 1, 0), QStringLiteral("W1"));
+    QCOMPARE(cellText(table, 1, 0), QStringLiteral("within1"));
     QCOMPARE(cellText(table, 1, 5), QStringLiteral("1.0000"));
 
     // An empty cell: every test left out, named once.
@@ -187,8 +187,8 @@ void TestsTabTest::showsTheRepeatedMeasuresTests() {
                     vorn::ComputeAnswerKey(*empty, emptyModel, vorn::ComputePopulationEffects(*empty, emptyModel)));
     QCOMPARE(table->rowCount(), 0);
     QCOMPARE(tab.findChild<QLabel*>(QStringLiteral("TestsRepeatedLeftOut"))->text(),
-             QStringLiteral("F1 left out: Cell 2 has no cases.\nW1 left out: Cell 2 has no cases.\n"
-                            "F1:W1 left out: Cell 2 has no cases."));
+             QStringLiteral("F1 left out: Cell 2 has no cases.\nwithin1 left out: Cell 2 has no cases.\n"
+                            "F1:within1 left out: Cell 2 has no cases."));
 }
 
 QTEST_MAIN(TestsTabTest)

@@ -921,7 +921,7 @@ TEST_F(BatchTest, WithinFactorsFromTheSetupFileChangeNoOtherFile) {
     const std::string plain_key = WrittenFileText(folder_ / "plain" / "study_SUMMARY.csv");
     const std::string mixed_key = WrittenFileText(folder_ / "mixed" / "study_SUMMARY.csv");
     EXPECT_EQ(mixed_key.substr(0, plain_key.size()), plain_key);
-    EXPECT_NE(mixed_key.find(",W1,"), std::string::npos);
+    EXPECT_NE(mixed_key.find(",time,"), std::string::npos);
     EXPECT_EQ(WrittenFileText(folder_ / "mixed" / "study_SETUP.TXT"),
               WrittenFileText(folder_ / "plain" / "study_SETUP.TXT") + block);
 

@@ -93,6 +93,24 @@ TEST(WithinFactorsTest, CheckWithinRefusesNamingTheFieldAndTheRule) {
          "within factor 1 level 3 label \"pre\" must differ from the other labels of within factor 1; level 1 has "
          "it too"},
         {"two factors may share a label", {Factor("", 2, {"yes"}), Factor("", 3, {"yes"})}, std::nullopt, ""},
+        // The keys name the effects "F2", "Var03", "group:time"; the grading sheet's
+        // columns write "group:time" as "groupxtime".
+        {"a between effect's key name",
+         {Factor("F2", 6)},
+         "within factor 1 name",
+         "within factor 1 name makes the answer keys' effect \"F2\" alike to the effect F2"},
+        {"a variable's key name",
+         {Factor("Var03", 6)},
+         "within factor 1 name",
+         "within factor 1 name makes the answer keys' effect \"Var03\" alike to variable 3 in the keys"},
+        {"the residual row",
+         {Factor("", 2), Factor("Residual", 3)},
+         "within factor 2 name",
+         "within factor 2 name makes the answer keys' effect \"Residual\" alike to the keys' residual row"},
+        {"a mixed effect's column",
+         {Factor("time", 2), Factor("groupxtime", 3)},
+         "within factor 2 name",
+         "within factor 2 name makes the answer keys' effect \"groupxtime\" alike to the effect group:time"},
     };
     DesignNames names;
     names.SetFactor(1, "group");

@@ -84,16 +84,16 @@ TEST(GradingSheetTest, ColumnsFollowTheDesignAndMissingFiguresAreEmpty) {
           "rm_F1_F",
           "rm_F1_p",
           "rm_F1_partial_eta_sq",
-          "rm_W1_F",
-          "rm_W1_p",
-          "rm_W1_p_gg",
-          "rm_W1_p_hf",
-          "rm_W1_partial_eta_sq",
-          "rm_F1xW1_F",
-          "rm_F1xW1_p",
-          "rm_F1xW1_p_gg",
-          "rm_F1xW1_p_hf",
-          "rm_F1xW1_partial_eta_sq",
+          "rm_within1_F",
+          "rm_within1_p",
+          "rm_within1_p_gg",
+          "rm_within1_p_hf",
+          "rm_within1_partial_eta_sq",
+          "rm_F1xwithin1_F",
+          "rm_F1xwithin1_p",
+          "rm_F1xwithin1_p_gg",
+          "rm_F1xwithin1_p_hf",
+          "rm_F1xwithin1_partial_eta_sq",
           "score2_on_score1_b",
           "score2_on_score1_beta",
           "score2_on_score1_p",
@@ -135,7 +135,7 @@ TEST(GradingSheetTest, ColumnsFollowTheDesignAndMissingFiguresAreEmpty) {
         // The repeated-measures columns hold the key's figures.
         if (key.repeated_tests)
             for (std::size_t i = 1; i < header.size(); ++i)
-                if (header[i] == "rm_F1xW1_p_gg") {
+                if (header[i] == "rm_F1xwithin1_p_gg") {
                     EXPECT_EQ(figures[i], CsvNumber(*key.repeated_tests->rows[2].p_gg));
                     EXPECT_EQ(figures[i - 2], CsvNumber(key.repeated_tests->rows[2].f));
                 }

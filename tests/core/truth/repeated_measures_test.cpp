@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "design/design_names.h"
 #include "generate/generator.h"
 #include "support/factorial_design.h"
 #include "truth/answer_key.h"
@@ -116,10 +117,10 @@ TEST(RepeatedMeasuresTest, MixedDesignMatchesR) {
                    // summary(aov(...))$"Error: id": F 1.33539; pf(6.48 / (29.115 / 6), 1, 6, lower.tail = FALSE)
                    {"F1", 6.4799999999999898, 29.115000000000016, 1, 6, 6.48 / (29.115 / 6), 0.29178265522361291, kNone,
                     kNone, kNone, kNone},
-                   {"W1", 5.3433333333333195, 1.0700000000000005, 2, 12, 29.962616821507371, 2.1567499085015613e-05, gg,
-                    hf, 0.00022037977980260217, 5.0934212236522191e-05},
-                   {"F1:W1", 1.7199999999999995, 1.0700000000000005, 2, 12, 9.6448598130588223, 0.0031818334741314114,
-                    gg, hf, 0.0088387580633651468, 0.0046384610269409338},
+                   {"within1", 5.3433333333333195, 1.0700000000000005, 2, 12, 29.962616821507371,
+                    2.1567499085015613e-05, gg, hf, 0.00022037977980260217, 5.0934212236522191e-05},
+                   {"F1:within1", 1.7199999999999995, 1.0700000000000005, 2, 12, 9.6448598130588223,
+                    0.0031818334741314114, gg, hf, 0.0088387580633651468, 0.0046384610269409338},
                });
 }
 
@@ -140,15 +141,16 @@ TEST(RepeatedMeasuresTest, TwoWithinFactorsMatchR) {
                        {2.9, 3.6, 4.9, 3.2, 5.0, 5.5},
                        {3.8, 3.7, 5.0, 4.1, 5.3, 6.9}});
     SetWithin(*design, {2, 3});
-    ExpectRows(ComputeObservedRepeatedTests(*design, SumsOf(*design)),
-               {
-                   {"W1", 7.9336111111111096, 0.34472222222222165, 1, 5, 115.07252215954918, 0.00012197339865558366, 1,
-                    1, 0.00012197339865558366, 0.00012197339865558366},
-                   {"W2", 21.14388888888891, 0.75944444444444437, 2, 10, 139.20629115163152, 5.011052870620065e-08,
-                    0.9151779286404832, 1, 1.7244891649396526e-07, 5.011052870620065e-08},
-                   {"W1:W2", 1.4305555555555569, 1.0261111111111116, 2, 10, 6.9707634001651719, 0.012712787451853835,
-                    0.73569216861052167, 0.96756159863959745, 0.024883849759985397, 0.013794110650113565},
-               });
+    ExpectRows(
+        ComputeObservedRepeatedTests(*design, SumsOf(*design)),
+        {
+            {"within1", 7.9336111111111096, 0.34472222222222165, 1, 5, 115.07252215954918, 0.00012197339865558366, 1, 1,
+             0.00012197339865558366, 0.00012197339865558366},
+            {"within2", 21.14388888888891, 0.75944444444444437, 2, 10, 139.20629115163152, 5.011052870620065e-08,
+             0.9151779286404832, 1, 1.7244891649396526e-07, 5.011052870620065e-08},
+            {"within1:within2", 1.4305555555555569, 1.0261111111111116, 2, 10, 6.9707634001651719, 0.012712787451853835,
+             0.73569216861052167, 0.96756159863959745, 0.024883849759985397, 0.013794110650113565},
+        });
 }
 
 TEST(RepeatedMeasuresTest, UnequalCellsAreTypeThree) {
@@ -186,11 +188,11 @@ TEST(RepeatedMeasuresTest, UnequalCellsAreTypeThree) {
                    {"F1", 0.00086580086582443982, between_error, 1, 10, kNone, kNone, kNone, kNone, kNone, kNone},
                    {"F2", 2.6190476190476488, between_error, 1, 10, kNone, kNone, kNone, kNone, kNone, kNone},
                    {"F1:F2", 0.0008658008658173344, between_error, 1, 10, kNone, kNone, kNone, kNone, kNone, kNone},
-                   {"W1", 10.15498845598843, within_error, 2, 20, kNone, kNone, gg, 1, kNone, kNone},
-                   {"F1:W1", 0.11204473304473339, within_error, 2, 20, kNone, kNone, gg, 1, kNone, kNone},
-                   {"F2:W1", 0.60243434343434277, within_error, 2, 20, kNone, kNone, gg, 1, kNone, kNone},
-                   {"F1:F2:W1", 2.3562005772005787, within_error, 2, 20, 11.988131152021975, 0.00037854438859012392, gg,
-                    1, 0.00067894564695752935, 0.00037854438859012392},
+                   {"within1", 10.15498845598843, within_error, 2, 20, kNone, kNone, gg, 1, kNone, kNone},
+                   {"F1:within1", 0.11204473304473339, within_error, 2, 20, kNone, kNone, gg, 1, kNone, kNone},
+                   {"F2:within1", 0.60243434343434277, within_error, 2, 20, kNone, kNone, gg, 1, kNone, kNone},
+                   {"F1:F2:within1", 2.3562005772005787, within_error, 2, 20, 11.988131152021975,
+                    0.00037854438859012392, gg, 1, 0.00067894564695752935, 0.00037854438859012392},
                });
 }
 
@@ -215,11 +217,12 @@ TEST(RepeatedMeasuresTest, UntestableEffectsAreLeftOutWithTheReason) {
     std::vector<std::string> left_out;
     for (const LeftOutTest& test : tests.left_out)
         left_out.push_back(test.effect + ": " + test.reason);
-    EXPECT_EQ(left_out,
-              (std::vector<std::string>{
-                  "F1: A factor of it has one level.", "F1:F2: A factor of it has one level.",
-                  "W1: The scores do not vary within the cells.", "F1:W1: A factor of it has one level.",
-                  "F2:W1: The scores do not vary within the cells.", "F1:F2:W1: A factor of it has one level."}));
+    EXPECT_EQ(
+        left_out,
+        (std::vector<std::string>{
+            "F1: A factor of it has one level.", "F1:F2: A factor of it has one level.",
+            "within1: The scores do not vary within the cells.", "F1:within1: A factor of it has one level.",
+            "F2:within1: The scores do not vary within the cells.", "F1:F2:within1: A factor of it has one level."}));
 }
 
 TEST(RepeatedMeasuresTest, PopulationEffectsMatchRNoncentralF) {
@@ -262,9 +265,9 @@ TEST(RepeatedMeasuresTest, PopulationEffectsMatchRNoncentralF) {
         double lambda, power_05, power_01, gg_05, gg_01;
     } expected[] = {
         {"F1", 1, 10, 0.29473684210526907, 0.078241014698228084, 0.018415838399400097, kNone, kNone},
-        {"W1", 2, 20, 7.544444444444423, 0.58695981696269361, 0.35244438837100955, 0.52410465884159074,
+        {"within1", 2, 20, 7.544444444444423, 0.58695981696269361, 0.35244438837100955, 0.52410465884159074,
          0.25498486279446159},
-        {"F1:W1", 2, 20, 3.4333333333333327, 0.32181944152707542, 0.15000298859133435, 0.26893856035628216,
+        {"F1:within1", 2, 20, 3.4333333333333327, 0.32181944152707542, 0.15000298859133435, 0.26893856035628216,
          0.096288829276029664},
     };
     for (std::size_t i = 0; i < 3; ++i) {
@@ -361,13 +364,13 @@ TEST(RepeatedMeasuresTest, KeysStateTheTests) {
     std::ostringstream text;
     WriteAnswerKey(text, *design, key);
     const std::string written = text.str();
-    for (const char* line : {"  Var02 W1 = 2\r\n",
-                             "  F1              6.48000000     1      29.11500000     6       1.3354   0.2918   0.1820"
+    for (const char* line : {"  Var02 within1 = 2\r\n",
+                             "  F1               6.48000000     1      29.11500000     6       1.3354   0.2918   0.1820"
                              "        -        -        -        -\r\n",
-                             "  W1              5.34333333     2       1.07000000    12      29.9626   0.0000   0.8332"
+                             "  within1          5.34333333     2       1.07000000    12      29.9626   0.0000   0.8332"
                              "   0.7265   0.0002   0.8985   0.0001\r\n",
                              // Sum 1'Sigma 1 = 3, type III SS 1 / (1/4 + 1/4): lambda 2/3.
-                             "  F1            1     6       0.6667"})
+                             "  F1             1     6       0.6667"})
         EXPECT_NE(written.find(line), std::string::npos) << line;
     EXPECT_LT(written.find("Regression of"), written.find("Repeated Measures: Population"));
 
@@ -384,11 +387,11 @@ TEST(RepeatedMeasuresTest, KeysStateTheTests) {
     ASSERT_EQ(repeated.size(), 11u + 17u + 17u);
     EXPECT_EQ(repeated[0], "effect_df1,,,,,,F1,,1,1");
     EXPECT_EQ(repeated[11 + 4],
-              "partial_eta_sq,,,,,,W1,," + CsvNumber(pop_w1.partial_eta_sq) + "," + CsvNumber(w1.partial_eta_sq));
-    EXPECT_EQ(repeated[11 + 7], "epsilon_gg,,,,,,W1,,1," + CsvNumber(*w1.gg_epsilon));
-    EXPECT_EQ(repeated[11 + 8], "epsilon_hf,,,,,,W1,,," + CsvNumber(*w1.hf_epsilon));
-    EXPECT_EQ(repeated[11 + 14], "p_hf,,,,,,W1,,," + CsvNumber(*w1.p_hf));
-    EXPECT_EQ(repeated[11 + 16], "error_ss,,,,,,W1,,,1.07");
+              "partial_eta_sq,,,,,,within1,," + CsvNumber(pop_w1.partial_eta_sq) + "," + CsvNumber(w1.partial_eta_sq));
+    EXPECT_EQ(repeated[11 + 7], "epsilon_gg,,,,,,within1,,1," + CsvNumber(*w1.gg_epsilon));
+    EXPECT_EQ(repeated[11 + 8], "epsilon_hf,,,,,,within1,,," + CsvNumber(*w1.hf_epsilon));
+    EXPECT_EQ(repeated[11 + 14], "p_hf,,,,,,within1,,," + CsvNumber(*w1.p_hf));
+    EXPECT_EQ(repeated[11 + 16], "error_ss,,,,,,within1,,,1.07");
 
     // Without within factors the key has none of it.
     design->Extensions.within.factors.clear();
@@ -397,6 +400,38 @@ TEST(RepeatedMeasuresTest, KeysStateTheTests) {
     std::ostringstream plain_text;
     WriteAnswerKey(plain_text, *design, plain);
     EXPECT_EQ(plain_text.str().find("Repeated"), std::string::npos);
+}
+
+// Named factors name the effects, the within levels by their labels; names with UTF-8
+// sequences ("Lärm", "Gruppe:Lärm") keep the table's columns where the others have them.
+TEST(RepeatedMeasuresTest, KeysNameTheEffectsAfterTheFactors) {
+    auto design = FactorialDesign({2}, {4, 4}, 3);
+    SetCases(*design, kMixedCases);
+    design->Extensions.names.SetFactor(1, "Gruppe");
+    design->Extensions.names.SetVariable(2, "mitte");
+    design->Extensions.within.factors = {{"Lärm", 3, {"leise", "", "laut"}}};
+    const AnswerKey key = ComputeAnswerKey(*design);
+    ASSERT_TRUE(key.repeated_tests);
+    std::vector<std::string> effects;
+    for (const RepeatedTestRow& row : key.repeated_tests->rows)
+        effects.push_back(row.effect);
+    EXPECT_EQ(effects, (std::vector<std::string>{"Gruppe", "Lärm", "Gruppe:Lärm"}));
+
+    std::ostringstream text;
+    WriteAnswerKey(text, *design, key);
+    const std::string written = text.str();
+    for (const char* line : {"cells of the within factors Lärm (3 levels):\r\n", "  Var01 Lärm = leise\r\n",
+                             "  mitte Lärm = 2\r\n", "  Var03 Lärm = laut\r\n"})
+        EXPECT_NE(written.find(line), std::string::npos) << line;
+    // The observed table's rows: the effect's name, then fields of fixed widths.
+    const auto row_of = [&written](const std::string& effect) {
+        const std::size_t from =
+            written.find("  " + effect + " ", written.find("Observed Tests: Repeated-Measures ANOVA"));
+        return written.substr(from, written.find("\r\n", from) - from);
+    };
+    const int width = CharacterCount(row_of("Gruppe"));
+    EXPECT_EQ(CharacterCount(row_of("Lärm")), width);
+    EXPECT_EQ(CharacterCount(row_of("Gruppe:Lärm")), width);
 }
 
 }  // namespace

@@ -3,9 +3,10 @@
 
 Each design exercises part of the generator: limits and the ties they make,
 reliabilities, 0 to 12 decimals, a correlation matrix that is not positive definite,
-three factors, 36 variables, 3000 cases, exact samples. The expected files beside them were written
-once by vorn-batch on x86-64 (scripts/make-golden.sh) and must come out byte for byte
-on every machine."""
+three factors, 36 variables, 3000 cases, exact samples, score shapes, names and a
+within factor (the extension block). The expected files beside them were written once
+by vorn-batch on x86-64 (scripts/make-golden.sh) and must come out byte for byte on
+every machine."""
 import os
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "designs")
@@ -112,3 +113,11 @@ design("g14_skewed", "2 x 2, one skewed score", [2, 2],
 design("g15_items_as_written", "Two 5-point items correlating .5 as written", [1],
        [(3, 1, 1, 0, 1, 5), (3, 1, 1, 0, 1, 5)], identity_plus(0.5), [[400, 3, 3]], 1983,
        ["correlations = as written"])
+design("g16_named_mixed", "Named groups by three named times", [2],
+       [(20, 5, 0.85, 1, 0, 40), (22, 5, 0.85, 1, 0, 40), (23, 6, 0.8, 2, 0, "")],
+       lambda i, j: [[1, 0.6, 0.4], [0.6, 1, 0.6], [0.4, 0.6, 1]][i][j],
+       [[40, 20, 22, 23], [35, 20, 25, 28]], 2718,
+       ["factor 1 name = group", "factor 1 level 1 label = control", "factor 1 level 2 label = treatment",
+        "variable 1 name = anxiety_pre", "variable 2 name = anxiety_post", "variable 3 name = anxiety_follow",
+        "within factor 1 name = time", "within factor 1 levels = 3", "within factor 1 level 1 label = pre",
+        "within factor 1 level 2 label = post", "within factor 1 level 3 label = follow-up"])
