@@ -9,6 +9,7 @@
 #include "base/text_lines.h"
 #include "design/design_names.h"
 #include "design/var_label.h"
+#include "design/within_factors.h"
 #include "numeric/number_text.h"
 
 namespace vorn {
@@ -55,6 +56,35 @@ void WriteNames(ReportLines& report, const DesignState& design) {
     report.Line();
     for (const std::string& line : lines)
         report.Line(line);
+}
+
+// The within factors the variables form (none declared: no line at all), after the
+// names: each factor's name and levels with its labelled levels, then the cell of the
+// within factors each variable stands for.
+void WriteWithinFactors(ReportLines& report, const DesignState& design) {
+    const WithinDesign& within = design.Extensions.within;
+    if (!within.Declared() || within.Cells() != design.NumVars)
+        return;
+    report.Line();
+    report.Line("Within Factors: ");
+    report.Line();
+    const auto count = static_cast<int>(within.factors.size());
+    for (int w = 1; w <= count; ++w) {
+        const WithinFactor& factor = within.factors[static_cast<std::size_t>(w - 1)];
+        report.Line("W" + std::to_string(w) + ": " + WithinFactorName(within, w) + ", " +
+                    std::to_string(factor.levels) + " levels");
+        for (int level = 1; level <= factor.levels; ++level)
+            if (static_cast<std::size_t>(level) <= factor.labels.size() &&
+                !factor.labels[static_cast<std::size_t>(level - 1)].empty())
+                report.Line("    Level " + std::to_string(level) + ": " + WithinLevelText(within, w, level));
+    }
+    for (int v = 1; v <= design.NumVars; ++v) {
+        std::string line = VarLabel(v) + ":";
+        for (int w = 1; w <= count; ++w)
+            line += std::string(w == 1 ? " " : ", ") + WithinFactorName(within, w) + " = " +
+                    WithinLevelText(within, w, within.LevelOf(v, w));
+        report.Line(line);
+    }
 }
 
 std::string LimitField(double limit) { return IsNoLimit(limit) ? std::string(10, ' ') : FileField(limit, 10, 2); }
@@ -185,6 +215,7 @@ void WriteInfoReport(std::ostream& out, const DesignState& design) {
     report.Line(design.NoticeLine);
     report.Line(design.ContactLine);
     WriteNames(report, design);
+    WriteWithinFactors(report, design);
 }
 
 }  // namespace vorn

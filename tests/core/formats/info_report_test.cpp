@@ -133,6 +133,23 @@ TEST(InfoReportTest, NamesFollowTheAboutLines) {
                                        "Var02: iq\r\n");
 }
 
+// Declared within factors follow the names: each factor, its labelled levels, and the
+// within cell of every variable.
+TEST(InfoReportTest, WithinFactorsFollowTheNames) {
+    const auto design = WorkedExample();
+    const std::string plain = ReportText(*design);
+    ASSERT_EQ(design->NumVars, 2);
+    design->Extensions.within.factors = {{"time", 2, {"", "post"}}};
+    EXPECT_EQ(ReportText(*design), plain +
+                                       "\r\n"
+                                       "Within Factors: \r\n"
+                                       "\r\n"
+                                       "W1: time, 2 levels\r\n"
+                                       "    Level 2: post\r\n"
+                                       "Var01: time = 1\r\n"
+                                       "Var02: time = post\r\n");
+}
+
 // The first 100 cases are printed; past 100 a NOTE block names the data file.
 TEST(InfoReportTest, NoteBlockOnlyPastHundredCases) {
     for (const int cases : {100, 101}) {
