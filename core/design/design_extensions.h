@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "design/missing_settings.h"
+
 namespace vorn {
 
 // The settings of a design that the setup file's own lines have no place for. They are
@@ -92,6 +94,7 @@ struct WithinDesign {
 struct DesignExtensions {
     DesignNames names;
     WithinDesign within;
+    MissingSettings missing;
 
     friend bool operator==(const DesignExtensions&, const DesignExtensions&) = default;
 };

@@ -30,7 +30,8 @@ inline constexpr std::string_view kExtensionMarker = "[VORN extensions 1]";
 // counts them by (Levels may still be those of the design before a file was opened; a
 // box that holds no count gives its factor no labels). Each given name, factors first
 // with their levels' labels, then the variables; then each within factor declared, its
-// name when given, its levels and its levels' labels. Writes nothing when there is none.
+// name when given, its levels and its levels' labels; then the missing values' rules
+// (formats/missing_block.h). Writes nothing when there is none.
 // Lines end with CR LF.
 void WriteExtensionBlock(std::ostream& out, const DesignState& design, const DesignTexts& texts);
 
@@ -52,7 +53,8 @@ struct ExtensionCounts {
 // line of the field refused (levels that do not multiply to the variables at the last
 // factor's levels), and besides: a fourth factor, levels that are no whole number from
 // 2 to kMaxWithinLevels, a factor without its levels or after a gap, a label beyond its
-// factor's levels. Throws FileError when the stream fails.
+// factor's levels; missing values' lines as MissingBlockReader refuses them. Throws
+// FileError when the stream fails.
 [[nodiscard]] DesignExtensions ReadExtensionBlock(std::istream& in, int first_line, const ExtensionCounts& counts,
                                                   std::string_view file_name);
 
