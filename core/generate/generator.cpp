@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "generate/missing_values.h"
 #include "numeric/checked_store.h"
 #include "numeric/extended.h"
 #include "numeric/random_source.h"
@@ -261,7 +262,8 @@ private:
 // each kind the earliest case.
 class ScoreMaker {
 public:
-    explicit ScoreMaker(DesignState& design) : design_(design), factor_columns_(kMaxVars + 1) {
+    explicit ScoreMaker(DesignState& design)
+        : design_(design), keep_uncensored_(design.Extensions.missing.Declared()), factor_columns_(kMaxVars + 1) {
         for (int v = 1; v <= design.NumVars; ++v) {
             has_min_[v] = !IsNoLimit(design.VarParams.MinScore[v]);
             has_max_[v] = !IsNoLimit(design.VarParams.MaxScore[v]);
@@ -343,11 +345,12 @@ private:
     }
 
     // One error deviate per score even when ErrorSD is 0, censored lower limit first.
-    // The case's cell is followed along as the cases were laid out.
+    // The case's cell is followed along as the cases were laid out. For missing values'
+    // drivers each score before censoring replaces its deviate (MarkMissingValues).
     void Score(int first, int last) {
         const int num_vars = design_.NumVars;
         const int num_factors = design_.NumFactors;
-        const CaseTable& deviates = design_.Deviates;
+        CaseTable& deviates = design_.Deviates;
         CaseTable& data = design_.GeneratedData;
         int cell = 0;
         long long through = 0;  // cases in cells 1..cell
@@ -368,6 +371,8 @@ private:
                 double& place = data(i, num_factors + v);  // holds the error deviate
                 const double e = Store(Extended(place) * design_.ErrorSD[v]);
                 double x = Store(Extended(deviates(v, i)) * design_.TrueSD[v] + cell_row[num_factors + 1 + v] + e);
+                if (keep_uncensored_)
+                    deviates(v, i) = x;
                 if (has_min_[v] && x < design_.VarParams.MinScore[v])
                     x = design_.VarParams.MinScore[v];
                 if (has_max_[v] && x > design_.VarParams.MaxScore[v])
@@ -378,6 +383,7 @@ private:
     }
 
     DesignState& design_;
+    bool keep_uncensored_;
     std::array<bool, kMaxVars + 1> has_min_{};
     std::array<bool, kMaxVars + 1> has_max_{};
     // Column k of L from the diagonal down, contiguous: the correlation step reads each
@@ -466,6 +472,8 @@ void GenerateData(DesignState& design, int threads) {
         }
     };
 
+    const Int32 missing_seed = design.GeneratorState;
+    design.MissingValues.clear();
     const long long scores = static_cast<long long>(total_cases) * num_vars;
     const bool parallel = threads >= 2 && scores >= kParallelMinScores;
     if (!parallel)
@@ -514,6 +522,8 @@ void GenerateData(DesignState& design, int threads) {
         });
     }
     maker.ThrowFirstFault();
+    if (design.Extensions.missing.Declared())
+        MarkMissingValues(design, missing_seed);
 }
 
 }  // namespace vorn

@@ -49,6 +49,9 @@ void FactorGenCorrMatrix(const DesignState& design, double* packed);
 // any deviate is drawn. A fault in the correlated sums or the scores is found after
 // every deviate is drawn; the one reported is the first that making the cases in order
 // meets, and the score columns are then left partly made.
+//
+// With missing values' rules (DesignExtensions::missing), MissingValues is then marked
+// from their own stream (MarkMissingValues), the scores unchanged; without, it is empty.
 void GenerateData(DesignState& design, int threads = DefaultGenerationThreads());
 
 }  // namespace vorn
