@@ -11,9 +11,10 @@ import os
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "designs")
 
 
-def design(name, title, levels, variables, corr, cells, seed):
+def design(name, title, levels, variables, corr, cells, seed, extensions=()):
     """variables: (mean, sd, reliability, decimals, min or '', max or '');
-    cells: (levels of factors 2.., n, means...) in order, the last factor fastest."""
+    cells: (levels of factors 2.., n, means...) in order, the last factor fastest;
+    extensions: the extension block's settings after the seed line."""
     nf = len(levels)
     nv = len(variables)
     lines = ["VORN Input File", "===================Title for Output", title,
@@ -40,6 +41,8 @@ def design(name, title, levels, variables, corr, cells, seed):
         lines.append(f"====================CELL {c}")
         lines += [str(x) for x in cell]
     lines += ["===================Seed", str(seed)]
+    if extensions:
+        lines += ["[VORN extensions 1]"] + list(extensions)
     with open(os.path.join(HERE, name + ".TXT"), "w", newline="") as f:
         f.write("\r\n".join(lines) + "\r\n")
 
@@ -96,3 +99,10 @@ design("g12_many_decimals", "Decimals 8 to 11, limits near the mean", [2],
        [(0.5, 0.1, 0.9, 8, 0.45, 0.55), (1e-3, 1e-4, 0.99, 11, "", ""), (300, 40, 0.75, 9, 250, "")],
        lambda i, j: [[1, 0.7, 0.2], [0.7, 1, -0.1], [0.2, -0.1, 1]][i][j],
        [[333, 0.5, 1e-3, 300], [334, 0.52, 1.1e-3, 310]], 2147483647)
+design("g13_missing_values", "Missing values: MCAR, MAR RIGHT, MNAR TAIL", [2],
+       [(50, 10, 0.8, 2, "", ""), (20, 5, 0.9, 1, "", ""), (100, 15, 0.9, 0, 80, "")], identity_plus(0.5),
+       [[60, 50, 20, 100], [60, 56, 22, 110]], 1313,
+       ["variable 1 missing = 0.15", "variable 1 missing mechanism = MCAR",
+        "variable 2 missing = 0.1", "variable 2 cell 2 missing = 0.3", "variable 2 missing mechanism = MAR",
+        "variable 2 missing driver = 1", "variable 2 missing type = RIGHT",
+        "variable 3 missing = 0.25", "variable 3 missing mechanism = MNAR", "variable 3 missing type = TAIL"])
