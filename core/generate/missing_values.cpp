@@ -8,9 +8,11 @@
 
 namespace vorn {
 
-std::vector<MissingRule> MissingRules(const MissingSettings& settings, int num_cells) {
+std::vector<MissingRule> MissingRules(const MissingSettings& settings, int num_vars, int num_cells) {
     std::vector<MissingRule> rules;
     for (const VariableMissing& variable : settings.variables) {
+        if (variable.variable > num_vars)
+            continue;
         MissingRule rule{variable.variable, variable.mechanism, variable.type, variable.driver, {}};
         for (int c = 1; c <= num_cells; ++c)
             rule.shares.push_back(variable.ShareOf(c));
@@ -26,7 +28,7 @@ void MarkMissingValues(DesignState& design, Int32 seed_state) {
     const int num_factors = design.NumFactors;
     const int num_cells = design.NumCells();
     Expected<MissingPlan> planned =
-        PlanMissingValues(MissingRules(design.Extensions.missing, num_cells), num_vars, num_cells);
+        PlanMissingValues(MissingRules(design.Extensions.missing, num_vars, num_cells), num_vars, num_cells);
     const MissingPlan& plan = planned.ValueOrThrow();
     design.MissingValues.assign(static_cast<std::size_t>(design.TotalCases) * static_cast<std::size_t>(num_vars), 0);
     RandomModuleState module{};

@@ -8,9 +8,11 @@
 
 namespace vorn {
 
-// The rules of the setup file's settings for a design of `num_cells` cells: one per
-// variable with settings, its shares one per cell (ShareOf).
-[[nodiscard]] std::vector<MissingRule> MissingRules(const MissingSettings& settings, int num_cells);
+// The rules of the setup file's settings for a design of `num_vars` variables and
+// `num_cells` cells: one per variable with settings, its shares one per cell (ShareOf).
+// Settings of variables beyond num_vars are kept but not used, as names are, so that
+// shrinking and growing a design in step 1 does not lose them.
+[[nodiscard]] std::vector<MissingRule> MissingRules(const MissingSettings& settings, int num_vars, int num_cells);
 
 // Marks design.MissingValues for cases 1..TotalCases once GenerateData has made their
 // scores and left each score before censoring in Deviates(v, i). `seed_state` is the

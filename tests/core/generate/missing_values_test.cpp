@@ -134,6 +134,17 @@ TEST(MissingValuesTest, SharesMeetTheirTargetsWhereTheTypesPutThem) {
     EXPECT_GT(static_cast<double>(tails[1]) / tails[0], static_cast<double>(centre[1]) / centre[0] + 0.1);
 }
 
+// A rule of a variable the design no longer has is kept but not used; shares per cell
+// fall back on the variable's share.
+TEST(MissingValuesTest, RulesTakeTheDesignsVariablesAndCells) {
+    MissingSettings settings;
+    settings.variables = {{1, MissingMechanism::Mcar, MissingType::Right, 0, 0.2, {std::nullopt, 0.5}},
+                          {4, MissingMechanism::Mnar, MissingType::Mid, 0, 0.1, {}}};
+    const std::vector<MissingRule> rules = MissingRules(settings, 3, 3);
+    ASSERT_EQ(rules.size(), 1u);
+    EXPECT_EQ(rules[0].shares, (std::vector<double>{0.2, 0.5, 0.2}));
+}
+
 // The long file keeps a missing score's line with an empty score, or drops it.
 TEST(MissingValuesTest, LongFileKeepsOrDropsTheLinesOfMissingScores) {
     auto design = Design(true);
