@@ -100,6 +100,13 @@ int Run(int argc, char** argv) {
                    "holding the variable's name>,score; --combined takes the same lines")
         ->type_name("FORM")
         ->check(CLI::IsMember({"wide", "long"}));
+    app.add_flag("--complete", options.complete,
+                 "Also write beside each data file the same data with every score, NAME_COMPLETE.TXT, where the "
+                 "data file leaves the setup file's missing values blank; with --key-dir into that folder");
+    bool drop_missing_rows = false;
+    app.add_flag("--drop-missing-rows", drop_missing_rows,
+                 "In the long data files, leave out the line of a missing score instead of writing it with an "
+                 "empty score");
     app.add_option("-j,--jobs", options.jobs,
                    "Make N data sets at once (default: as many as the study's data sets pay for, up to the "
                    "processors this process may use); a single data set uses a second thread when N is 2 or "
@@ -150,6 +157,7 @@ int Run(int argc, char** argv) {
     if (app.count("--seed") > 0)
         options.seed_text = seed;
     options.format = format == "long" ? vorn::DataFormat::Long : vorn::DataFormat::Wide;
+    options.missing_rows = drop_missing_rows ? vorn::MissingRows::Drop : vorn::MissingRows::Keep;
     if (app.count("--key-dir") > 0)
         options.key_dir = key_dir;
     if (app.count("--count") > 0)

@@ -98,6 +98,7 @@ BatchStatus RunChecked(const BatchOptions& options, BatchSink& sink, const DataS
         return Fail(sink, names.Error());
     design->LevelLabelsInData = options.level_labels;
     design->DataFileFormat = options.format;
+    design->LongMissingRows = options.missing_rows;
     if (options.format == DataFormat::Long)
         if (const std::optional<std::string> refusal = LongDataRefusal(*design))
             return Fail(sink, Refused(VisibleText(options.setup_path) + ": " + *refusal));

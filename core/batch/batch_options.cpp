@@ -24,8 +24,12 @@ BatchFileNames FilesBeside(const std::string& data_path, const std::optional<std
         return where.empty() ? name : (where / name).string();
     };
     const std::filesystem::path keys = key_dir ? std::filesystem::path(*key_dir) : folder;
-    return {data_path, in(keys, names.info), in(keys, names.setup), in(keys, stem + "_SUMMARY.TXT"),
-            in(keys, stem + "_SUMMARY.csv")};
+    return {data_path,
+            in(keys, names.info),
+            in(keys, names.setup),
+            in(keys, stem + "_SUMMARY.TXT"),
+            in(keys, stem + "_SUMMARY.csv"),
+            in(keys, stem + "_COMPLETE.TXT")};
 }
 
 std::string BeforeExtension(const std::string& path, const std::string& insert) {

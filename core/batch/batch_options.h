@@ -69,6 +69,12 @@ struct BatchOptions {
     // --format: the data files wide (a line per case, the default) or long (a line per
     // case and variable, formats/long_data_file.h); the combined file takes their lines.
     DataFormat format = DataFormat::Wide;
+    // --complete: beside each data file with missing values' blanks the same data with
+    // every score, NAME_COMPLETE.TXT, where the answer keys go (it holds what the
+    // students are to recover). --drop-missing-rows: the long file leaves out the line of
+    // a missing score instead of writing an empty score.
+    bool complete = false;
+    MissingRows missing_rows = MissingRows::Keep;
     bool quiet = false;  // no seed line and no progress
     // The separator of the number texts that the setup file's numbers are handed to the
     // editors in, and so of the setup file written. The windows give their locale's
@@ -108,6 +114,7 @@ struct BatchFileNames {
     std::string setup;
     std::string summary;
     std::string summary_csv;
+    std::string complete;  // with --complete: the data without blanks, where the keys go
 };
 
 // The files written once for a study.
@@ -123,7 +130,7 @@ struct StudyFileNames {
 
 // The report, setup file and answer keys of the data file at `data_path`, in its
 // folder: its file name without the extension, then "_INFO.TXT", "_SETUP.TXT",
-// "_SUMMARY.TXT" and "_SUMMARY.csv". With `key_dir`, all but the data file go into that
+// "_SUMMARY.TXT", "_SUMMARY.csv" and "_COMPLETE.TXT". With `key_dir`, all but the data file go into that
 // folder instead.
 [[nodiscard]] BatchFileNames FilesBeside(const std::string& data_path,
                                          const std::optional<std::string>& key_dir = std::nullopt);

@@ -37,7 +37,8 @@ long long CountOfWidth(std::size_t width) {
 bool IsDataSetFileName(const BatchOptions& options, const std::string& name, long long index, std::size_t width) {
     const std::string numbered = NumberedDataPath(options.output_path, index, CountOfWidth(width));
     const BatchFileNames names = FilesBeside(numbered);
-    for (const std::string* file : {&names.data, &names.info, &names.setup, &names.summary, &names.summary_csv})
+    for (const std::string* file :
+         {&names.data, &names.info, &names.setup, &names.summary, &names.summary_csv, &names.complete})
         if (fs::path(*file).filename().string() == name)
             return true;
     return false;

@@ -13,6 +13,9 @@ namespace {
 const DataSetFile kDataFile{&BatchFileNames::data, [](std::ostream& out, const DataSetSources& sources) {
                                 WriteDataFile(out, sources.design, sources.threads);
                             }};
+const DataSetFile kCompleteFile{&BatchFileNames::complete, [](std::ostream& out, const DataSetSources& sources) {
+                                    WriteCompleteDataFile(out, sources.design);
+                                }};
 const DataSetFile kInfoReport{&BatchFileNames::info, [](std::ostream& out, const DataSetSources& sources) {
                                   WriteInfoReport(out, sources.design);
                               }};
@@ -32,8 +35,11 @@ const DataSetFile kAnswerKeyCsv{&BatchFileNames::summary_csv, [](std::ostream& o
 
 std::vector<DataSetFile> DataSetFileTable(const BatchOptions& options) {
     std::vector<DataSetFile> table;
-    if (!(options.data_only && options.combined_path))
+    if (!(options.data_only && options.combined_path)) {
         table.push_back(kDataFile);
+        if (options.complete)
+            table.push_back(kCompleteFile);
+    }
     if (!options.data_only) {
         table.push_back(kInfoReport);
         table.push_back(kSetupFile);

@@ -33,7 +33,8 @@ struct DataSetFile {
 };
 
 // The files each data set of a run with `options` writes, in the order written: the
-// data file (not with --data-only and --combined, whose rows go into the combined file),
+// data file (not with --data-only and --combined, whose rows go into the combined file)
+// and with it, with --complete, the complete data file NAME_COMPLETE.TXT,
 // then unless --data-only the information report and the setup file, and with --summary
 // the answer keys NAME_SUMMARY.TXT and NAME_SUMMARY.csv.
 [[nodiscard]] std::vector<DataSetFile> DataSetFileTable(const BatchOptions& options);

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "design/missing_settings.h"
+
 namespace vorn {
 
 // The settings of a design that the setup file's own lines have no place for. They are
@@ -142,6 +144,7 @@ struct DesignExtensions {
     // Each cell's sample means, SDs and correlations of the observed scores made the
     // design's own before limits and rounding (generate/exact_samples.h).
     bool exact_samples = false;
+    MissingSettings missing;
 
     friend bool operator==(const DesignExtensions&, const DesignExtensions&) = default;
 };

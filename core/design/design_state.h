@@ -104,6 +104,9 @@ struct VarParamsTable {
 // default), or one line per case and variable with the score in one column.
 enum class DataFormat { Wide, Long };
 
+// What the long data file does with the line of a missing score.
+enum class MissingRows { Keep, Drop };
+
 // The one design record of the program: the numbers that the generator and the
 // writers read, the editors' flags, the run's strings and the working storage.
 // The texts that the user typed live beside it, behind DesignTexts.
@@ -154,6 +157,9 @@ struct DesignState {
     // A run choice, never stored in the setup file: the data file's shape
     // (formats/long_data_file.h for the long one).
     DataFormat DataFileFormat = DataFormat::Wide;
+    // A run choice, never stored in the setup file: whether the long data file keeps the
+    // line of a missing score, with an empty score, or drops it.
+    MissingRows LongMissingRows = MissingRows::Keep;
     Int32 CorrFillSeed = 0;
     Int32 CorrFillState = 0;
 
@@ -169,6 +175,15 @@ struct DesignState {
     // Variable by case, Deviates(v, i): the generation writes and reads each variable's
     // deviates case after case.
     CaseTable Deviates;
+    // The scores a run left missing (generate/missing_values.h): case i's variable v at
+    // (i - 1) * NumVars + v - 1, 1 when missing. Empty when the design has no rule, so
+    // that every file writes every score.
+    std::vector<unsigned char> MissingValues;
+    [[nodiscard]] bool IsMissing(int i, int v) const {
+        return !MissingValues.empty() &&
+               MissingValues[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(NumVars) +
+                             static_cast<std::size_t>(v - 1)] != 0;
+    }
     Int32 LastScoreColumn = 0;
     std::array<double, kMaxVars + 1> ObservedSD{};
     std::array<double, kMaxVars + 1> TrueSD{};

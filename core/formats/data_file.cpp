@@ -104,10 +104,12 @@ private:
     std::size_t used_ = 0;
 };
 
-// The lines of cases first..last.
-void WriteRows(BlockWriter& writer, const DesignState& design, int first, int last) {
+// The lines of cases first..last; with `blanks`, a score the run left missing is an
+// empty field.
+void WriteRows(BlockWriter& writer, const DesignState& design, int first, int last, bool blanks = true) {
     const int factors = design.NumFactors;
     const int vars = design.NumVars;
+    const unsigned char* missing = blanks && !design.MissingValues.empty() ? design.MissingValues.data() : nullptr;
     // A line whose fields are all formatted in place fits in this room; a field that
     // FileNumber formats goes through Put, and the rest of the line gets the room anew.
     const int fields = factors + vars;
@@ -117,6 +119,9 @@ void WriteRows(BlockWriter& writer, const DesignState& design, int first, int la
         for (int k = 1; k <= fields; ++k) {
             if (k > 1)
                 *p++ = ',';
+            if (missing != nullptr && k > factors &&
+                missing[static_cast<std::ptrdiff_t>(i - 1) * vars + (k - factors - 1)] != 0)
+                continue;
             const double x = design.GeneratedData(i, k);
             const int decimals = k <= factors ? 0 : design.VarParams.Decimals[k - factors];
             if (k <= factors && design.LevelLabelsInData) {
@@ -268,6 +273,17 @@ void WriteDataFile(std::ostream& out, const DesignState& design, int threads) {
 
     SharedDataFile shared(design);
     RunOnTwoThreads([&] { shared.Write(out); }, [&] { shared.Help(); });
+}
+
+void WriteCompleteDataFile(std::ostream& out, const DesignState& design) {
+    if (design.DataFileFormat == DataFormat::Long) {
+        WriteLongDataFile(out, design, true);
+        return;
+    }
+    BlockWriter writer(&out);
+    WriteHeader(writer, design);
+    WriteRows(writer, design, 1, design.TotalCases, false);
+    writer.Flush();
 }
 
 }  // namespace vorn

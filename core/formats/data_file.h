@@ -19,7 +19,16 @@ namespace vorn {
 //
 // With `threads` 2 or more and a file large enough to pay for it, a second thread
 // formats part of the lines (SharedDataFile); the text is the same either way.
+//
+// A score the run left missing (DesignState::MissingValues) is an empty field, which R's
+// read.csv and pandas read as NA; the long file keeps or drops its line as
+// LongMissingRows says.
 void WriteDataFile(std::ostream& out, const DesignState& design, int threads = DefaultGenerationThreads());
+
+// The data file as WriteDataFile writes it, but with every score, also those the run
+// left missing: the complete data beside the data with blanks (NAME_COMPLETE.TXT). On
+// one thread.
+void WriteCompleteDataFile(std::ostream& out, const DesignState& design);
 
 // The data file's header line, its CR LF included, as WriteDataFile writes it.
 [[nodiscard]] std::string DataFileHeader(const DesignState& design);

@@ -14,6 +14,7 @@
 #include "design/design_names.h"
 #include "design/score_shapes.h"
 #include "design/within_factors.h"
+#include "formats/missing_block.h"
 #include "formats/setup_reader.h"
 #include "numeric/number_text.h"
 
@@ -53,13 +54,22 @@ std::optional<int> Index(const std::string& word) {
     return value;
 }
 
+// The cells the levels cross to; 0 when a factor has no count.
+int CellsOf(const ExtensionCounts& counts) {
+    int cells = 1;
+    for (int f = 1; f <= counts.factors; ++f)
+        cells *= counts.levels[static_cast<std::size_t>(f)];
+    return cells;
+}
+
 std::string Plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 class BlockReader {
 public:
-    BlockReader(const ExtensionCounts& counts, std::string_view file_name) : counts_(counts), file_name_(file_name) {}
+    BlockReader(const ExtensionCounts& counts, std::string_view file_name)
+        : counts_(counts), file_name_(file_name), missing_(counts.vars, CellsOf(counts)) {}
 
     [[noreturn]] void Refuse(int line, const std::string& problem) const {
         throw SetupFileError(SetupFileWhere(file_name_) + ", line " + std::to_string(line) + ": " + problem + ".");
@@ -109,6 +119,12 @@ public:
             if (value != "yes" && value != "no")
                 Refuse(line, label + " must be \"yes\" or \"no\", not \"" + VisibleText(value) + "\"");
             extensions_.exact_samples = value == "yes";
+        } else if (MissingBlockReader::Recognizes(words)) {
+            try {
+                missing_.Setting(line, label, words, value);
+            } catch (const MissingLineRefusal& refusal) {
+                Refuse(refusal.line, refusal.problem);
+            }
         } else if (!Shape(line, label, words, value)) {
             Refuse(line, "\"" + VisibleText(label) + "\" is no setting this version of VORN knows");
         }
@@ -121,6 +137,11 @@ public:
                 CheckNames(extensions_.names, counts_.vars, counts_.factors, counts_.levels))
             Refuse(lines_.at(refusal->field), refusal->message);
         FinishWithin();
+        try {
+            extensions_.missing = missing_.Finish();
+        } catch (const MissingLineRefusal& refusal) {
+            Refuse(refusal.line, refusal.problem);
+        }
         return std::move(extensions_);
     }
 
@@ -233,6 +254,7 @@ private:
     std::vector<WithinFactor> within_;                              // as read, levels 0 until given
     std::vector<int> first_lines_;                                  // each within factor's first line; 0: none
     std::vector<std::pair<int, std::pair<int, int>>> label_lines_;  // line, (w, level) of each within label
+    MissingBlockReader missing_;
 };
 
 }  // namespace
@@ -245,10 +267,12 @@ void WriteExtensionBlock(std::ostream& out, const DesignState& design, const Des
         if (!value.empty())
             settings.push_back(label + " = " + value);
     };
+    ExtensionCounts counts{design.NumVars, design.NumFactors, {}};
     for (int f = 1; f <= design.NumFactors; ++f) {
         add(FactorNameField(f), names.Factor(f));
         const auto at = static_cast<std::size_t>(f);
         const int levels = ParseCount(texts.BoxText(kLevelBoxes[at]), kMaxLevels[at]).value_or(0);
+        counts.levels[at] = levels;
         for (int level = 1; level <= levels; ++level)
             add(LevelLabelField(f, level), names.Level(f, level));
     }
@@ -274,6 +298,8 @@ void WriteExtensionBlock(std::ostream& out, const DesignState& design, const Des
         add(std::string(kCorrelationsField), std::string(kCorrelationsAsWritten));
     if (design.Extensions.exact_samples)
         add(std::string(kExactSamplesField), "yes");
+    for (std::string& line : MissingBlockLines(design.Extensions.missing, design.NumVars, CellsOf(counts)))
+        settings.push_back(std::move(line));
     if (settings.empty())
         return;
     WriteLine(out, kExtensionMarker);

@@ -32,8 +32,9 @@ inline constexpr std::string_view kExtensionMarker = "[VORN extensions 1]";
 // with their levels' labels, then the variables; then each within factor declared, its
 // name when given, its levels and its levels' labels; then each skewed variable's
 // skewness and kurtosis, and the correlations' meaning when they are meant as written;
-// then "exact samples = yes" for a design that asks for them. Writes nothing when there
-// is none. Lines end with CR LF.
+// then "exact samples = yes" for a design that asks for them; then the missing values'
+// rules (formats/missing_block.h). Writes nothing when there is none. Lines end with
+// CR LF.
 void WriteExtensionBlock(std::ostream& out, const DesignState& design, const DesignTexts& texts);
 
 // The counts the block's settings are read against.
@@ -54,9 +55,10 @@ struct ExtensionCounts {
 // line of the field refused (levels that do not multiply to the variables at the last
 // factor's levels), and besides: a fourth factor, levels that are no whole number from
 // 2 to kMaxWithinLevels, a factor without its levels or after a gap, a label beyond its
-// factor's levels; an exact samples value other than "yes" or "no". A shape's number must
-// be finite and written with a point (ParseShapeNumber); whether the shape can be made
-// depends on the reliability and is checked with the design (ShapeRefusal). Throws
+// factor's levels; an exact samples value other than "yes" or "no"; missing values'
+// lines as MissingBlockReader refuses them. A shape's number must be finite and written
+// with a point (ParseShapeNumber); whether the shape can be made depends on the
+// reliability and is checked with the design (ShapeRefusal). Throws
 // FileError when the stream fails.
 [[nodiscard]] DesignExtensions ReadExtensionBlock(std::istream& in, int first_line, const ExtensionCounts& counts,
                                                   std::string_view file_name);

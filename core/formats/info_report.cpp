@@ -196,7 +196,9 @@ void WriteInfoReport(std::ostream& out, const DesignState& design) {
             line += FileField(design.GeneratedData(r, f), 4, 0);
         for (int k = 1; k <= vars; ++k) {
             const int decimals = params.Decimals[k];
-            line += FileField(design.GeneratedData(r, factors + k), decimals + 5, decimals);
+            // A missing score keeps its field's width, blank, so the columns stay aligned.
+            line += design.IsMissing(r, k) ? RightAligned("", decimals + 5)
+                                           : FileField(design.GeneratedData(r, factors + k), decimals + 5, decimals);
         }
         report.Line(line);
     }

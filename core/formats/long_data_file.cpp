@@ -90,7 +90,8 @@ std::string LongDataHeader(const DesignState& design) {
     return header + "\r\n";
 }
 
-void WriteLongDataFile(std::ostream& out, const DesignState& design) {
+void WriteLongDataFile(std::ostream& out, const DesignState& design, bool complete) {
+    const bool blanks = !complete && !design.MissingValues.empty();
     std::string text = LongDataHeader(design);
 
     const std::vector<std::string> within = WithinFields(design);
@@ -108,9 +109,13 @@ void WriteLongDataFile(std::ostream& out, const DesignState& design) {
         }
         lead += ',';
         for (int v = 1; v <= design.NumVars; ++v) {
+            const bool missing = blanks && design.IsMissing(i, v);
+            if (missing && design.LongMissingRows == MissingRows::Drop)
+                continue;
             text += lead;
             text += within[static_cast<std::size_t>(v - 1)];
-            AppendNumber(text, design.GeneratedData(i, design.NumFactors + v), design.VarParams.Decimals[v]);
+            if (!missing)
+                AppendNumber(text, design.GeneratedData(i, design.NumFactors + v), design.VarParams.Decimals[v]);
             text += "\r\n";
         }
         if (text.size() >= kFlushSize) {

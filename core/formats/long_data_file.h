@@ -20,7 +20,9 @@ namespace vorn {
 // factors (WithinFactorName, their levels WithinLevelText, labels with
 // LevelLabelsInData), or without them one column "variable" holding the variable's
 // name (VariableName). Lines end with CR LF; the header is written even with no cases.
-void WriteLongDataFile(std::ostream& out, const DesignState& design);
+// A score the run left missing (DesignState::MissingValues) is written as an empty score
+// or its line left out, as LongMissingRows says; with `complete`, every score is written.
+void WriteLongDataFile(std::ostream& out, const DesignState& design, bool complete = false);
 
 // Its header line, CR LF included.
 [[nodiscard]] std::string LongDataHeader(const DesignState& design);

@@ -107,6 +107,10 @@ void CheckExactSamples(const DesignState& design) {
         throw InputError(
             "Cannot generate data: exact samples make the correlations before limits and rounding the requested "
             "ones, so the correlations cannot also be meant as written.");
+    // Missing values are driven by the scores before the limits, which an exact sample
+    // replaces after they are drawn.
+    if (design.Extensions.missing.Declared())
+        throw InputError("Cannot generate data: exact samples cannot be combined with missing values.");
     ForEachSampledCell(design, [&](int cell, int, int count) {
         if (count < design.NumVars + 1)
             throw InputError("Cannot generate data: an exact sample of " + std::to_string(design.NumVars) +

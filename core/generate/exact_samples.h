@@ -14,7 +14,8 @@ namespace vorn {
 // 1..TotalCases holds fewer than NumVars + 1 of them: below that the cell's sample
 // covariance is singular and cannot be made any other. The message names the cell by its
 // number and levels. Cells that hold none of the cases have no sample and are passed.
-// Also refuses exact samples of a design whose correlations are meant as written.
+// Also refuses exact samples of a design whose correlations are meant as written, or
+// that has missing values.
 void CheckExactSamples(const DesignState& design);
 
 // Turns each cell's scores, made as GenerateData makes them but without their limits,

@@ -16,6 +16,7 @@
 
 #include "base/errors.h"
 #include "generate/exact_samples.h"
+#include "generate/missing_values.h"
 #include "numeric/checked_store.h"
 #include "numeric/extended.h"
 #include "numeric/random_source.h"
@@ -291,7 +292,8 @@ private:
 
 class ScoreMaker {
 public:
-    ScoreMaker(DesignState& design, const ShapedPlan* plan) : design_(design), plan_(plan) {
+    ScoreMaker(DesignState& design, const ShapedPlan* plan)
+        : design_(design), plan_(plan), keep_uncensored_(design.Extensions.missing.Declared()) {
         // Exact samples are limited only once they are made exact.
         for (int v = 1; v <= design.NumVars && !design.Extensions.exact_samples; ++v) {
             has_min_[v] = !IsNoLimit(design.VarParams.MinScore[v]);
@@ -392,11 +394,12 @@ private:
     // One error deviate per score even when ErrorSD is 0, censored lower limit first.
     // The case's cell is followed along as the cases were laid out. A skewed variable's
     // standard true score is its polynomial of the correlated deviate, evaluated in
-    // doubles by Horner's rule (not fused, so the same on every machine).
+    // doubles by Horner's rule (not fused, so the same on every machine). For missing
+    // values' drivers each score before censoring replaces its deviate (MarkMissingValues).
     void Score(int first, int last) {
         const int num_vars = design_.NumVars;
         const int num_factors = design_.NumFactors;
-        const CaseTable& deviates = design_.Deviates;
+        CaseTable& deviates = design_.Deviates;
         CaseTable& data = design_.GeneratedData;
         CellWalker cells(design_, first);
         for (int i = first; i <= last; ++i) {
@@ -408,6 +411,8 @@ private:
                 if (plan_ != nullptr && plan_->shapes[v])
                     z = plan_->shapes[v]->Value(z);
                 double x = Store(Extended(z) * design_.TrueSD[v] + cell_row[num_factors + 1 + v] + e);
+                if (keep_uncensored_)
+                    deviates(v, i) = x;
                 if (has_min_[v] && x < design_.VarParams.MinScore[v])
                     x = design_.VarParams.MinScore[v];
                 if (has_max_[v] && x > design_.VarParams.MaxScore[v])
@@ -419,6 +424,7 @@ private:
 
     DesignState& design_;
     const ShapedPlan* plan_;
+    bool keep_uncensored_;
     std::array<bool, kMaxVars + 1> has_min_{};
     std::array<bool, kMaxVars + 1> has_max_{};
     // Column k of L from the diagonal down, contiguous: the correlation step reads each
@@ -514,6 +520,8 @@ void GenerateData(DesignState& design, int threads, const ShapedPlan* plan) {
         }
     };
 
+    const Int32 missing_seed = design.GeneratorState;
+    design.MissingValues.clear();
     const long long scores = static_cast<long long>(total_cases) * num_vars;
     const bool parallel = threads >= 2 && scores >= kParallelMinScores;
     if (!parallel)
@@ -564,6 +572,8 @@ void GenerateData(DesignState& design, int threads, const ShapedPlan* plan) {
     maker.ThrowFirstFault();
     if (design.Extensions.exact_samples)
         MakeExactSamples(design);
+    if (design.Extensions.missing.Declared())
+        MarkMissingValues(design, missing_seed);
 }
 
 }  // namespace vorn

@@ -59,6 +59,8 @@ void FactorGenCorrMatrix(const DesignState& design, double* packed);
 // made by `plan` (PlanScoreShapes), and refused with InputError without one: each
 // case's deviates correlated by its cell's factor of the plan, a skewed variable's true
 // score the plan's polynomial of its correlated deviate. Any other design ignores it.
+// With missing values' rules (DesignExtensions::missing), MissingValues is then marked
+// from their own stream (MarkMissingValues), the scores unchanged; without, it is empty.
 void GenerateData(DesignState& design, int threads = DefaultGenerationThreads(), const ShapedPlan* plan = nullptr);
 
 }  // namespace vorn

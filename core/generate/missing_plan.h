@@ -4,15 +4,12 @@
 
 #include "base/expected.h"
 #include "base/int32.h"
+#include "design/missing_settings.h"
 #include "numeric/extended.h"
 #include "numeric/missing_mechanism.h"
 #include "numeric/random_source.h"
 
 namespace vorn {
-
-// How a variable's values go missing: completely at random; at random given another
-// variable's score (MAR, the driver); or not at random, given its own (MNAR).
-enum class MissingMechanism { Mcar, Mar, Mnar };
 
 // One variable's missing values as the user states them.
 struct MissingRule {

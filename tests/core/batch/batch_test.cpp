@@ -639,6 +639,36 @@ TEST_F(BatchTest, KeyDirTakesTheKeysAndReports) {
     EXPECT_NE(sink_.errors[0].find("absent"), std::string::npos) << sink_.errors[0];
 }
 
+// With --complete the complete data go with the keys, the data file beside them keeps
+// the setup file's missing values blank, and the long file drops their lines on request.
+TEST_F(BatchTest, CompleteDataGoWithTheKeys) {
+    const fs::path keys = folder_ / "keys";
+    fs::create_directories(keys);
+    const fs::path setup = folder_ / "missing.TXT";
+    WriteText(setup, WrittenFileText(kDesign) + "[VORN extensions 1]\r\nvariable 2 missing = 0.4\r\n");
+    BatchOptions options = Options("study.TXT");
+    options.setup_path = setup.string();
+    options.complete = true;
+    options.key_dir = keys.string();
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success) << (sink_.errors.empty() ? "" : sink_.errors[0]);
+    EXPECT_EQ(FolderFiles(), (std::set<std::string>{"keys", "missing.TXT", "study.TXT"}));
+    const std::string complete = WrittenFileText(keys / "study_COMPLETE.TXT");
+    const std::vector<std::string> data = Lines(WrittenFileText(folder_ / "study.TXT"));
+    const std::vector<std::string> full = Lines(complete);
+    ASSERT_EQ(data.size(), full.size());
+    std::size_t blanks = 0;
+    for (std::size_t i = 1; i < data.size(); ++i)
+        blanks += data[i] != full[i] ? 1 : 0;
+    EXPECT_GT(blanks, 0u);
+    EXPECT_LT(blanks, data.size() - 1);
+
+    options.format = DataFormat::Long;
+    options.missing_rows = MissingRows::Drop;
+    ASSERT_EQ(RunBatch(options, sink_), BatchStatus::Success);
+    const std::vector<std::string> dropped = Lines(WrittenFileText(folder_ / "study.TXT"));
+    EXPECT_EQ(dropped.size() + blanks, Lines(WrittenFileText(keys / "study_COMPLETE.TXT")).size());
+}
+
 // The grading sheet of a study: a row per data set in replication order whatever the
 // jobs, each figure the one its own long answer key states under the name the column
 // gives (cellC_scoreV_mean is statistic mean of cell C and scoreV, scoreV_F1xF2_F is F

@@ -316,5 +316,99 @@ TEST(ExtensionBlockTest, TrailerAndEmptyLinesAreSkipped) {
     EXPECT_EQ(Read(lf).extensions.names.Factor(2), "size");
 }
 
+// What reading `file` throws; empty when it is taken.
+std::string Refusal(const std::string& file) {
+    try {
+        static_cast<void>(Read(file));
+    } catch (const SetupFileError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// Missing values' rules written after the within factors, each variable's lines
+// together, and read back whole; a share alone is MCAR in every cell.
+TEST(ExtensionBlockTest, MissingValuesRoundTrip) {
+    OpenedDesign opened;
+    Open(SaveFormFile(), opened);
+    const std::string plain = Written(opened, SetupForm::Save);
+    opened.design.Extensions.missing.variables = {
+        {1, MissingMechanism::Mnar, MissingType::Tail, 0, 0.2, {std::nullopt, 0.1}},
+        {2, MissingMechanism::Mar, MissingType::Left, 1, std::nullopt, {0.05, 0.3}},
+    };
+    const std::string missing = Written(opened, SetupForm::Save);
+    ASSERT_EQ(missing.substr(0, plain.size()), plain);
+    EXPECT_EQ(missing.substr(plain.size()),
+              "[VORN extensions 1]\r\n"
+              "variable 1 missing = 0.2\r\n"
+              "variable 1 cell 2 missing = 0.1\r\n"
+              "variable 1 missing mechanism = MNAR\r\n"
+              "variable 1 missing type = TAIL\r\n"
+              "variable 2 cell 1 missing = 0.05\r\n"
+              "variable 2 cell 2 missing = 0.3\r\n"
+              "variable 2 missing mechanism = MAR\r\n"
+              "variable 2 missing driver = 1\r\n"
+              "variable 2 missing type = LEFT\r\n");
+
+    OpenedDesign reopened;
+    Open(missing, reopened);
+    EXPECT_EQ(reopened.design.Extensions.missing, opened.design.Extensions.missing);
+    EXPECT_EQ(Written(reopened, SetupForm::Save), missing);
+
+    const MissingSettings alone =
+        Read(plain + "[VORN extensions 1]\r\nvariable 2 missing = 0.25\r\n").extensions.missing;
+    ASSERT_EQ(alone.variables.size(), 1u);
+    EXPECT_EQ(alone.variables[0].mechanism, MissingMechanism::Mcar);
+    EXPECT_EQ(alone.variables[0].ShareOf(1), 0.25);
+    EXPECT_EQ(alone.variables[0].ShareOf(2), 0.25);
+}
+
+// Refusals of missing values' lines, naming the line and the field; the design has 2
+// variables and 2 cells.
+TEST(ExtensionBlockTest, MissingValuesThatCannotBeReadAreRefusedNamingTheLine) {
+    struct Case {
+        std::string settings;  // from line 48
+        std::string message;
+    };
+    const std::string kShare = "must be a share from 0 up to but not including 1, written with a point, not ";
+    const Case cases[] = {
+        {"variable 1 missing = 1.0\r\n", "line 48: variable 1 missing " + kShare + "\"1.0\""},
+        {"variable 1 missing = -0.1\r\n", "line 48: variable 1 missing " + kShare + "\"-0.1\""},
+        {"variable 1 missing = .5\r\n", "line 48: variable 1 missing " + kShare + "\".5\""},
+        {"variable 1 missing = 0,5\r\n", "line 48: variable 1 missing " + kShare + "\"0,5\""},
+        {"variable 1 missing = 1e-1\r\n", "line 48: variable 1 missing " + kShare + "\"1e-1\""},
+        {"variable 1 cell 2 missing = 2\r\n", "line 48: variable 1 cell 2 missing " + kShare + "\"2\""},
+        {"variable 3 missing = 0.1\r\n", "line 48: variable 3 missing: the design has 2 variables"},
+        {"variable 1 cell 3 missing = 0.1\r\n", "line 48: variable 1 cell 3 missing: the design has 2 cells"},
+        {"variable 1 missing colour = red\r\n",
+         "line 48: \"variable 1 missing colour\" is no setting this version of VORN knows"},
+        {"variable 1 missing = 0.1\r\nvariable 1 missing mechanism = mar\r\n",
+         "line 49: variable 1 missing mechanism must be MCAR, MAR or MNAR, not \"mar\""},
+        {"variable 1 missing = 0.1\r\nvariable 1 missing mechanism = MNAR\r\nvariable 1 missing type = UP\r\n",
+         "line 50: variable 1 missing type must be RIGHT, LEFT, MID or TAIL, not \"UP\""},
+        {"variable 1 missing = 0.1\r\nvariable 1 missing mechanism = MAR\r\nvariable 1 missing driver = 3\r\n",
+         "line 50: variable 1 missing driver 3: the design has 2 variables"},
+        {"variable 1 missing = 0.1\r\nvariable 1 missing mechanism = MAR\r\nvariable 1 missing driver = 1\r\n",
+         "line 50: variable 1 missing driver: a variable cannot drive its own missing values under MAR (that is "
+         "MNAR)"},
+        {"variable 1 missing = 0.1\r\nvariable 1 missing mechanism = MAR\r\n",
+         "line 49: variable 1 missing mechanism MAR needs a driver (\"variable 1 missing driver\")"},
+        {"variable 1 missing = 0.1\r\nvariable 1 missing driver = 2\r\n",
+         "line 49: variable 1 missing driver: only MAR has a driver; MCAR has none"},
+        {"variable 1 missing = 0.1\r\nvariable 1 missing type = LEFT\r\n",
+         "line 49: variable 1 missing type: MCAR has no type"},
+        {"variable 2 cell 1 missing = 0.1\r\n",
+         "line 48: variable 2 has no missing share for cell 2 (\"variable 2 missing\" or \"variable 2 cell 2 "
+         "missing\")"},
+        {"variable 2 missing = 0.1\r\nvariable 2 missing = 0.2\r\n",
+         "line 49: variable 2 missing is set twice (lines 48 and 49)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        EXPECT_EQ(Refusal(SaveFormFile() + "[VORN extensions 1]\r\n" + c.settings),
+                  "Setup file \"study.TXT\", " + c.message + ".");
+    }
+}
+
 }  // namespace
 }  // namespace vorn

@@ -121,3 +121,10 @@ design("g16_named_mixed", "Named groups by three named times", [2],
         "variable 1 name = anxiety_pre", "variable 2 name = anxiety_post", "variable 3 name = anxiety_follow",
         "within factor 1 name = time", "within factor 1 levels = 3", "within factor 1 level 1 label = pre",
         "within factor 1 level 2 label = post", "within factor 1 level 3 label = follow-up"])
+design("g17_missing_values", "Missing values: MCAR, MAR RIGHT, MNAR TAIL", [2],
+       [(50, 10, 0.8, 2, "", ""), (20, 5, 0.9, 1, "", ""), (100, 15, 0.9, 0, 80, "")], identity_plus(0.5),
+       [[60, 50, 20, 100], [60, 56, 22, 110]], 1313,
+       ["variable 1 missing = 0.15", "variable 1 missing mechanism = MCAR",
+        "variable 2 missing = 0.1", "variable 2 cell 2 missing = 0.3", "variable 2 missing mechanism = MAR",
+        "variable 2 missing driver = 1", "variable 2 missing type = RIGHT",
+        "variable 3 missing = 0.25", "variable 3 missing mechanism = MNAR", "variable 3 missing type = TAIL"])
