@@ -484,6 +484,7 @@ void GenerateData(DesignState& design, int threads, const ShapedPlan* plan) {
         throw InputError("Cannot generate data: the score shapes have not been planned.");
     if (design.Extensions.exact_samples)
         CheckExactSamples(design);
+    CheckMissingDrivers(design);
 
     const int num_vars = design.NumVars;
     const int num_factors = design.NumFactors;

@@ -1,7 +1,10 @@
 #include "generate/missing_values.h"
 
 #include <array>
+#include <string>
 
+#include "base/errors.h"
+#include "design/design_names.h"
 #include "numeric/extended.h"
 #include "numeric/missing_mechanism.h"
 #include "numeric/random_source.h"
@@ -51,6 +54,18 @@ void MarkMissingValues(DesignState& design, Int32 seed_state) {
                 design.MissingValues[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(num_vars) +
                                      static_cast<std::size_t>(v - 1)] = missing[static_cast<std::size_t>(v - 1)];
         }
+    }
+}
+
+void CheckMissingDrivers(const DesignState& design) {
+    for (const VariableMissing& rule : design.Extensions.missing.variables) {
+        if (rule.variable < 1 || rule.variable > design.NumVars || rule.mechanism == MissingMechanism::Mcar)
+            continue;
+        const int driver = rule.mechanism == MissingMechanism::Mar ? rule.driver : rule.variable;
+        if (design.Extensions.shapes.Of(driver).skewed)
+            throw InputError("Cannot generate data: the missing values of " + VariableName(design, rule.variable) +
+                             " are driven by " + VariableName(design, driver) +
+                             ", whose score is skewed; a mechanism needs a normal driver.");
     }
 }
 

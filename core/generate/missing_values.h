@@ -14,6 +14,11 @@ namespace vorn {
 // shrinking and growing a design in step 1 does not lose them.
 [[nodiscard]] std::vector<MissingRule> MissingRules(const MissingSettings& settings, int num_vars, int num_cells);
 
+// Throws InputError, changing nothing, when a MAR or MNAR rule of variables
+// 1..NumVars is driven by a skewed score: the logistic's shift is solved for a normal
+// driver, so such a share would miss its target.
+void CheckMissingDrivers(const DesignState& design);
+
 // Marks design.MissingValues for cases 1..TotalCases once GenerateData has made their
 // scores and left each score before censoring in Deviates(v, i). `seed_state` is the
 // GeneratorState the run started from, whose magnitude is the seed (MissingStreamState).

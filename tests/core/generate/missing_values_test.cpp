@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "formats/data_file.h"
 #include "generate/generator.h"
 #include "support/factorial_design.h"
@@ -163,6 +164,36 @@ TEST(MissingValuesTest, LongFileKeepsOrDropsTheLinesOfMissingScores) {
         }
     expected.insert(expected.begin(), kept[0]);
     EXPECT_EQ(dropped, expected);
+}
+
+// The shifts are solved for a normal driver: a skewed one, its own under MNAR or
+// another's under MAR, is refused before anything is drawn; MCAR needs no driver.
+TEST(MissingValuesTest, SkewedDriversAreRefused) {
+    struct Case {
+        MissingMechanism mechanism;
+        int driver;
+        bool refused;
+    };
+    for (const Case& c : {Case{MissingMechanism::Mar, 1, true}, Case{MissingMechanism::Mnar, 0, true},
+                          Case{MissingMechanism::Mcar, 0, false}, Case{MissingMechanism::Mar, 3, false}}) {
+        auto design = testing::FactorialDesign({2}, {kCellN, kCellN}, kVars);
+        design->Extensions.shapes.At(1) = {true, 1, 2};
+        design->Extensions.shapes.At(2) = {true, 0.5, 1};
+        design->Extensions.missing.variables = {{2, c.mechanism, MissingType::Right, c.driver, 0.2, {}}};
+        if (!c.refused) {
+            EXPECT_NO_THROW(CheckMissingDrivers(*design));
+            continue;
+        }
+        try {
+            CheckMissingDrivers(*design);
+            ADD_FAILURE() << "taken";
+        } catch (const InputError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      std::string("Cannot generate data: the missing values of score2 are driven by ") +
+                          (c.mechanism == MissingMechanism::Mar ? "score1" : "score2") +
+                          ", whose score is skewed; a mechanism needs a normal driver.");
+        }
+    }
 }
 
 }  // namespace
