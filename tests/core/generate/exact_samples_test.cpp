@@ -201,5 +201,26 @@ TEST(ExactSamplesTest, CellsTooSmallAreRefusedBeforeAnythingIsDrawn) {
     EXPECT_NO_THROW(GenerateData(*design, 1));
 }
 
+// Correlations meant as written and missing values need the scores before the limits
+// that an exact sample replaces: either is refused with exact samples.
+TEST(ExactSamplesTest, CorrelationsAsWrittenAndMissingValuesAreRefused) {
+    for (const bool as_written : {true, false}) {
+        auto design = Build({"fits", {2, 2}, {5, 5, 5, 8}, {{1, 1}, {1, 1}, {1, 1}}, {0, 0, 0}}, 5);
+        if (as_written)
+            design->Extensions.shapes.correlations_as_written = true;
+        else
+            design->Extensions.missing.variables = {{1, MissingMechanism::Mcar, MissingType::Right, 0, 0.2, {}}};
+        try {
+            CheckExactSamples(*design);
+            ADD_FAILURE() << "taken";
+        } catch (const InputError& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      as_written ? "Cannot generate data: exact samples make the correlations before limits and "
+                                   "rounding the requested ones, so the correlations cannot also be meant as written."
+                                 : "Cannot generate data: exact samples cannot be combined with missing values.");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vorn
