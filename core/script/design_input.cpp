@@ -375,6 +375,11 @@ DesignInput ReadSetup(const std::string& path) {
     Design design;
     SetupFileContents contents;
     PrepareDesign(path, design.State(), design.Texts(), contents).ValueOrThrow();
+    // The packages' designs do not carry missing values' rules: taking the file without
+    // them would hand out complete data as if it were the file's.
+    if (design.State().Extensions.missing.Declared())
+        throw InputError("Setup file \"" + VisibleText(path) +
+                         "\": its missing values cannot be made from R or Python; vorn-batch makes them.");
     return DescribeDesign(design);
 }
 

@@ -154,8 +154,8 @@ private:
 // A setup file as the Open command and vorn-batch read it, accepted in every editor
 // as vorn-batch does (no check of the correlations' definiteness: BuildDesign makes it).
 // Throws InputError with vorn-batch's message (the file, and the line of a refused
-// field) when the file is no setup file or a value is refused; FileError when it cannot
-// be read.
+// field) when the file is no setup file or a value is refused, and when it has missing
+// values' rules, which a package's design cannot carry; FileError when it cannot be read.
 [[nodiscard]] DesignInput ReadSetup(const std::string& path);
 
 // The file the windows' Save command writes for this design, written whole. A design

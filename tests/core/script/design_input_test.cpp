@@ -110,6 +110,21 @@ TEST_F(DesignInputTest, NamesSaveAndReadBack) {
               (std::vector<std::string>{"method", "factor2", "reading", "score2", "score3"}));
 }
 
+// A setup file with missing values is refused rather than read without them.
+TEST_F(DesignInputTest, SetupFileWithMissingValuesIsRefused) {
+    const fs::path path = folder_ / "missing.TXT";
+    std::ofstream(path, std::ios::binary)
+        << FileText(kExamples / "two_by_three.TXT") << "[VORN extensions 1]\r\nvariable 1 missing = 0.2\r\n";
+    try {
+        static_cast<void>(vorn::ReadSetup(path.string()));
+        ADD_FAILURE() << "taken";
+    } catch (const vorn::InputError& error) {
+        EXPECT_EQ(std::string(error.what()), "Setup file \"" + path.string() +
+                                                 "\": its missing values cannot be made from R or Python; "
+                                                 "vorn-batch makes them.");
+    }
+}
+
 // Within factors reach the block after the names and come back from the file; the
 // data are those of the design without them.
 TEST_F(DesignInputTest, WithinFactorsSaveAndReadBack) {
