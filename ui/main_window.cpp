@@ -396,12 +396,11 @@ void TForm1::createStep2() {
                           box_step2, "Label4");
     btnVarInfo = named(new QPushButton(tr("Change &Variable Parameters"), box_step2), "btnVarInfo");
     btnCorrs = named(new QPushButton(tr("Change &Correlations"), box_step2), "btnCorrs");
-    btnWithin = named(new QPushButton(tr("&Within Factors..."), box_step2), "btnWithin");
+    // Created in the order they are laid out, which is the Tab order.
     btnNames = named(new QPushButton(tr("Change Na&mes"), box_step2), "btnNames");
+    btnWithin = named(new QPushButton(tr("&Within Factors..."), box_step2), "btnWithin");
     btnVarInfo->setMinimumWidth(220);
     btnCorrs->setMinimumWidth(220);
-    btnWithin->setMinimumWidth(220);
-    btnNames->setMinimumWidth(220);
     btnShapes = named(new QPushButton(tr("Score Sha&pes..."), box_step2), "btnShapes");
     chkExact = named(new QCheckBox(tr("E&xact samples"), box_step2), "chkExact");
     chkExact->setToolTip(
@@ -418,14 +417,18 @@ void TForm1::createStep2() {
     layout->addWidget(Label4);
     layout->addWidget(btnVarInfo, 0, Qt::AlignHCenter);
     layout->addWidget(btnCorrs, 0, Qt::AlignHCenter);
-    layout->addWidget(btnNames, 0, Qt::AlignHCenter);
-    auto* extensions = new QHBoxLayout;
-    extensions->addStretch(1);
-    extensions->addWidget(btnWithin);
-    extensions->addWidget(btnShapes);
-    extensions->addStretch(1);
-    layout->addLayout(extensions);
-    layout->addWidget(chkExact, 0, Qt::AlignHCenter);
+    // Two buttons a row below the first two, so that the box's text above keeps its
+    // lines at the window's least height.
+    const auto pairRow = [&layout](QWidget* left, QWidget* right) {
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(left);
+        row->addWidget(right);
+        row->addStretch(1);
+        layout->addLayout(row);
+    };
+    pairRow(btnNames, btnWithin);
+    pairRow(btnShapes, chkExact);
     layout->addStretch(1);
     layout->addLayout(promptRow(lbl_step2, ok_step2));
 }
