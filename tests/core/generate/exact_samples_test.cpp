@@ -17,7 +17,7 @@ namespace {
 using testing::FactorialDesign;
 using testing::SetCellMean;
 
-struct VariableSpec {
+struct VariableCase {
     double pop_sd;
     double reliability;
 };
@@ -26,19 +26,19 @@ struct ExactCase {
     const char* name;
     std::vector<int> levels;
     std::vector<int> sizes;
-    std::vector<VariableSpec> variables;
+    std::vector<VariableCase> variables;
     std::vector<double> lower;  // the correlations below the diagonal, row by row
 };
 
-std::unique_ptr<DesignState> Build(const ExactCase& spec, int seed) {
-    const auto vars = static_cast<int>(spec.variables.size());
-    auto design = FactorialDesign(spec.levels, spec.sizes, vars);
+std::unique_ptr<DesignState> Build(const ExactCase& fixture, int seed) {
+    const auto vars = static_cast<int>(fixture.variables.size());
+    auto design = FactorialDesign(fixture.levels, fixture.sizes, vars);
     std::size_t next = 0;
     for (int r = 1; r <= vars; ++r) {
-        design->VarParams.PopSD[r] = spec.variables[static_cast<std::size_t>(r - 1)].pop_sd;
-        design->VarParams.Reliability[r] = spec.variables[static_cast<std::size_t>(r - 1)].reliability;
+        design->VarParams.PopSD[r] = fixture.variables[static_cast<std::size_t>(r - 1)].pop_sd;
+        design->VarParams.Reliability[r] = fixture.variables[static_cast<std::size_t>(r - 1)].reliability;
         for (int c = 1; c < r; ++c) {
-            design->GenCorrMatrix[r][c] = spec.lower[next++];
+            design->GenCorrMatrix[r][c] = fixture.lower[next++];
             design->GenCorrMatrix[c][r] = design->GenCorrMatrix[r][c];
         }
     }
@@ -88,9 +88,9 @@ TEST(ExactSamplesTest, EveryCellHasTheRequestedMomentsToTheLastDigits) {
         {"reliability below 1", {2}, {25, 60}, {{10, 0.7}, {15, 0.9}, {4, 0.5}}, {0.5, -0.3, 0.8}},
     };
     constexpr double kTolerance = 1e-12;
-    for (const ExactCase& spec : cases) {
-        SCOPED_TRACE(spec.name);
-        auto design = Build(spec, 20);
+    for (const ExactCase& fixture : cases) {
+        SCOPED_TRACE(fixture.name);
+        auto design = Build(fixture, 20);
         GenerateData(*design, 1);
         const int vars = design->NumVars;
         int first = 1;
@@ -99,7 +99,7 @@ TEST(ExactSamplesTest, EveryCellHasTheRequestedMomentsToTheLastDigits) {
             first += design->CellN[c];
             std::vector<long double> sd(vars);
             for (int v = 0; v < vars; ++v) {
-                const VariableSpec& var = spec.variables[static_cast<std::size_t>(v)];
+                const VariableCase& var = fixture.variables[static_cast<std::size_t>(v)];
                 const double target_sd = var.pop_sd / std::sqrt(var.reliability);
                 const double target_mean = design->CellTable[c][design->NumFactors + 2 + v];
                 EXPECT_NEAR(static_cast<double>(m.mean[v]), target_mean, kTolerance * std::fabs(target_mean));
@@ -110,8 +110,8 @@ TEST(ExactSamplesTest, EveryCellHasTheRequestedMomentsToTheLastDigits) {
                 for (int k = 0; k < r; ++k) {
                     const double requested = design->GenCorrMatrix[r + 1][k + 1];
                     const double target =
-                        requested * std::sqrt(spec.variables[static_cast<std::size_t>(r)].reliability *
-                                              spec.variables[static_cast<std::size_t>(k)].reliability);
+                        requested * std::sqrt(fixture.variables[static_cast<std::size_t>(r)].reliability *
+                                              fixture.variables[static_cast<std::size_t>(k)].reliability);
                     const double sample = static_cast<double>(m.cov[r][k] / (sd[r] * sd[k]));
                     EXPECT_NEAR(sample, target, kTolerance * std::fabs(target)) << "cell " << c;
                 }
@@ -158,12 +158,12 @@ TEST(ExactSamplesTest, AMatrixTheFactorCannotReproduceGivesTheReproducedOne) {
 // The limits come after: a score inside them is the unlimited design's score, one
 // beyond is the limit; and the data do not depend on the threads that made them.
 TEST(ExactSamplesTest, LimitsFollowAndThreadsDoNotMatter) {
-    const ExactCase spec{"large", {2}, {1500, 1500}, {{10, 0.8}, {15, 1}, {5, 0.6}}, {0.4, 0.2, -0.3}};
-    auto unlimited = Build(spec, 3);
+    const ExactCase fixture{"large", {2}, {1500, 1500}, {{10, 0.8}, {15, 1}, {5, 0.6}}, {0.4, 0.2, -0.3}};
+    auto unlimited = Build(fixture, 3);
     GenerateData(*unlimited, 1);
-    auto threaded = Build(spec, 3);
+    auto threaded = Build(fixture, 3);
     GenerateData(*threaded, 3);
-    auto limited = Build(spec, 3);
+    auto limited = Build(fixture, 3);
     limited->VarParams.MinScore[1] = 95;
     limited->VarParams.MaxScore[2] = 110;
     GenerateData(*limited, 2);
