@@ -1,5 +1,7 @@
 #include "shape_dialog.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "design/design_names.h"
@@ -20,6 +23,9 @@ namespace {
 vorn::ShapeRowTexts RowTexts(const QComboBox* kind, const QLineEdit* skewness, const QLineEdit* kurtosis) {
     return {kind->currentIndex() == 1, skewness->text().toStdString(), kurtosis->text().toStdString()};
 }
+
+// The most variables' rows in view before the rows scroll.
+constexpr int kRowsInView = 12;
 
 }  // namespace
 
@@ -75,6 +81,14 @@ ShapeDialog::ShapeDialog(vorn::DesignState& design, UiDialogs& dialogs, QWidget*
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(rows);
     scroll->setWidgetResizable(true);
+    // Every row in view up to kRowsInView, and the rows' whole width: only a long list
+    // scrolls, and only up and down.
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int lines = design.NumVars + 1;
+    scroll->setMinimumHeight(rows->sizeHint().height() * std::min(lines, kRowsInView + 1) / lines +
+                             2 * scroll->frameWidth());
+    scroll->setMinimumWidth(rows->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() +
+                            2 * scroll->frameWidth());
     layout->addWidget(scroll, 1);
 
     asWritten = new QCheckBox(tr("Correlations are those of the scores as &written (limits, rounding, shapes "
